@@ -1,0 +1,38 @@
+#include "common/Latin1.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+TEST(Latin1, CaseMappingCoversAsciiAndLatin1Letters) {
+  EXPECT_EQ(UpperLatin1("abc\xE9\xFE\xF7\xDF\xFF"), "ABC\xC9\xDE\xF7\xDF\xFF");
+  EXPECT_EQ(LowerLatin1("ABC\xC9\xDE\xD7"), "abc\xE9\xFE\xD7");
+  EXPECT_EQ(UpperLatin1("1+[x]"), "1+[X]");
+}
+
+TEST(Latin1, CompareNoCaseOrdersByUpperCasedBytes) {
+  EXPECT_EQ(CompareNoCase("geometry", "GEOMETRY"), 0);
+  EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
+  EXPECT_LT(CompareNoCase("ab", "abc"), 0);
+  EXPECT_TRUE(EqualsNoCase("\xE9t\xE9", "\xC9T\xC9"));
+  EXPECT_FALSE(EqualsNoCase("a", "ab"));
+}
+
+TEST(Latin1, Utf8RoundTripAndUnmappableCharacters) {
+  std::string latin1 = "caf\xE9 \xFF\x80";
+  EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(latin1)), latin1);
+  EXPECT_EQ(Latin1ToUtf8("\xE9"), "\xC3\xA9");
+  EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");  // euro sign
+  EXPECT_EQ(Utf8ToLatin1("a\xC3"), "a?");        // truncated sequence
+}
+
+TEST(Latin1, TrimmingTouchesSpacesOnly) {
+  EXPECT_EQ(TrimTrailingSpaces(" a b  "), " a b");
+  EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+  EXPECT_EQ(TrimSpaces("\ta\t"), "\ta\t");
+  EXPECT_EQ(TrimSpaces("   "), "");
+}
+
+}  // namespace
+}  // namespace zorv
