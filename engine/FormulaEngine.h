@@ -45,7 +45,7 @@ struct VariableRef {
 // gives the empty text) and returns the text form of its result.
 using ProcedureFn = std::function<std::string(const std::vector<std::string>& arguments)>;
 
-class Clock;  // engine/Clock.h
+class Clock;  // engine/functions/Clock.h
 
 class FormulaEngine {
  public:
