@@ -1,0 +1,1 @@
+// Anchor of the windows library; the windows add their own sources.
