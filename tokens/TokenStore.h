@@ -1,0 +1,119 @@
+#pragma once
+// The token library: the token table "Formulas.ktb" (CalcTokens), the disk
+// category table "category.ktb" (CategoriesDisk) and the working category
+// table Categories, which lives in memory only and also holds the two
+// reserved entries. Every change of a category goes to Categories and is
+// mirrored to CategoriesDisk.
+//
+// The windows work on the current record buffers: a lookup or a prime fills
+// the buffer, the writes take it (or a record handed back, which becomes the
+// buffer). Text fields are cut to their capacities on every write.
+//
+// Every operation reports success or failure; LastError() holds the storage
+// layer's text for the last failure. User-facing problems go to the
+// MessageSink given to OpenTokenStore, which must outlive the open store.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Colour.h"
+#include "common/Messages.h"
+#include "tokens/CategoryRecord.h"
+#include "tokens/TokenRecord.h"
+
+namespace zorv::tokens {
+
+inline constexpr std::string_view kCategoriesFileName = "category.ktb";
+inline constexpr std::string_view kTokensFileName = "Formulas.ktb";
+
+// A token joined with its category; the category is empty when the token's
+// Category names no entry of Categories.
+struct TokenRow {
+  TokenRecord token;
+  std::optional<CategoryRecord> category;
+};
+
+class TokenStore {
+ public:
+  TokenStore();
+  ~TokenStore();
+  TokenStore(const TokenStore&) = delete;
+  TokenStore& operator=(const TokenStore&) = delete;
+
+  // Opens (creating when missing) both files in `directory`, starts an empty
+  // Categories and runs LoadCategories. The no-category entry takes the
+  // colours uncatFg and uncatBg. A file that is not a readable token library
+  // is renamed aside (reported once) and replaced by a fresh one.
+  bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
+                      MessageSink& messages);
+  bool IsOpen() const;
+  // Closes the disk tables and discards Categories.
+  void Close();
+
+  // Adds the reserved hidden entry, copies the disk categories into
+  // Categories and runs SyncNoCategoryColors.
+  bool LoadCategories();
+  // Adds or recolours the no-category entry with the colours given at open,
+  // and leaves it in the current category buffer.
+  bool SyncNoCategoryColors();
+
+  TokenRecord& CurrentToken();
+  CategoryRecord& CurrentCategory();
+
+  // Fill the buffer with a blank record holding the next free SysID (highest
+  // present + 1). The id stays held until the record is inserted or released.
+  bool PrimeCategory();
+  bool PrimeToken();
+  void ReleasePrimedCategory();
+  void ReleasePrimedToken();
+
+  // Category writes; each keeps CategoriesDisk in step, except for records
+  // named "-- no category --". Disk failures never stop the in-memory write.
+  bool InsertCategory();
+  bool InsertCategory(const CategoryRecord& record);
+  bool UpdateCategory();
+  bool UpdateCategory(const CategoryRecord& record);
+  // Refused while any token refers to the category.
+  bool DeleteCategory();
+  bool DeleteCategory(const CategoryRecord& record);
+
+  // Plain writes of the token table. A SysID of 0 is given the next free id.
+  bool InsertToken();
+  bool InsertToken(const TokenRecord& record);
+  bool UpdateToken();
+  bool UpdateToken(const TokenRecord& record);
+  bool DeleteToken();
+  bool DeleteToken(const TokenRecord& record);
+
+  // Lookups that fill the current buffer when they find the record.
+  bool FetchCategoryById(std::int32_t sysId);
+  // By CategoryKey: the type and the name, letter case ignored; the lowest
+  // SysID wins among equal keys. The name is cut to its capacity first.
+  bool FetchCategoryByKey(std::int32_t categoryType, std::string_view decription);
+  bool FetchToken(std::int32_t sysId);
+
+  // Lookups that leave the buffers alone.
+  std::optional<CategoryRecord> FindCategory(std::int32_t sysId);
+  std::optional<TokenRecord> FindToken(std::int32_t sysId);
+
+  // Tokens by Category, then SysID, each with its category from Categories.
+  void ForEachTokenInCategoryOrder(
+      const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit);
+  std::vector<TokenRow> TokensInCategoryOrder();
+  // Categories of type 7 by name, letter case ignored, then SysID.
+  std::vector<CategoryRecord> ListedCategories();
+  int TokenCount();
+
+  const std::string& LastError() const;
+
+ private:
+  struct Tables;
+  std::unique_ptr<Tables> tables_;
+};
+
+}  // namespace zorv::tokens
