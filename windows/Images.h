@@ -1,0 +1,33 @@
+#pragma once
+// The program's built-in images, named as the settings and windows name them:
+// "~CALC.ICO", "~CheckOn.ico", "~Red.bmp", ... The leading '~' and the letter
+// case do not matter when looking a built-in image up ("CALC.ICO" finds the
+// same image). Any other name is a file path (BMP, GIF, JPEG, ICO, PNG, SVG).
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <string_view>
+
+namespace zorv::windows {
+
+// True when `name` begins with '~' (a built-in image, whether or not it exists).
+bool IsBuiltInImageName(std::string_view name);
+
+// The resource path (":/images/....svg") of a built-in image, or "" when the
+// program has no image of that name.
+QString BuiltInImagePath(std::string_view name);
+
+// The icon for a built-in name or an image file; a null icon when not found.
+QIcon LoadIcon(std::string_view name);
+
+// The picture for a built-in name or an image file, rendered at `size` when it
+// is a vector image (a file keeps its own size when `size` is empty); a null
+// pixmap when not found.
+QPixmap LoadPixmap(std::string_view name, QSize size = {});
+
+// The program icon "~CALC.ICO".
+QIcon ProgramIcon();
+
+}  // namespace zorv::windows

@@ -1,0 +1,77 @@
+#pragma once
+// The base of every themed window: a dialog that paints its wallpaper (tiled
+// or stretched), opens hidden until it is themed, registers its window name
+// for error boxes while it exists, and answers the log-off question yes.
+
+#include <QDialog>
+#include <QPixmap>
+#include <string>
+#include <vector>
+
+class QSessionManager;
+
+namespace zorv::windows {
+
+class ThemedWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ThemedWindow(std::string windowName, QWidget* parent = nullptr);
+  ~ThemedWindow() override;
+
+  const std::string& windowName() const { return windowName_; }
+  // The names of the themed windows that exist on this thread, oldest first;
+  // an error box names the last one.
+  static const std::vector<std::string>& OpenWindowNames();
+
+  // Opens the window without blocking: themes it and shows it. The base shows
+  // it with ShowThemed(); windows override it with their opening sequence.
+  virtual void Open();
+  // Opens the window and runs it modally until it closes.
+  int Run();
+
+  // The last step of opening: shows the window, makes "~CALC.ICO" the
+  // program-wide icon and gives it to the window too when it has none.
+  void ShowThemed();
+
+  // Each setter returns true when the value changed.
+  // Wallpaper: a built-in "~" name or an image file; "" for none. A missing
+  // image leaves the window without wallpaper.
+  bool setWallpaper(const std::string& name);
+  const std::string& wallpaper() const { return wallpaper_; }
+  bool hasWallpaperImage() const { return !wallpaperImage_.isNull(); }
+  bool setWallpaperTiled(bool tiled);
+  bool wallpaperTiled() const { return tiled_; }
+  // Window icon by name; a missing image keeps the platform's default icon.
+  bool setIconName(const std::string& name);
+  const std::string& iconName() const { return iconName_; }
+  // Qt always draws widgets double-buffered; the flag is kept for the theme.
+  bool setDoubleBuffered(bool on);
+  bool doubleBuffered() const { return doubleBuffered_; }
+  // Lazy display: a stretched wallpaper is scaled quickly from the picture
+  // made for the first size instead of being drawn anew for every size.
+  bool setLazyDisplay(bool on);
+  bool lazyDisplay() const { return lazy_; }
+
+  // The answer to the system's question whether the log-on may end.
+  static bool AnswerLogOff() { return true; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void answerLogOffQuestion(QSessionManager& manager);
+  QPixmap wallpaperFor(QSize size);
+
+  std::string windowName_;
+  std::string wallpaper_;
+  std::string iconName_;
+  QPixmap wallpaperImage_;  // tile, or the picture made for the first size
+  bool wallpaperIsVector_ = false;
+  QPixmap scaledWallpaper_;
+  bool tiled_ = false;
+  bool doubleBuffered_ = false;
+  bool lazy_ = false;
+};
+
+}  // namespace zorv::windows
