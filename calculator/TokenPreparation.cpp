@@ -1,0 +1,91 @@
+#include "calculator/TokenPreparation.h"
+
+#include <set>
+
+#include "calculator/Comments.h"
+#include "calculator/TextReplace.h"
+#include "common/Latin1.h"
+
+namespace zorv::calculator {
+
+namespace {
+
+constexpr std::string_view kMissingEndBracket =
+    "Your formula has a token that is missing an ending bracket that corresponds to the "
+    "starting bracket at ";
+
+// The distinct placeholders, each cut to its capacity. std::set of std::string
+// orders by unsigned byte value, which is the character-code order wanted.
+using PlaceholderList = std::set<std::string>;
+
+// Collects every "[...]" from left to right; false when a "[" has no "]" after
+// it, with `missingAt` its 0-based position.
+bool CollectPlaceholders(const std::string& text, PlaceholderList& list, std::size_t& missingAt) {
+  for (std::size_t open = text.find('['); open != std::string::npos;) {
+    std::size_t close = text.find(']', open);
+    if (close == std::string::npos) {
+      missingAt = open;
+      return false;
+    }
+    list.insert(CutTo(std::string_view(text).substr(open, close - open + 1), kPlaceholderCapacity));
+    open = text.find('[', close);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view PlaceholderTitle(std::string_view placeholder) {
+  if (placeholder.size() < 2)
+    return {};
+  switch (ToUpperLatin1(placeholder[1])) {
+    case 'S':
+      return "Enter text string";
+    case 'N':
+      return "Enter decimal value";
+    case 'I':
+      return "Enter whole integer value";
+    case 'A':
+      return "Enter angle in degrees";
+    default:
+      return {};
+  }
+}
+
+std::string PlaceholderPromptText(std::string_view placeholder) {
+  if (placeholder.size() < 3)
+    return {};
+  std::string_view prompt = placeholder.substr(2);
+  if (!prompt.empty() && prompt.back() == ']')
+    prompt.remove_suffix(1);
+  return std::string(prompt);
+}
+
+std::string PrepareTokenText(TokenText token, bool noCalcPrompts, PromptTokenParameter& prompt,
+                             MessageSink& messages) {
+  std::string& text = token.token;
+  ReplaceAll(text, "\n", "", kTokenTextCapacity);
+  ReplaceAll(text, "\r", "", kTokenTextCapacity);
+  StripComments(text, CommentWording::Token, messages);
+
+  PlaceholderList placeholders;
+  std::size_t missingAt = 0;
+  if (!CollectPlaceholders(text, placeholders, missingAt)) {
+    ShowFormulaError(messages, kMissingEndBracket, missingAt + 1);
+    return {};
+  }
+  for (const std::string& placeholder : placeholders) {
+    if (noCalcPrompts && token.protectedFlag == 1) {
+      ReplaceAll(text, placeholder, "", kTokenTextCapacity);
+      continue;
+    }
+    std::string value = prompt.Ask(token.description, placeholder, PlaceholderTitle(placeholder));
+    if (value == kUserCancel)
+      return {};
+    if (!value.empty())
+      ReplaceAll(text, placeholder, value, kTokenTextCapacity);
+  }
+  return CutTo(text, kTokenTextCapacity);
+}
+
+}  // namespace zorv::calculator

@@ -1,0 +1,180 @@
+// zorv-eval: the calculator in a terminal. Each input line is a formula,
+// computed like the calculator's "=" into Result and printed; lines starting
+// with ":" work the registers the way the calculator's buttons do.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "calculator/CalculatorState.h"
+#include "common/Latin1.h"
+#include "common/Messages.h"
+#include "engine/FormulaEngine.h"
+#include "engine/functions/Clock.h"
+
+namespace {
+
+using namespace zorv;
+using namespace zorv::calculator;
+
+constexpr std::string_view kPrompt = "zorv> ";
+
+constexpr std::string_view kHelp =
+    "Each line is a formula; its value becomes Result and is printed.\n"
+    "Register commands (any letter case):\n"
+    "  :STO  Memory := Result            :R+M  Memory := Result + Memory\n"
+    "  :RCL  Result := Memory            :CM   clear Memory\n"
+    "  :$    Result as dollars and cents :D    Result as a date\n"
+    "  :CE   clear Result                :help this list\n";
+
+// Standard input as lines. Standard output is flushed only when no complete
+// line is waiting, so answers appear at once when typed and a piped file is
+// not slowed down by a flush per line.
+class LineReader {
+ public:
+  bool Next(std::string& line) {
+    while (true) {
+      std::size_t end = buffer_.find('\n', start_);
+      if (end != std::string::npos) {
+        line = buffer_.substr(start_, end - start_);
+        start_ = end + 1;
+        return true;
+      }
+      if (atEnd_) {
+        if (start_ >= buffer_.size())
+          return false;
+        line = buffer_.substr(start_);
+        start_ = buffer_.size();
+        return true;
+      }
+      Fill();
+    }
+  }
+
+ private:
+  void Fill() {
+    std::fflush(stdout);
+    buffer_.erase(0, start_);
+    start_ = 0;
+    char chunk[65536];
+    ssize_t count;
+    do {
+      count = read(STDIN_FILENO, chunk, sizeof chunk);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+      atEnd_ = true;
+    } else {
+      buffer_.append(chunk, static_cast<std::size_t>(count));
+    }
+  }
+
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool atEnd_ = false;
+};
+
+// The terminal speaks UTF-8; the calculator's texts are Latin-1.
+void PrintLine(std::string_view latin1) {
+  std::string out = Latin1ToUtf8(latin1);
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// Comment faults go to standard error, one line each.
+class StandardErrorSink : public MessageSink {
+ public:
+  void Show(const Message& message) override {
+    std::string text = message.text;
+    for (char& c : text) {
+      if (c == '|')
+        c = ' ';
+    }
+    std::string line = Latin1ToUtf8(message.title + ": " + text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+};
+
+class Session {
+ public:
+  Session() : engine_(engine::FormulaEngine::ForThisThread()) { BindNamedValues(state_, engine_); }
+  ~Session() { UnbindNamedValues(engine_); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs one input line and prints its one answer (the help is several).
+  void Run(std::string_view line) {
+    std::string_view command = TrimSpaces(line);
+    if (!command.empty() && command.front() == ':' && RunCommand(command))
+      return;
+    state_.SetFormula(line);
+    ComputeFormula(state_, engine_, messages_);
+    PrintLine(state_.Result());
+  }
+
+ private:
+  // False when `command` is not a register command; it is then computed as a
+  // formula like any other line.
+  bool RunCommand(std::string_view command) {
+    const engine::Clock& clock = engine::SystemClock::Instance();
+    if (EqualsNoCase(command, ":STO")) {
+      StoreResult(state_);
+      PrintLine(state_.Memory());
+    } else if (EqualsNoCase(command, ":R+M")) {
+      AddResultToMemory(state_, engine_);
+      PrintLine(state_.Memory());
+    } else if (EqualsNoCase(command, ":RCL")) {
+      RecallMemory(state_);
+      PrintLine(state_.Result());
+    } else if (EqualsNoCase(command, ":CM")) {
+      ClearMemory(state_);
+      PrintLine(state_.Memory());
+    } else if (EqualsNoCase(command, ":$")) {
+      ResultAsDollars(state_, clock);
+      PrintLine(state_.Result());
+    } else if (EqualsNoCase(command, ":D")) {
+      ResultAsDate(state_, clock);
+      PrintLine(state_.Result());
+    } else if (EqualsNoCase(command, ":CE")) {
+      state_.SetFormula({});
+      ClearFormulaOrResult(state_);
+      PrintLine(state_.Result());
+    } else if (EqualsNoCase(command, ":help")) {
+      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  engine::FormulaEngine& engine_;
+  CalculatorState state_;
+  StandardErrorSink messages_;
+};
+
+}  // namespace
+
+int main() {
+  // Only the date and time pictures follow the user's locale; numbers never do.
+  std::setlocale(LC_TIME, "");
+  bool interactive = isatty(STDIN_FILENO) != 0;
+  Session session;
+  LineReader input;
+  std::string line;
+  while (true) {
+    if (interactive)
+      std::fwrite(kPrompt.data(), 1, kPrompt.size(), stdout);
+    if (!input.Next(line))
+      break;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    session.Run(Utf8ToLatin1(line));
+  }
+  if (interactive)
+    std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return 0;
+}
