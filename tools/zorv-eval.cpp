@@ -116,41 +116,47 @@ class Session {
   }
 
  private:
+  enum class Shows { Result, Memory };
+  struct Command {
+    std::string_view name;
+    void (*run)(Session&);
+    Shows shows;
+  };
+
   // False when `command` is not a register command; it is then computed as a
   // formula like any other line.
   bool RunCommand(std::string_view command) {
-    const engine::Clock& clock = engine::SystemClock::Instance();
-    if (EqualsNoCase(command, ":STO")) {
-      StoreResult(state_);
-      PrintLine(state_.Memory());
-    } else if (EqualsNoCase(command, ":R+M")) {
-      AddResultToMemory(state_, engine_);
-      PrintLine(state_.Memory());
-    } else if (EqualsNoCase(command, ":RCL")) {
-      RecallMemory(state_);
-      PrintLine(state_.Result());
-    } else if (EqualsNoCase(command, ":CM")) {
-      ClearMemory(state_);
-      PrintLine(state_.Memory());
-    } else if (EqualsNoCase(command, ":$")) {
-      ResultAsDollars(state_, clock);
-      PrintLine(state_.Result());
-    } else if (EqualsNoCase(command, ":D")) {
-      ResultAsDate(state_, clock);
-      PrintLine(state_.Result());
-    } else if (EqualsNoCase(command, ":CE")) {
-      state_.SetFormula({});
-      ClearFormulaOrResult(state_);
-      PrintLine(state_.Result());
-    } else if (EqualsNoCase(command, ":help")) {
+    static constexpr Command kCommands[] = {
+        {":STO", [](Session& s) { StoreResult(s.state_); }, Shows::Memory},
+        {":R+M", [](Session& s) { AddResultToMemory(s.state_, s.engine_); }, Shows::Memory},
+        {":RCL", [](Session& s) { RecallMemory(s.state_); }, Shows::Result},
+        {":CM", [](Session& s) { ClearMemory(s.state_); }, Shows::Memory},
+        {":$", [](Session& s) { ResultAsDollars(s.state_, s.clock_); }, Shows::Result},
+        {":D", [](Session& s) { ResultAsDate(s.state_, s.clock_); }, Shows::Result},
+        // The terminal has no formula box, so "C&E" always clears Result.
+        {":CE",
+         [](Session& s) {
+           s.state_.SetFormula({});
+           ClearFormulaOrResult(s.state_);
+         },
+         Shows::Result},
+    };
+    if (EqualsNoCase(command, ":help")) {
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-    } else {
-      return false;
+      return true;
     }
-    return true;
+    for (const Command& known : kCommands) {
+      if (!EqualsNoCase(command, known.name))
+        continue;
+      known.run(*this);
+      PrintLine(known.shows == Shows::Result ? state_.Result() : state_.Memory());
+      return true;
+    }
+    return false;
   }
 
   engine::FormulaEngine& engine_;
+  const engine::Clock& clock_ = engine::SystemClock::Instance();
   CalculatorState state_;
   StandardErrorSink messages_;
 };

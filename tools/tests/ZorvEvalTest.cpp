@@ -18,13 +18,13 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Run {
+struct EvalRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run RunZorvEval(const std::string& input) {
+EvalRun RunZorvEval(const std::string& input) {
   fs::path dir = fs::path(::testing::TempDir()) / "zorv-eval-test";
   fs::create_directories(dir);
   fs::path in = dir / "in", out = dir / "out", err = dir / "err";
@@ -67,7 +67,7 @@ TEST(ZorvEval, AnswersEachLineWithTheNewResult) {
   };
   for (const EvalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Run run = RunZorvEval(c.input);
+    EvalRun run = RunZorvEval(c.input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
@@ -75,7 +75,7 @@ TEST(ZorvEval, AnswersEachLineWithTheNewResult) {
 }
 
 TEST(ZorvEval, HelpListsTheRegisterCommands) {
-  Run run = RunZorvEval(":help\n");
+  EvalRun run = RunZorvEval(":help\n");
   for (const char* command : {":STO", ":R+M", ":RCL", ":CM", ":$", ":D", ":CE"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
