@@ -1,0 +1,167 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace zorv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zorv-ini-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "Zorv.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteRaw(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+  std::string ReadRaw() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  std::size_t FilesInDirectory() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("Win:Zorvik", "XPos", "none"), "none");
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "XPos", -5), -5);
+  EXPECT_FALSE(ini.HasKey("Win:Zorvik", "XPos"));
+  EXPECT_FALSE(fs::exists(path_)) << "reading must not create the file";
+
+  WriteRaw("[Win:Zorvik]\nXPos=3\n");
+  EXPECT_EQ(ini.Read("Frm:Categories", "XPos", "d"), "d");
+  EXPECT_EQ(ini.Read("Win:Zorvik", "YPos", "d"), "d");
+  EXPECT_EQ(ReadIniValue(path_, "Win:Zorvik", "YPos", "d"), "d");
+}
+
+TEST_F(IniFileTest, ReadsForeignLayoutWithoutRegardToCase) {
+  WriteRaw(
+      "; written by hand\r\n"
+      "orphan=before any section\r\n"
+      "[ win:ZORVIK ]\r\n"
+      "  XPos = 120  \r\n"
+      "mhSplit SplitRegion=77\r\n"
+      "# XPos=999\r\n"
+      "Width=12abc\r\n"
+      "Height=wide\r\n"
+      "Name=caf\xE9 = bar\r\n"
+      "[Other]\r\n"
+      "XPos=1\r\n");
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("Win:Zorvik", "xpos"), "120");
+  EXPECT_EQ(ini.ReadInt("WIN:ZORVIK", "XPOS"), 120);
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "MHSPLIT splitregion"), 77);
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "Width"), 12);
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "Height", 5), 0) << "a value that is no number reads as 0";
+  EXPECT_EQ(ini.Read("Win:Zorvik", "Name"), "caf\xE9 = bar");
+  EXPECT_EQ(ini.ReadInt("Other", "XPos"), 1);
+  EXPECT_FALSE(ini.HasKey("", "orphan"));
+  EXPECT_EQ(ReadIniValue(path_, "win:zorvik", "xpos", ""), "120");
+}
+
+TEST_F(IniFileTest, WritesUpdateInPlaceAndKeepOtherLines) {
+  WriteRaw("; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
+  IniFile ini(path_);
+  ASSERT_TRUE(ini.Write("a", "X", "10"));
+  ASSERT_TRUE(ini.Write("A", "z", "3"));
+  ASSERT_TRUE(ini.WriteInt("C", "mhSplit SplitRegion", -4));
+  ASSERT_TRUE(ini.Write("B", "y", "2"));  // unchanged value
+  EXPECT_EQ(ReadRaw(), "; keep me\n[A]\nx=10\nz=3\n\n[B]\ny=2\n\n[C]\nmhSplit SplitRegion=-4\n");
+  EXPECT_EQ(ini.ReadInt("c", "MHSPLIT SPLITREGION"), -4);
+}
+
+TEST_F(IniFileTest, RemoveDeletesOnlyTheKey) {
+  IniFile ini(path_);
+  EXPECT_TRUE(ini.Remove("A", "x"));
+  EXPECT_FALSE(fs::exists(path_)) << "removing from a missing file creates nothing";
+
+  WriteRaw("[A]\nx=1\ny=2\n[B]\nx=3\n");
+  EXPECT_TRUE(ini.Remove("a", "X"));
+  EXPECT_FALSE(ini.HasKey("A", "x"));
+  EXPECT_EQ(ini.Read("A", "y"), "2");
+  EXPECT_EQ(ini.Read("B", "x"), "3");
+  EXPECT_TRUE(ini.RemoveSection("B"));
+  EXPECT_EQ(ReadRaw(), "[A]\ny=2\n");
+}
+
+TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
+  IniFile ini(path_);
+  EXPECT_FALSE(ini.Write("A", "x", "1\n[B]\ny=2"));
+  EXPECT_FALSE(ini.Write("A", "x=y", "1"));
+  EXPECT_FALSE(ini.Write("A]", "x", "1"));
+  EXPECT_FALSE(ini.Write("A", " ", "1"));
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNeverReplaced) {
+  fs::create_directory(path_);  // a directory where the file should be
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("A", "x", "d"), "d");
+  EXPECT_FALSE(ini.Write("A", "x", "1"));
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_EQ(FilesInDirectory(), 1u) << "no temporary file may be left behind";
+}
+
+TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
+  IniFile ini(path_);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&ini, t] {
+      for (int i = 0; i < 20; ++i)
+        ini.WriteInt("S" + std::to_string(t), "k" + std::to_string(i), i);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(ini.ReadInt("S" + std::to_string(t), "k" + std::to_string(i), -1), i);
+    }
+  }
+  EXPECT_EQ(FilesInDirectory(), 1u);
+}
+
+TEST_F(IniFileTest, AtomicWriterReplacesOnlyOnCommit) {
+  WriteRaw("old");
+  {
+    AtomicFileWriter writer(path_);
+    ASSERT_EQ(writer.Status(), 0);
+    writer.Append("half of the new");
+    // Destroyed without Commit, as when a save is cut short.
+  }
+  EXPECT_EQ(ReadRaw(), "old");
+  EXPECT_EQ(FilesInDirectory(), 1u);
+
+  AtomicFileWriter writer(path_);
+  writer.Append("new ");
+  writer.Append("content");
+  EXPECT_EQ(writer.Commit(), 0);
+  EXPECT_EQ(ReadRaw(), "new content");
+  EXPECT_EQ(FilesInDirectory(), 1u);
+
+  AtomicFileWriter nowhere((dir_ / "missing" / "file").string());
+  EXPECT_EQ(nowhere.Status(), ENOENT);
+  EXPECT_EQ(nowhere.Append("x"), ENOENT);
+  EXPECT_EQ(nowhere.Commit(), ENOENT);
+}
+
+}  // namespace
+}  // namespace zorv::platform
