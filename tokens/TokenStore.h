@@ -52,7 +52,7 @@ class TokenStore {
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
                       MessageSink& messages);
   bool IsOpen() const;
-  // Closes the disk tables and discards Categories.
+  // Closes the disk tables, discards Categories and clears the buffers.
   void Close();
 
   // Adds the reserved hidden entry, copies the disk categories into

@@ -1,0 +1,53 @@
+#pragma once
+// A category table, on disk (CategoriesDisk) or in memory (Categories): the
+// same schema, keys and order for both. SysIDKey is the primary key;
+// CategoryKey is (CategoryType, Decription without regard to letter case,
+// SysID).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tokens/CategoryRecord.h"
+#include "tokens/LibraryFile.h"
+#include "tokens/SqliteDatabase.h"
+
+namespace zorv::tokens {
+
+class CategoryTable {
+ public:
+  CategoryTable(SqliteDatabase& db, std::string table);
+
+  static TableSchema Schema(const std::string& table);
+
+  std::optional<CategoryRecord> FindById(std::int32_t sysId);
+  // The first record in CategoryKey order with this type and name.
+  std::optional<CategoryRecord> FindByKey(std::int32_t categoryType, std::string_view decription);
+  // The highest SysID, or nullopt when the table is empty.
+  std::optional<std::int32_t> HighestId();
+
+  bool Insert(const CategoryRecord& record);
+  // Fails when no record has the record's SysID.
+  bool Update(const CategoryRecord& record);
+  bool Delete(std::int32_t sysId);
+
+  // Every record by SysID (the file order).
+  std::vector<CategoryRecord> All();
+  std::vector<CategoryRecord> OfTypeInKeyOrder(std::int32_t categoryType);
+
+  // The storage layer's text for the last failure or miss.
+  const std::string& ErrorText() const { return error_; }
+
+ private:
+  SqliteStatement Query(std::string_view tail);
+  std::vector<CategoryRecord> Collect(SqliteStatement& query);
+  bool Write(std::string_view sql, const CategoryRecord& record);
+
+  SqliteDatabase& db_;
+  std::string table_;
+  std::string error_;
+};
+
+}  // namespace zorv::tokens

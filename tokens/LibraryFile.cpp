@@ -1,0 +1,137 @@
+#include "tokens/LibraryFile.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace zorv::tokens {
+
+namespace {
+
+enum class OpenOutcome { Ready, Damaged, Failed };
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+OpenOutcome Outcome(int rc) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
+    return OpenOutcome::Ready;
+  return IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+}
+
+std::vector<std::string> ColumnsOf(SqliteDatabase& db, const std::string& table, int& rc) {
+  std::vector<std::string> columns;
+  SqliteStatement info = db.Prepare("SELECT name FROM pragma_table_info(?1)");
+  if (!info.IsValid()) {
+    rc = db.ErrorCode();
+    return columns;
+  }
+  info.BindText(1, table);
+  while ((rc = info.Step()) == SQLITE_ROW)
+    columns.push_back(info.ColumnText(0));
+  return columns;
+}
+
+// Opens the file and checks that it is a sound database holding the table
+// with the expected columns (or no table at all, which is then created).
+OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
+  int rc = db.Open(path);
+  if (rc != SQLITE_OK)
+    return Outcome(rc);
+  // Reading the journal mode is the first read of the file: a file that is no
+  // database fails here, and a hot journal left by a killed writer is rolled
+  // back here.
+  if ((rc = db.Execute("PRAGMA journal_mode=DELETE")) != SQLITE_OK)
+    return Outcome(rc);
+  if ((rc = db.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK)
+    return Outcome(rc);
+
+  SqliteStatement check = db.Prepare("PRAGMA quick_check");
+  if (!check.IsValid())
+    return Outcome(db.ErrorCode());
+  rc = check.Step();
+  if (rc != SQLITE_ROW)
+    return Outcome(rc);
+  if (check.ColumnText(0) != "ok")
+    return OpenOutcome::Damaged;
+  check = SqliteStatement();
+
+  std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
+  if (rc != SQLITE_DONE)
+    return Outcome(rc);
+  if (columns.empty()) {
+    SqliteStatement tables = db.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table'");
+    if (!tables.IsValid() || tables.Step() != SQLITE_ROW)
+      return Outcome(db.ErrorCode());
+    if (tables.ColumnInt(0) != 0)
+      return OpenOutcome::Damaged;
+  } else if (columns != schema.columns) {
+    return OpenOutcome::Damaged;
+  }
+  return Outcome(CreateTable(db, schema));
+}
+
+// Renames the file (and a journal of it) to a free name; "" on failure.
+std::string SetAside(const std::string& path) {
+  std::string base = DamagedFileName(path, std::time(nullptr));
+  std::string kept = base;
+  for (int n = 2; PathExists(kept) || PathExists(kept + "-journal"); ++n)
+    kept = base + "-" + std::to_string(n);
+  if (std::rename(path.c_str(), kept.c_str()) != 0)
+    return {};
+  std::string journal = path + "-journal";
+  if (PathExists(journal))
+    std::rename(journal.c_str(), (kept + "-journal").c_str());
+  return kept;
+}
+
+}  // namespace
+
+int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
+  int rc = db.Execute(schema.createSql.c_str());
+  if (rc != SQLITE_OK)
+    return rc;
+  return db.Execute(schema.indexSql.c_str());
+}
+
+bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                     MessageSink& messages, std::string& error) {
+  OpenOutcome outcome = TryOpen(db, path, schema);
+  if (outcome == OpenOutcome::Damaged) {
+    error = db.ErrorText();
+    db.Close();
+    std::string kept = SetAside(path);
+    if (kept.empty()) {
+      messages.Show({"Token library",
+                     "The file " + path + " is not a readable token library|and could not be " +
+                         "renamed to keep it. The token library is not available.",
+                     MessageIcon::Warning});
+      error = "cannot rename the damaged file " + path;
+      return false;
+    }
+    messages.Show({"Token library",
+                   "The file " + path + " is not a readable token library.|It has been kept as " +
+                       kept + "|and a new empty file has been started.",
+                   MessageIcon::Warning});
+    outcome = TryOpen(db, path, schema);
+  }
+  if (outcome != OpenOutcome::Ready) {
+    error = db.ErrorText();
+    db.Close();
+    return false;
+  }
+  return true;
+}
+
+std::string DamagedFileName(std::string_view path, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &local);
+  return std::string(path) + ".damaged-" + stamp;
+}
+
+}  // namespace zorv::tokens

@@ -1,0 +1,36 @@
+#pragma once
+// Opening one ".ktb" file of the token library: an SQLite database holding a
+// single table. A missing file is created; a file that is not a readable
+// database of that table (garbage, truncated, another schema) is renamed
+// aside, reported once, and replaced by a fresh file, so that nothing is
+// overwritten and the program still starts.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Messages.h"
+#include "tokens/SqliteDatabase.h"
+
+namespace zorv::tokens {
+
+struct TableSchema {
+  std::string table;
+  std::vector<std::string> columns;  // in order
+  std::string createSql;             // creates the table
+  std::string indexSql;              // creates its secondary key if missing
+};
+
+// Prepares a table on an open connection (also used for the in-memory table).
+int CreateTable(SqliteDatabase& db, const TableSchema& schema);
+
+// Opens `path` with the rollback journal and synchronous=FULL. On failure
+// `error` holds the storage layer's text.
+bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                     MessageSink& messages, std::string& error);
+
+// "<path>.damaged-YYYYMMDD-HHMM" for the local time `when`.
+std::string DamagedFileName(std::string_view path, std::time_t when);
+
+}  // namespace zorv::tokens

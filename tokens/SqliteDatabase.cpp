@@ -1,0 +1,190 @@
+#include "tokens/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "common/Latin1.h"
+
+namespace zorv::tokens {
+
+namespace {
+
+std::string_view ArgumentText(const void* data, int size) {
+  return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+int CompareNoCaseUtf8(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return CompareNoCase(Utf8ToLatin1(ArgumentText(a, sizeA)), Utf8ToLatin1(ArgumentText(b, sizeB)));
+}
+
+}  // namespace
+
+SqliteStatement::~SqliteStatement() {
+  sqlite3_finalize(statement_);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)), bindError_(other.bindError_) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    statement_ = std::exchange(other.statement_, nullptr);
+    bindError_ = other.bindError_;
+  }
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+  if (statement_ == nullptr)
+    return *this;
+  int rc = sqlite3_bind_int64(statement_, index, value);
+  if (rc != SQLITE_OK && bindError_ == 0)
+    bindError_ = rc;
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::BindText(int index, std::string_view latin1) {
+  if (statement_ == nullptr)
+    return *this;
+  std::string utf8 = Latin1ToUtf8(latin1);
+  int rc = sqlite3_bind_text64(statement_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+  if (rc != SQLITE_OK && bindError_ == 0)
+    bindError_ = rc;
+  return *this;
+}
+
+int SqliteStatement::Step() {
+  if (statement_ == nullptr)
+    return SQLITE_MISUSE;
+  if (bindError_ != 0)
+    return bindError_;
+  return sqlite3_step(statement_);
+}
+
+bool SqliteStatement::Run() {
+  int rc;
+  do {
+    rc = Step();
+  } while (rc == SQLITE_ROW);
+  return rc == SQLITE_DONE;
+}
+
+std::int64_t SqliteStatement::ColumnInt(int column) const {
+  return sqlite3_column_int64(statement_, column);
+}
+
+std::string SqliteStatement::ColumnText(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_, column);
+  if (text == nullptr)
+    return {};
+  int size = sqlite3_column_bytes(statement_, column);
+  return Utf8ToLatin1(ArgumentText(text, size));
+}
+
+bool SqliteStatement::ColumnIsNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+SqliteDatabase::~SqliteDatabase() {
+  Close();
+}
+
+int SqliteDatabase::Open(const std::string& path) {
+  Close();
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  return Finish(rc);
+}
+
+int SqliteDatabase::OpenInMemory() {
+  Close();
+  int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  return Finish(rc);
+}
+
+// Registers the collation on a fresh connection, or drops a failed one.
+int SqliteDatabase::Finish(int rc) {
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db_, 0);
+    std::string name(kNoCaseCollation);
+    rc = sqlite3_create_collation(db_, name.c_str(), SQLITE_UTF8, nullptr, CompareNoCaseUtf8);
+  }
+  if (rc != SQLITE_OK)
+    Close();
+  return rc;
+}
+
+void SqliteDatabase::Close() {
+  if (db_ != nullptr) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+int SqliteDatabase::Execute(const char* sql) {
+  if (db_ == nullptr)
+    return SQLITE_MISUSE;
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
+  if (db_ == nullptr)
+    return {};
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return {};
+  }
+  return SqliteStatement(statement);
+}
+
+bool SqliteDatabase::RunChange(SqliteStatement& statement, std::string& error) {
+  if (!statement.IsValid() || !statement.Run()) {
+    error = ErrorText();
+    return false;
+  }
+  if (ChangedRows() == 0) {
+    error = kRecordNotFound;
+    return false;
+  }
+  return true;
+}
+
+bool SqliteDatabase::DeleteBySysId(std::string_view table, std::int64_t sysId, std::string& error) {
+  SqliteStatement statement = Prepare("DELETE FROM " + std::string(table) + " WHERE SysID = ?1");
+  statement.Bind(1, sysId);
+  return RunChange(statement, error);
+}
+
+std::optional<std::int64_t> SqliteDatabase::QueryInt(std::string_view sql, std::string& error) {
+  SqliteStatement query = Prepare(sql);
+  if (!query.IsValid() || query.Step() != SQLITE_ROW) {
+    error = ErrorText();
+    return std::nullopt;
+  }
+  if (query.ColumnIsNull(0))
+    return std::nullopt;
+  return query.ColumnInt(0);
+}
+
+int SqliteDatabase::ErrorCode() const {
+  return db_ == nullptr ? SQLITE_MISUSE : sqlite3_errcode(db_);
+}
+
+std::string SqliteDatabase::ErrorText() const {
+  return db_ == nullptr ? std::string("database not open") : std::string(sqlite3_errmsg(db_));
+}
+
+int SqliteDatabase::ChangedRows() const {
+  return db_ == nullptr ? 0 : sqlite3_changes(db_);
+}
+
+bool IsDamageCode(int rc) {
+  int primary = rc & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+}  // namespace zorv::tokens

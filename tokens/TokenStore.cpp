@@ -1,0 +1,427 @@
+#include "tokens/TokenStore.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "common/Latin1.h"
+#include "platform/InstallDirectory.h"
+#include "tokens/CategoryTable.h"
+#include "tokens/LibraryFile.h"
+#include "tokens/SqliteDatabase.h"
+#include "tokens/TokenTable.h"
+
+namespace zorv::tokens {
+
+namespace {
+
+constexpr std::string_view kNotOpen = "The token library is not open";
+
+CategoryRecord CutToCapacity(CategoryRecord record) {
+  record.decription = CutTo(record.decription, kCategoryNameCapacity);
+  return record;
+}
+
+TokenRecord CutToCapacity(TokenRecord record) {
+  record.name = CutTo(record.name, kTokenNameCapacity);
+  record.description = CutTo(record.description, kTokenDescriptionCapacity);
+  record.token = CutTo(record.token, kTokenTextCapacity);
+  return record;
+}
+
+bool IsNoCategoryName(std::string_view name) {
+  return name == kNoCategoryName;
+}
+
+// Highest of the given ids + 1, at least 1.
+std::int32_t NextId(std::initializer_list<std::optional<std::int32_t>> highest,
+                    const std::set<std::int32_t>& held) {
+  std::int32_t next = 1;
+  for (const std::optional<std::int32_t>& id : highest)
+    if (id)
+      next = std::max(next, *id + 1);
+  if (!held.empty())
+    next = std::max(next, *held.rbegin() + 1);
+  return next;
+}
+
+}  // namespace
+
+struct TokenStore::Tables {
+  SqliteDatabase tokenFile;
+  SqliteDatabase categoryFile;
+  SqliteDatabase memory;
+  TokenTable calcTokens{tokenFile};
+  CategoryTable categoriesDisk{categoryFile, "CategoriesDisk"};
+  CategoryTable categories{memory, "Categories"};
+
+  MessageSink* messages = nullptr;
+  Colour uncatFg = kBlack;
+  Colour uncatBg = kWhite;
+  bool open = false;
+
+  TokenRecord currentToken;
+  CategoryRecord currentCategory;
+  std::set<std::int32_t> heldTokenIds;
+  std::set<std::int32_t> heldCategoryIds;
+  std::string lastError;
+
+  bool Fail(std::string_view error) {
+    lastError = error;
+    return false;
+  }
+  // The disk table counts too: a disk record that was not loaded must not
+  // have its SysID given to a new category, whose copy would then be refused.
+  std::int32_t NextCategoryId() {
+    return NextId({categories.HighestId(), categoriesDisk.HighestId()}, heldCategoryIds);
+  }
+  std::int32_t NextTokenId() { return NextId({calcTokens.HighestId()}, heldTokenIds); }
+  void Show(std::string title, std::string text, MessageIcon icon) {
+    messages->Show({std::move(title), std::move(text), icon});
+  }
+};
+
+TokenStore::TokenStore() : tables_(std::make_unique<Tables>()) {}
+
+TokenStore::~TokenStore() {
+  Close();
+}
+
+bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
+                                MessageSink& messages) {
+  Close();
+  Tables& t = *tables_;
+  t.messages = &messages;
+  t.uncatFg = uncatFg;
+  t.uncatBg = uncatBg;
+  t.lastError.clear();
+  if (t.memory.OpenInMemory() != 0 ||
+      CreateTable(t.memory, CategoryTable::Schema("Categories")) != 0)
+    return t.Fail(t.memory.ErrorText());
+  std::string tokenPath = platform::FileInDirectory(directory, kTokensFileName);
+  std::string categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
+  if (!OpenLibraryFile(t.tokenFile, tokenPath, TokenTable::Schema(), messages, t.lastError) ||
+      !OpenLibraryFile(t.categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
+                       messages, t.lastError)) {
+    Close();
+    return false;
+  }
+  t.open = true;
+  return LoadCategories();
+}
+
+bool TokenStore::IsOpen() const {
+  return tables_->open;
+}
+
+void TokenStore::Close() {
+  Tables& t = *tables_;
+  t.tokenFile.Close();
+  t.categoryFile.Close();
+  t.memory.Close();
+  t.open = false;
+  t.currentToken = TokenRecord{};
+  t.currentCategory = CategoryRecord{};
+  t.heldTokenIds.clear();
+  t.heldCategoryIds.clear();
+}
+
+bool TokenStore::LoadCategories() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  if (!t.categories.FindById(kReservedHiddenId))
+    t.categories.Insert(CategoryRecord{kReservedHiddenId, kReservedCategoryType,
+                                       std::string(kNoCategoryName), kBlack, kWhite, 1});
+  for (const CategoryRecord& disk : t.categoriesDisk.All()) {
+    if (TrimSpaces(disk.decription).empty() || disk.sysId == 0)
+      continue;
+    if (t.categories.FindById(disk.sysId))
+      continue;
+    t.categories.Insert(CutToCapacity(disk));
+  }
+  return SyncNoCategoryColors();
+}
+
+bool TokenStore::SyncNoCategoryColors() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  std::optional<CategoryRecord> entry = t.categories.FindById(kNoCategoryId);
+  if (!entry) {
+    entry = CategoryRecord{kNoCategoryId, kListedCategoryType, std::string(kNoCategoryName),
+                           t.uncatFg,     t.uncatBg,           0};
+    if (!t.categories.Insert(*entry))
+      return t.Fail(t.categories.ErrorText());
+  } else if (entry->foreColor != t.uncatFg || entry->backColor != t.uncatBg) {
+    entry->foreColor = t.uncatFg;
+    entry->backColor = t.uncatBg;
+    if (!t.categories.Update(*entry))
+      return t.Fail(t.categories.ErrorText());
+  }
+  t.currentCategory = *entry;
+  return true;
+}
+
+TokenRecord& TokenStore::CurrentToken() {
+  return tables_->currentToken;
+}
+
+CategoryRecord& TokenStore::CurrentCategory() {
+  return tables_->currentCategory;
+}
+
+bool TokenStore::PrimeCategory() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  std::int32_t id = t.NextCategoryId();
+  t.heldCategoryIds.insert(id);
+  t.currentCategory = CategoryRecord{};
+  t.currentCategory.sysId = id;
+  t.currentCategory.backColor = kWhite;
+  return true;
+}
+
+bool TokenStore::PrimeToken() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  std::int32_t id = t.NextTokenId();
+  t.heldTokenIds.insert(id);
+  t.currentToken = TokenRecord{};
+  t.currentToken.sysId = id;
+  return true;
+}
+
+void TokenStore::ReleasePrimedCategory() {
+  tables_->heldCategoryIds.erase(tables_->currentCategory.sysId);
+}
+
+void TokenStore::ReleasePrimedToken() {
+  tables_->heldTokenIds.erase(tables_->currentToken.sysId);
+}
+
+bool TokenStore::InsertCategory() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  CategoryRecord record = CutToCapacity(t.currentCategory);
+  if (record.sysId == 0)
+    record.sysId = t.NextCategoryId();
+  if (t.categories.FindById(record.sysId))
+    return t.Fail("A category with SysID " + std::to_string(record.sysId) + " already exists");
+  if (!IsNoCategoryName(record.decription))
+    t.categoriesDisk.Insert(record);
+  if (!t.categories.Insert(record))
+    return t.Fail(t.categories.ErrorText());
+  t.heldCategoryIds.erase(record.sysId);
+  t.currentCategory = record;
+  return true;
+}
+
+bool TokenStore::UpdateCategory() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  CategoryRecord record = CutToCapacity(t.currentCategory);
+  if (!IsNoCategoryName(record.decription)) {
+    if (t.categoriesDisk.FindById(record.sysId)) {
+      t.categoriesDisk.Update(record);
+    } else {
+      t.Show("ERROR",
+             "Unable to find Disk record to Categories ID = " + std::to_string(record.sysId) +
+                 ".||" + t.categoriesDisk.ErrorText(),
+             MessageIcon::Information);
+    }
+  }
+  t.currentCategory = record;
+  if (!t.categories.Update(record))
+    return t.Fail(t.categories.ErrorText());
+  return true;
+}
+
+bool TokenStore::DeleteCategory() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  const CategoryRecord& record = t.currentCategory;
+  int references = t.calcTokens.CountInCategory(record.sysId);
+  if (references < 0)
+    return t.Fail(t.calcTokens.ErrorText());
+  if (references > 0) {
+    t.Show("Referential Integrity Delete Error",
+           "This record is referenced from the file CalcTokens. This record cannot be deleted "
+           "while these references exist.",
+           MessageIcon::Information);
+    return t.Fail("The category is in use by tokens");
+  }
+  std::optional<CategoryRecord> stored = t.categories.FindById(record.sysId);
+  if (!stored)
+    return t.Fail(t.categories.ErrorText());
+  if (!IsNoCategoryName(stored->decription)) {
+    if (!t.categoriesDisk.FindById(record.sysId) || !t.categoriesDisk.Delete(record.sysId))
+      t.Show("Error", "Unable to Delete CategoriesDisk", MessageIcon::None);
+  }
+  if (!t.categories.Delete(record.sysId))
+    return t.Fail(t.categories.ErrorText());
+  return true;
+}
+
+bool TokenStore::InsertToken() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  t.currentToken = CutToCapacity(t.currentToken);
+  if (t.currentToken.sysId == 0)
+    t.currentToken.sysId = t.NextTokenId();
+  if (!t.calcTokens.Insert(t.currentToken))
+    return t.Fail(t.calcTokens.ErrorText());
+  t.heldTokenIds.erase(t.currentToken.sysId);
+  return true;
+}
+
+bool TokenStore::UpdateToken() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  t.currentToken = CutToCapacity(t.currentToken);
+  if (!t.calcTokens.Update(t.currentToken))
+    return t.Fail(t.calcTokens.ErrorText());
+  return true;
+}
+
+bool TokenStore::DeleteToken() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  if (!t.calcTokens.Delete(t.currentToken.sysId))
+    return t.Fail(t.calcTokens.ErrorText());
+  return true;
+}
+
+bool TokenStore::InsertCategory(const CategoryRecord& record) {
+  tables_->currentCategory = record;
+  return InsertCategory();
+}
+
+bool TokenStore::UpdateCategory(const CategoryRecord& record) {
+  tables_->currentCategory = record;
+  return UpdateCategory();
+}
+
+bool TokenStore::DeleteCategory(const CategoryRecord& record) {
+  tables_->currentCategory = record;
+  return DeleteCategory();
+}
+
+bool TokenStore::InsertToken(const TokenRecord& record) {
+  tables_->currentToken = record;
+  return InsertToken();
+}
+
+bool TokenStore::UpdateToken(const TokenRecord& record) {
+  tables_->currentToken = record;
+  return UpdateToken();
+}
+
+bool TokenStore::DeleteToken(const TokenRecord& record) {
+  tables_->currentToken = record;
+  return DeleteToken();
+}
+
+bool TokenStore::FetchCategoryById(std::int32_t sysId) {
+  std::optional<CategoryRecord> found = FindCategory(sysId);
+  if (found)
+    tables_->currentCategory = *found;
+  return found.has_value();
+}
+
+bool TokenStore::FetchCategoryByKey(std::int32_t categoryType, std::string_view decription) {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  std::optional<CategoryRecord> found =
+      t.categories.FindByKey(categoryType, CutTo(decription, kCategoryNameCapacity));
+  if (!found)
+    return t.Fail(t.categories.ErrorText());
+  t.currentCategory = *found;
+  return true;
+}
+
+bool TokenStore::FetchToken(std::int32_t sysId) {
+  std::optional<TokenRecord> found = FindToken(sysId);
+  if (found)
+    tables_->currentToken = *found;
+  return found.has_value();
+}
+
+std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen), std::nullopt;
+  std::optional<CategoryRecord> found = t.categories.FindById(sysId);
+  if (!found)
+    t.Fail(t.categories.ErrorText());
+  return found;
+}
+
+std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen), std::nullopt;
+  std::optional<TokenRecord> found = t.calcTokens.FindById(sysId);
+  if (!found)
+    t.Fail(t.calcTokens.ErrorText());
+  return found;
+}
+
+void TokenStore::ForEachTokenInCategoryOrder(
+    const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit) {
+  Tables& t = *tables_;
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return;
+  }
+  std::unordered_map<std::int32_t, CategoryRecord> categories;
+  for (CategoryRecord& category : t.categories.All())
+    categories.emplace(category.sysId, std::move(category));
+  bool ok = t.calcTokens.ForEachInCategoryOrder([&](const TokenRecord& token) {
+    auto found = categories.find(token.category);
+    visit(token, found == categories.end() ? nullptr : &found->second);
+  });
+  if (!ok)
+    t.Fail(t.calcTokens.ErrorText());
+}
+
+std::vector<TokenRow> TokenStore::TokensInCategoryOrder() {
+  std::vector<TokenRow> rows;
+  ForEachTokenInCategoryOrder([&rows](const TokenRecord& token, const CategoryRecord* category) {
+    rows.push_back(TokenRow{token, category ? std::optional<CategoryRecord>(*category)
+                                            : std::optional<CategoryRecord>()});
+  });
+  return rows;
+}
+
+std::vector<CategoryRecord> TokenStore::ListedCategories() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen), std::vector<CategoryRecord>();
+  return t.categories.OfTypeInKeyOrder(kListedCategoryType);
+}
+
+int TokenStore::TokenCount() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen), -1;
+  int count = t.calcTokens.Count();
+  if (count < 0)
+    t.Fail(t.calcTokens.ErrorText());
+  return count;
+}
+
+const std::string& TokenStore::LastError() const {
+  return tables_->lastError;
+}
+
+}  // namespace zorv::tokens

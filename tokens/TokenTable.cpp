@@ -1,0 +1,132 @@
+#include "tokens/TokenTable.h"
+
+#include <sqlite3.h>
+
+namespace zorv::tokens {
+
+namespace {
+
+constexpr std::string_view kSelectAll =
+    "SELECT SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, Description, Token "
+    "FROM CalcTokens ";
+
+TokenRecord ReadToken(const SqliteStatement& row) {
+  TokenRecord record;
+  record.sysId = static_cast<std::int32_t>(row.ColumnInt(0));
+  record.category = static_cast<std::int32_t>(row.ColumnInt(1));
+  record.protectedFlag = static_cast<std::uint8_t>(row.ColumnInt(2));
+  record.leftArrow = static_cast<std::int16_t>(row.ColumnInt(3));
+  record.lrScroll = static_cast<std::uint8_t>(row.ColumnInt(4));
+  record.udScroll = static_cast<std::uint8_t>(row.ColumnInt(5));
+  record.name = row.ColumnText(6);
+  record.description = row.ColumnText(7);
+  record.token = row.ColumnText(8);
+  return record;
+}
+
+}  // namespace
+
+TableSchema TokenTable::Schema() {
+  return TableSchema{
+      "CalcTokens",
+      {"SysID", "Category", "Protected", "LeftArrow", "LRScroll", "UDScroll", "Name", "Description",
+       "Token"},
+      "CREATE TABLE IF NOT EXISTS CalcTokens (SysID INTEGER PRIMARY KEY, Category INTEGER NOT "
+      "NULL, "
+      "Protected INTEGER NOT NULL, LeftArrow INTEGER NOT NULL, LRScroll INTEGER NOT NULL, "
+      "UDScroll INTEGER NOT NULL, Name TEXT NOT NULL, Description TEXT NOT NULL, "
+      "Token TEXT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS CategoryKey ON CalcTokens (Category, SysID)"};
+}
+
+std::optional<TokenRecord> TokenTable::FindById(std::int32_t sysId) {
+  SqliteStatement query = db_.Prepare(std::string(kSelectAll) + "WHERE SysID = ?1");
+  if (!query.IsValid()) {
+    error_ = db_.ErrorText();
+    return std::nullopt;
+  }
+  int rc = query.Bind(1, sysId).Step();
+  if (rc == SQLITE_ROW)
+    return ReadToken(query);
+  error_ = rc == SQLITE_DONE ? std::string(kRecordNotFound) : db_.ErrorText();
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> TokenTable::HighestId() {
+  return db_.QueryInt("SELECT max(SysID) FROM CalcTokens", error_);
+}
+
+int TokenTable::CountWhere(std::string_view where, std::optional<std::int32_t> value) {
+  SqliteStatement query = db_.Prepare("SELECT count(*) FROM CalcTokens " + std::string(where));
+  if (!query.IsValid()) {
+    error_ = db_.ErrorText();
+    return -1;
+  }
+  if (value)
+    query.Bind(1, *value);
+  if (query.Step() != SQLITE_ROW) {
+    error_ = db_.ErrorText();
+    return -1;
+  }
+  return static_cast<int>(query.ColumnInt(0));
+}
+
+int TokenTable::Count() {
+  return CountWhere("", std::nullopt);
+}
+
+int TokenTable::CountInCategory(std::int32_t category) {
+  return CountWhere("WHERE Category = ?1", category);
+}
+
+// Runs an INSERT or UPDATE whose parameters are the fields in order (?1..?9);
+// fails when no row was written.
+bool TokenTable::Write(std::string_view sql, const TokenRecord& record) {
+  SqliteStatement statement = db_.Prepare(sql);
+  statement.Bind(1, record.sysId)
+      .Bind(2, record.category)
+      .Bind(3, record.protectedFlag)
+      .Bind(4, record.leftArrow)
+      .Bind(5, record.lrScroll)
+      .Bind(6, record.udScroll)
+      .BindText(7, record.name)
+      .BindText(8, record.description)
+      .BindText(9, record.token);
+  return db_.RunChange(statement, error_);
+}
+
+bool TokenTable::Insert(const TokenRecord& record) {
+  return Write(
+      "INSERT INTO CalcTokens (SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, "
+      "Description, Token) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+      record);
+}
+
+bool TokenTable::Update(const TokenRecord& record) {
+  return Write(
+      "UPDATE CalcTokens SET Category = ?2, Protected = ?3, LeftArrow = ?4, LRScroll = ?5, "
+      "UDScroll = ?6, Name = ?7, Description = ?8, Token = ?9 WHERE SysID = ?1",
+      record);
+}
+
+bool TokenTable::Delete(std::int32_t sysId) {
+  return db_.DeleteBySysId("CalcTokens", sysId, error_);
+}
+
+bool TokenTable::ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit) {
+  SqliteStatement query = db_.Prepare(std::string(kSelectAll) + "ORDER BY Category, SysID");
+  if (!query.IsValid()) {
+    error_ = db_.ErrorText();
+    return false;
+  }
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW)
+    visit(ReadToken(query));
+  if (rc != SQLITE_DONE) {
+    error_ = db_.ErrorText();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zorv::tokens

@@ -1,0 +1,46 @@
+#pragma once
+// The token table CalcTokens on disk. SysIDKey is the primary key;
+// CategoryKey is (Category, SysID).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tokens/LibraryFile.h"
+#include "tokens/SqliteDatabase.h"
+#include "tokens/TokenRecord.h"
+
+namespace zorv::tokens {
+
+class TokenTable {
+ public:
+  explicit TokenTable(SqliteDatabase& db) : db_(db) {}
+
+  static TableSchema Schema();
+
+  std::optional<TokenRecord> FindById(std::int32_t sysId);
+  std::optional<std::int32_t> HighestId();
+  // -1 on a storage error.
+  int Count();
+  int CountInCategory(std::int32_t category);
+
+  bool Insert(const TokenRecord& record);
+  // Fails when no record has the record's SysID.
+  bool Update(const TokenRecord& record);
+  bool Delete(std::int32_t sysId);
+
+  // Every record in CategoryKey order; false on a storage error.
+  bool ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit);
+
+  const std::string& ErrorText() const { return error_; }
+
+ private:
+  int CountWhere(std::string_view where, std::optional<std::int32_t> value);
+  bool Write(std::string_view sql, const TokenRecord& record);
+
+  SqliteDatabase& db_;
+  std::string error_;
+};
+
+}  // namespace zorv::tokens

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "tokens/LibraryFile.h"
+#include "tokens/TokenStore.h"
+#include "tokens/tests/TokenTestSupport.h"
+
+namespace zorv::tokens {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExecuteOnFile;
+using testing::TempDirectory;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Files in `dir` whose name starts with `prefix`.
+std::vector<fs::path> FilesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      found.push_back(entry.path());
+  return found;
+}
+
+// A library file of many rows, cut in the middle of its data.
+void MakeTruncated(const TempDirectory& dir, const std::string& file) {
+  {
+    RecordingMessageSink messages;
+    TokenStore store;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  }
+  const char* fill = file == "Formulas.ktb"
+                         ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO CalcTokens SELECT i, 0, 0, 0, 0, 0, "
+                           "'token ' || i, '', printf('%.500c', 'x') FROM n"
+                         : "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO CategoriesDisk SELECT i, 7, "
+                           "'category ' || i, 0, 0, 0 FROM n";
+  ASSERT_EQ(ExecuteOnFile(dir.File(file), fill), 0);
+  std::string bytes = ReadBytes(dir.File(file));
+  ASSERT_GT(bytes.size(), 8192u);
+  WriteBytes(dir.File(file), bytes.substr(0, bytes.size() / 2));
+}
+
+struct DamageCase {
+  const char* label;
+  const char* file;
+  void (*damage)(const TempDirectory& dir, const std::string& file);
+};
+
+const DamageCase kDamageCases[] = {
+    {"garbage tokens", "Formulas.ktb",
+     [](const TempDirectory& dir, const std::string& file) {
+       WriteBytes(dir.File(file), "this is no database, just text\n" + std::string(3000, '#'));
+     }},
+    {"garbage categories", "category.ktb",
+     [](const TempDirectory& dir, const std::string& file) {
+       WriteBytes(dir.File(file), std::string(100, '\0') + "SQLite format 3");
+     }},
+    {"truncated tokens", "Formulas.ktb", MakeTruncated},
+    {"truncated categories", "category.ktb", MakeTruncated},
+    {"other columns", "Formulas.ktb",
+     [](const TempDirectory& dir, const std::string& file) {
+       ASSERT_EQ(ExecuteOnFile(dir.File(file),
+                               "CREATE TABLE CalcTokens (SysID INTEGER, Text TEXT);"
+                               "INSERT INTO CalcTokens VALUES (1, 'old');"),
+                 0);
+     }},
+    {"other tables", "category.ktb",
+     [](const TempDirectory& dir, const std::string& file) {
+       ASSERT_EQ(ExecuteOnFile(dir.File(file), "CREATE TABLE Notes (Body TEXT)"), 0);
+     }},
+};
+
+class DamagedFileTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
+  const DamageCase& damage = GetParam();
+  TempDirectory dir;
+  damage.damage(dir, damage.file);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  std::string damagedBytes = ReadBytes(dir.File(damage.file));
+
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)) << store.LastError();
+
+  std::vector<fs::path> kept =
+      FilesStartingWith(dir.path(), std::string(damage.file) + ".damaged-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(kept[0]), damagedBytes);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  const std::string& text = messages.messages[0].text;
+  EXPECT_NE(text.find(dir.File(damage.file)), std::string::npos) << text;
+  EXPECT_NE(text.find(kept[0].string()), std::string::npos) << text;
+
+  // The fresh file works, and the next open finds nothing wrong.
+  TokenRecord token;
+  token.name = "after";
+  ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+  ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
+  store.Close();
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(messages.messages.size(), 1u);
+  EXPECT_TRUE(store.FetchCategoryByKey(7, "after"));
+  EXPECT_EQ(store.TokenCount() > 0, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                           std::string name = info.param.label;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {
+  std::string name = DamagedFileName("/opt/zorv/Formulas.ktb", 1800000000);
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(/opt/zorv/Formulas\.ktb\.damaged-\d{8}-\d{4})")))
+      << name;
+}
+
+TEST(DamagedFileNameTest, SecondDamageInTheSameMinuteKeepsBothCopies) {
+  TempDirectory dir;
+  RecordingMessageSink messages;
+  for (int i = 0; i < 2; ++i) {
+    WriteBytes(dir.File("Formulas.ktb"), "garbage " + std::to_string(i) + std::string(600, '!'));
+    TokenStore store;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  }
+  EXPECT_EQ(FilesStartingWith(dir.path(), "Formulas.ktb.damaged-").size(), 2u);
+  EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zorv::tokens
