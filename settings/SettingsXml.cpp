@@ -4,7 +4,7 @@
 
 #include <array>
 #include <charconv>
-#include <limits>
+#include <type_traits>
 #include <variant>
 
 #include "common/Latin1.h"
