@@ -1,0 +1,41 @@
+#include "app/Program.h"
+
+#include <QApplication>
+
+#include "engine/FormulaEngine.h"
+#include "engine/functions/Clock.h"
+#include "platform/IniFile.h"
+#include "settings/Placement.h"
+#include "settings/SettingsContext.h"
+#include "windows/CalculatorWindow.h"
+#include "windows/Images.h"
+#include "windows/MessageBoxSink.h"
+#include "windows/OpenInstalledFile.h"
+
+namespace zorv::app {
+
+int RunProgram(const ProgramOptions& options) {
+  windows::MessageBoxSink launchMessages;
+  const platform::LaunchDecision launch = platform::CheckLaunch(options.probes, launchMessages);
+  if (launch.verdict != platform::LaunchVerdict::Accepted)
+    return 0;
+
+  // Error boxes name the window they come from: every themed window registers
+  // its name while it exists. The log-off question is answered yes by the
+  // themed windows, and nothing else is done when the session ends.
+  platform::IniFile placement{std::string(settings::kPlacementFilePath)};
+  QApplication::setWindowIcon(windows::ProgramIcon());
+
+  windows::DesktopDocumentOpener desktop;
+  {
+    windows::CalculatorWindow calculator(windows::CalculatorServices{
+        settings::ThreadSettings(), placement, engine::FormulaEngine::ForThisThread(),
+        engine::SystemClock::Instance(), options.documents ? *options.documents : desktop,
+        launch.installDirectory, options.splashCloseAfter});
+    calculator.Run();
+  }
+  settings::ClosePlacementFile(placement);
+  return 0;
+}
+
+}  // namespace zorv::app

@@ -1,0 +1,116 @@
+// zorv-screenshots: renders every window of the program in each of the six
+// themes to <output>/<window>-<theme>.png, offscreen, in a scratch
+// installation directory. Usage: zorv-screenshots <output directory>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/FormulaEngine.h"
+#include "engine/functions/Clock.h"
+#include "platform/IniFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsContext.h"
+#include "windows/CalculatorWindow.h"
+#include "windows/Dialogs.h"
+#include "windows/HelpChooser.h"
+#include "windows/OpenInstalledFile.h"
+#include "windows/SplashWindow.h"
+
+namespace {
+
+using namespace zorv;
+
+bool Save(QWidget& window, const QDir& output, const char* name, int theme) {
+  QApplication::processEvents();
+  const QString file =
+      output.filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name)).arg(theme));
+  if (!window.grab().save(file)) {
+    std::fprintf(stderr, "zorv-screenshots: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  return true;
+}
+
+// A calculator with something in every box, as a person would see it.
+bool ShootCalculator(const std::string& directory, const QDir& output, int theme) {
+  settings::SettingsContext settings;
+  platform::IniFile placement(directory + "/Zorv.ini");
+  engine::FormulaEngine engine;
+  engine::FixedClock clock(engine::LocalDateTime{2024, 5, 17, 10, 30, 0, 0});
+  windows::RecordingDocumentOpener documents;
+  windows::CalculatorWindow window(windows::CalculatorServices{
+      settings, placement, engine, clock, documents, directory, std::chrono::milliseconds(1)});
+  window.Open();
+  auto* formula = window.findChild<QPlainTextEdit*>(QStringLiteral("?FORMULA"));
+  formula->setPlainText(QStringLiteral("(2+3)*Pi {area}"));
+  window.findChild<QPushButton*>(QStringLiteral("?OK"))->click();
+  window.findChild<QPushButton*>(QStringLiteral("?STO"))->click();
+  formula->setPlainText(QStringLiteral("ROUND(Memory*2, 0.01) {twice the area}"));
+  window.findChild<QPushButton*>(QStringLiteral("?OK"))->click();
+  const bool saved = Save(window, output, "calculator", theme);
+  window.close();
+  return saved;
+}
+
+bool ShootSplash(const settings::SettingsContext& settings, const QDir& output, int theme) {
+  windows::SplashWindow splash(settings.defaults, nullptr, std::chrono::milliseconds(0));
+  splash.Open();
+  const bool saved = Save(splash, output, "splash", theme);
+  splash.close();
+  return saved;
+}
+
+bool ShootHelpChooser(settings::SettingsContext& settings, const std::string& directory,
+                      const QDir& output, int theme) {
+  windows::RecordingDocumentOpener documents;
+  SilentMessageSink messages;
+  windows::HelpChooser chooser(settings.current, settings.defaults, directory, documents, messages);
+  chooser.Open();
+  const bool saved = Save(chooser, output, "help", theme);
+  chooser.close();
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zorv-screenshots <output directory>\n");
+    return 2;
+  }
+  const QDir output(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(output.path())) {
+    std::fprintf(stderr, "zorv-screenshots: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  windows::ScriptedDialogs dialogs;  // nothing modal may wait for an answer
+
+  bool ok = true;
+  for (int theme = 1; theme <= settings::kUserThemeCount; ++theme) {
+    QTemporaryDir scratch;
+    const std::string directory = scratch.path().toStdString();
+    const std::string settingsPath = settings::SettingsFilePath(directory);
+    settings::SettingsContext settings;
+    SilentMessageSink quiet;
+    settings::LoadSettings(settings, settingsPath, quiet);  // first run: writes the file
+    settings.defaults.defaultNs = theme;
+    settings::SaveSettings(settings, settingsPath, quiet);
+    settings::LoadSettings(settings, settingsPath, quiet);
+
+    ok = ShootCalculator(directory, output, theme) && ok;
+    ok = ShootSplash(settings, output, theme) && ok;
+    ok = ShootHelpChooser(settings, directory, output, theme) && ok;
+  }
+  std::printf("zorv-screenshots: pictures in %s\n", qPrintable(output.absolutePath()));
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,16 @@
+// Zorv: the calculator program. It reads no command line.
+
+#include <QApplication>
+#include <clocale>
+
+#include "app/Program.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zorv"));
+  // Qt takes every locale category from the environment. Dates and month
+  // names follow the user; numbers are always read and written with a point.
+  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_TIME, "");
+  return zorv::app::RunProgram(zorv::app::ProgramOptions{});
+}

@@ -1,0 +1,269 @@
+// Starts the real program in a scratch copy of the staged installation
+// directory on its own Xvfb server with the normal X11 platform, waits for
+// the calculator window, closes it through its close box and checks the exit
+// code and the data files of a first start. Every wait is bounded; the
+// processes started here are ended here.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Messages.h"
+#include "tokens/TokenStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Zorvik - Brevantis special edition";
+
+// Starts `program` with `arguments` in `directory` with exactly `environment`.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+            const std::string& directory, const std::vector<std::string>& environment) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  for (std::string& argument : all)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envCopy = environment;
+  std::vector<char*> envp;
+  for (std::string& entry : envCopy)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0)
+      _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, or nothing when the process did not end in time.
+std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  if (!WaitFor(pid, 3s)) {
+    kill(pid, SIGKILL);
+    WaitFor(pid, 3s);
+  }
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), so that
+// parallel tests never race for one.
+class XServer {
+ public:
+  XServer() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+      return;
+    pid_ = Start("/usr/bin/Xvfb",
+                 {"-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
+                  "1024x768x24"},
+                 "/", {"PATH=/usr/bin:/bin"});
+    close(pipeEnds[1]);
+    std::string number;
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+      char buffer[16];
+      const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+      if (got <= 0)
+        break;
+      number.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (number.find('\n') != std::string::npos)
+      display_ = ":" + number.substr(0, number.find('\n'));
+  }
+  ~XServer() { Stop(pid_); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return atom;
+}
+
+std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+      nullptr);
+  std::string name;
+  if (reply != nullptr) {
+    name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  }
+  std::free(reply);
+  return name;
+}
+
+// Mapped top-level windows titled `title`.
+std::vector<xcb_window_t> ShownWindows(xcb_connection_t* connection, const char* title) {
+  std::vector<xcb_window_t> found;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+  if (tree == nullptr)
+    return found;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (viewable && WindowName(connection, children[i]) == title)
+      found.push_back(children[i]);
+  }
+  std::free(tree);
+  return found;
+}
+
+// What a window manager sends when the user clicks the close box.
+void SendCloseRequest(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = Atom(connection, "WM_PROTOCOLS");
+  event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection);
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Under the build tree, not /tmp: the program refuses to run from a RAM
+    // disk, and /tmp often is one.
+    std::string pattern = std::string(ZORV_SCRATCH_DIR) + "/zorv-e2e-XXXXXX";
+    fs::create_directories(ZORV_SCRATCH_DIR);
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    scratch_ = pattern;
+    install_ = scratch_ / "bin";
+    fs::copy(ZORV_STAGE_DIR, install_, fs::copy_options::recursive);
+    runtime_ = scratch_ / "runtime";
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  void TearDown() override {
+    Stop(program_);
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  fs::path scratch_, install_, runtime_;
+  pid_t program_ = -1;
+};
+
+TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
+  ASSERT_TRUE(fs::exists(install_ / "Zorv"));
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+
+  xcb_connection_t* connection = xcb_connect(server.display().c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+
+  // The token file exists once the splash has closed and the store opened;
+  // then close every window with the calculator's title until the program
+  // ends (a close request that reaches a late splash only closes it sooner).
+  const std::vector<std::string> environment = {"DISPLAY=" + server.display(),
+                                                "QT_QPA_PLATFORM=xcb",
+                                                "LC_ALL=C.UTF-8",
+                                                "HOME=" + scratch_.string(),
+                                                "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                                "PATH=/usr/bin:/bin"};
+  program_ = Start((install_ / "Zorv").string(), {}, install_.string(), environment);
+  ASSERT_GT(program_, 0);
+  std::optional<int> exitCode;
+  std::optional<int> secondCopyExit;
+  bool calculatorSeen = false;
+  const auto deadline = Clock::now() + 60s;
+  while (!exitCode && Clock::now() < deadline) {
+    const std::vector<xcb_window_t> shown = fs::exists(install_ / "Formulas.ktb")
+                                                ? ShownWindows(connection, kTitle)
+                                                : std::vector<xcb_window_t>{};
+    if (!shown.empty() && !calculatorSeen) {
+      // While the first copy runs, a second one ends at once, silently.
+      calculatorSeen = true;
+      const pid_t second = Start((install_ / "Zorv").string(), {}, install_.string(), environment);
+      secondCopyExit = WaitFor(second, 20s);
+      if (!secondCopyExit)
+        Stop(second);
+      EXPECT_EQ(ShownWindows(connection, kTitle).size(), shown.size());
+    }
+    for (xcb_window_t window : shown)
+      SendCloseRequest(connection, window);
+    exitCode = WaitFor(program_, 200ms);
+  }
+  xcb_disconnect(connection);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+  program_ = -1;
+  EXPECT_TRUE(calculatorSeen);
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_EQ(secondCopyExit, std::optional<int>(0));
+
+  for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb", "Zorv.ini"}) {
+    EXPECT_TRUE(fs::exists(install_ / file)) << file;
+  }
+  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  EXPECT_NE(ini.find("[Win:Zorvik]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Sectors=0"), std::string::npos) << ini;
+
+  zorv::tokens::TokenStore store;
+  zorv::SilentMessageSink messages;
+  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(store.TokenCount(), 55);
+  store.Close();
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The program's launch check and start-up, with the operating-system probes
+// injected: a refused launch shows its message (or nothing, for a second
+// copy), creates no file and ends with 0; an accepted one runs the
+// calculator and flushes the placement file at the end.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "app/Program.h"
+#include "platform/IniFile.h"
+#include "windows/CalculatorWindow.h"
+#include "windows/Dialogs.h"
+#include "windows/OpenInstalledFile.h"
+
+namespace {
+
+using zorv::platform::InstanceLockResult;
+using zorv::platform::StorageKind;
+
+struct Probe {
+  InstanceLockResult lock = InstanceLockResult::Acquired;
+  bool programFileThere = true;
+  StorageKind storage = StorageKind::Local;
+};
+
+zorv::app::ProgramOptions OptionsFor(const Probe& probe, const QString& directory,
+                                     zorv::windows::DocumentOpener& documents) {
+  zorv::app::ProgramOptions options;
+  const std::string current = directory.toStdString();
+  options.probes.acquireInstanceLock = [probe] { return probe.lock; };
+  options.probes.currentDirectory = [current] { return current; };
+  options.probes.fileExists = [probe, current](const std::string& path) {
+    return probe.programFileThere && path == current + "/Zorv";
+  };
+  options.probes.storageKind = [probe](const std::string&) { return probe.storage; };
+  options.splashCloseAfter = std::chrono::milliseconds(1);
+  options.documents = &documents;
+  return options;
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void refusedLaunchesEndWithZeroAndCreateNothing();
+  void acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile();
+
+ private:
+  std::unique_ptr<QTemporaryDir> directory_;
+  QString previous_;
+  zorv::windows::RecordingDocumentOpener documents_;
+};
+
+void ProgramTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  previous_ = QDir::currentPath();
+  QDir::setCurrent(directory_->path());
+}
+
+void ProgramTest::cleanup() {
+  QDir::setCurrent(previous_);
+  directory_.reset();
+}
+
+void ProgramTest::refusedLaunchesEndWithZeroAndCreateNothing() {
+  struct Case {
+    const char* name;
+    Probe probe;
+    const char* message;  // nullptr: silent
+  };
+  const Case cases[] = {
+      {"second copy", {InstanceLockResult::HeldElsewhere, true, StorageKind::Local}, nullptr},
+      {"wrong directory",
+       {InstanceLockResult::Acquired, false, StorageKind::Local},
+       "Zorvik may only be launched from the installation directory!"},
+      {"network file system",
+       {InstanceLockResult::Acquired, true, StorageKind::Network},
+       "Zorvik may only be launched from |a local fixed drive or |local removable drive"},
+      {"RAM disk",
+       {InstanceLockResult::Acquired, true, StorageKind::RamDisk},
+       "Zorvik may only be launched from |a local fixed drive or |local removable drive"},
+  };
+  for (const Case& c : cases) {
+    zorv::windows::ScriptedDialogs dialogs;
+    QCOMPARE(zorv::app::RunProgram(OptionsFor(c.probe, directory_->path(), documents_)), 0);
+    const auto& shown = dialogs.shown();
+    if (c.message == nullptr) {
+      QVERIFY2(shown.empty(), c.name);
+    } else {
+      QCOMPARE(shown.size(), std::size_t{1});
+      QCOMPARE(shown[0].title, std::string("Error!"));
+      QCOMPARE(shown[0].text, std::string(c.message));
+      QCOMPARE(shown[0].icon, zorv::MessageIcon::Information);
+    }
+    QVERIFY2(
+        QDir(directory_->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        c.name);
+    QVERIFY2(QApplication::topLevelWidgets().isEmpty() ||
+                 !QApplication::topLevelWidgets().first()->isVisible(),
+             c.name);
+  }
+}
+
+void ProgramTest::acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile() {
+  zorv::windows::ScriptedDialogs dialogs;
+  bool calculatorSeen = false;
+  QTimer closer;
+  closer.setInterval(10);
+  connect(&closer, &QTimer::timeout, this, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* calculator = qobject_cast<zorv::windows::CalculatorWindow*>(widget);
+      if (calculator != nullptr && calculator->isVisible()) {
+        calculatorSeen = true;
+        calculator->close();
+      }
+    }
+  });
+  closer.start();
+  QCOMPARE(zorv::app::RunProgram(OptionsFor(Probe{}, directory_->path(), documents_)), 0);
+  closer.stop();
+  QVERIFY(calculatorSeen);
+  QVERIFY(dialogs.shown().empty());
+
+  const zorv::platform::IniFile ini(directory_->filePath(QStringLiteral("Zorv.ini")).toStdString());
+  QCOMPARE(ini.Read("Win:Zorvik", "Maximize"), std::string("No"));
+  QCOMPARE(ini.Read("__Dont_Touch_Me__", "Sectors"), std::string("0"));
+  for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb"}) {
+    QVERIFY2(QFileInfo::exists(directory_->filePath(QString::fromLatin1(file))), file);
+  }
+}
+
+QTEST_MAIN(ProgramTest)
+#include "ProgramTest.moc"

@@ -1,0 +1,467 @@
+// The calculator window driven offscreen: its controls, keys, buttons, check
+// boxes, edit menu, the Result box's 45 characters, the placement file and
+// the help chooser's missing-manual message.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "engine/FormulaEngine.h"
+#include "engine/functions/Clock.h"
+#include "platform/FileExists.h"
+#include "platform/IniFile.h"
+#include "settings/Placement.h"
+#include "settings/SettingsContext.h"
+#include "windows/CalculatorWindow.h"
+#include "windows/Dialogs.h"
+#include "windows/HelpChooser.h"
+#include "windows/Latin1Text.h"
+#include "windows/OpenInstalledFile.h"
+#include "windows/Theme.h"
+#include "windows/ThemedCheckBox.h"
+
+using zorv::windows::CalculatorWindow;
+
+namespace {
+
+std::string Latin1(const QString& text) {
+  return zorv::windows::ToLatin1(text);
+}
+
+}  // namespace
+
+class CalculatorWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void opensWithEveryControlAndCreatesTheDataFiles();
+  void equalsKeyComputesAnywhereAndIsNeverTyped();
+  void buttonsRunTheCalculatorOperations();
+  void acceleratorKeysPressTheirControls();
+  void escapeAndAltCClose();
+  void resultBoxShowsFortyFiveCharactersUntilEdited();
+  void scrollBarAndFontSwitches();
+  void editMenuActsOnTheWholeFormula();
+  void placementIsSavedOnCloseAndRestored();
+  void placementOffTheDesktopIsMovedOntoIt();
+  void helpChooserReportsAMissingManual();
+  void insertedTokenLandsAtTheCaret();
+
+ private:
+  CalculatorWindow& open();
+  void close();
+  template <typename T>
+  T* control(const char* name) const {
+    T* found = window_->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+      qFatal("control %s missing", name);
+    return found;
+  }
+  std::string iniPath() const { return Latin1(directory_->filePath(QStringLiteral("Zorv.ini"))); }
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  QString previousDirectory_;
+  std::unique_ptr<zorv::settings::SettingsContext> settings_;
+  std::unique_ptr<zorv::platform::IniFile> placement_;
+  std::unique_ptr<zorv::engine::FormulaEngine> engine_;
+  std::unique_ptr<zorv::windows::ScriptedDialogs> dialogs_;
+  zorv::engine::FixedClock clock_{zorv::engine::LocalDateTime{2024, 3, 15, 12, 0, 0, 0}};
+  zorv::windows::RecordingDocumentOpener documents_;
+  std::unique_ptr<CalculatorWindow> window_;
+};
+
+void CalculatorWindowTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  previousDirectory_ = QDir::currentPath();
+  QDir::setCurrent(directory_->path());
+  settings_ = std::make_unique<zorv::settings::SettingsContext>();
+  placement_ = std::make_unique<zorv::platform::IniFile>(iniPath());
+  engine_ = std::make_unique<zorv::engine::FormulaEngine>();
+  dialogs_ = std::make_unique<zorv::windows::ScriptedDialogs>();
+  documents_.opened.clear();
+}
+
+void CalculatorWindowTest::cleanup() {
+  window_.reset();
+  dialogs_.reset();
+  engine_.reset();
+  QDir::setCurrent(previousDirectory_);
+  directory_.reset();
+}
+
+CalculatorWindow& CalculatorWindowTest::open() {
+  window_ = std::make_unique<CalculatorWindow>(
+      zorv::windows::CalculatorServices{*settings_, *placement_, *engine_, clock_, documents_,
+                                        Latin1(directory_->path()), std::chrono::milliseconds(1)});
+  window_->Open();
+  window_->activateWindow();
+  if (!QTest::qWaitForWindowActive(window_.get()))
+    qWarning("window not active");
+  return *window_;
+}
+
+void CalculatorWindowTest::close() {
+  window_->close();
+  window_.reset();
+}
+
+void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
+  CalculatorWindow& window = open();
+  QVERIFY(window.isVisible());
+  QCOMPARE(window.windowTitle(), QStringLiteral("Zorvik - Brevantis special edition"));
+  QCOMPARE(window.windowName(), std::string("Win:Zorvik"));
+
+  struct Expected {
+    const char* name;
+    const char* text;
+    const char* toolTip;
+  };
+  const Expected buttons[] = {
+      {"?STO", "S&TO", "Move result\nto memory\n(Alt T)"},
+      {"?RPLUSS", "R + M", "Add result\nto memory\n(Alt plus)"},
+      {"?RCL", "RC&L", "Move memory\nto result\n(Alt L)"},
+      {"?SCLEAR", "C&M", "Clear memory\n(Alt M)"},
+      {"?HELP", "&H", "Zorvik help\n(Alt H)"},
+      {"?DOLLARFORMAT", "&$", "Format output\nas dollars and cents\n(Alt - $)"},
+      {"?DATEFORMAT", "&D", "Format result\nas a date instead of \na number\n(Alt - D)"},
+      {"?TOCLIPBOARD", "", "Copy Result \nTo Clipboard"},
+      {"?INSERTTOKEN", "&Ins", "Add a token to the clipboard\n(Alt I)"},
+      {"?OK", "=", "Compute Formula\nDisplay Result\n(= Key)"},
+      {"?LRSCROLL", "&R", "Left / Right scrollbar \nenabled (Alt R) "},
+      {"?SETUP", "", "Settings and configurations\n(F2)"},
+      {"?FIXEDFONT", " Fi&xed Pitch Font", ""},
+      {"?UDSCROLL", "&S", "Up / Down scrollbar \nenabled  (Alt S)"},
+      {"?GLO:NOCALCPROMPTS", " &No token prompts", "Turn off Zorvik prompts"},
+      {"?CLEAR", "C&E", "Clear formula press\nagain to clear result\n(Alt E)"},
+      {"?CANCELBUTTON", "&Cancel", "Close\n(Alt C)"},
+  };
+  for (const Expected& expected : buttons) {
+    auto* button = control<QAbstractButton>(expected.name);
+    QCOMPARE(button->text(), QString::fromLatin1(expected.text));
+    QCOMPARE(button->toolTip(), QString::fromLatin1(expected.toolTip));
+  }
+  for (const char* name : {"?RESULT:PROMPT", "?STORE:PROMPT"})
+    control<QWidget>(name);
+  QCOMPARE(control<QLineEdit>("?RESULT")->maxLength(), 45);
+  QCOMPARE(control<QLineEdit>("?STORE")->maxLength(), 30);
+  control<QPlainTextEdit>("?FORMULA");
+  QVERIFY(!control<QWidget>("?INSERTTOKEN")->isEnabled());
+  QVERIFY(!control<QWidget>("?SETUP")->isEnabled());
+
+  // The splash came and went; the start-up created the data files.
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb"}) {
+    QVERIFY2(QFileInfo::exists(directory_->filePath(QString::fromLatin1(file))), file);
+  }
+  QCOMPARE(window.tokens().TokenCount(), 55);
+
+  // No saved placement: centred on the screen.
+  const QPoint centre = window.screen()->availableGeometry().center();
+  QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+void CalculatorWindowTest::equalsKeyComputesAnywhereAndIsNeverTyped() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  auto* result = control<QLineEdit>("?RESULT");
+  QTest::keyClicks(formula, "(2+3)*4");
+  QTest::keyClick(formula, '=');
+  QCOMPARE(formula->toPlainText(), QStringLiteral("(2+3)*4"));
+  QCOMPARE(result->text(), QStringLiteral("20"));
+
+  // From another control, and on Result itself (the formula Result+1).
+  formula->setPlainText(QStringLiteral("Result+1"));
+  QTest::keyClick(control<QWidget>("?STO"), '=');
+  QCOMPARE(result->text(), QStringLiteral("21"));
+  QTest::keyClick(result, '=');
+  QCOMPARE(result->text(), QStringLiteral("22"));
+  QCOMPARE(std::string(window.state().Result()), std::string("22"));
+}
+
+void CalculatorWindowTest::buttonsRunTheCalculatorOperations() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  auto* result = control<QLineEdit>("?RESULT");
+  auto* memory = control<QLineEdit>("?STORE");
+  auto click = [this](const char* name) {
+    QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
+  };
+
+  formula->setPlainText(QStringLiteral("1234.5"));
+  click("?OK");
+  QCOMPARE(result->text(), QStringLiteral("1234.5"));
+  click("?STO");
+  QCOMPARE(memory->text(), QStringLiteral("1234.5"));
+  click("?RPLUSS");
+  QCOMPARE(memory->text(), QStringLiteral("2469"));
+  click("?DOLLARFORMAT");
+  QCOMPARE(result->text(), QStringLiteral("$1,234.50"));
+  click("?RCL");
+  QCOMPARE(result->text(), QStringLiteral("2469"));
+  click("?SCLEAR");
+  QCOMPARE(memory->text(), QString());
+
+  // What the user types into a box is the field's value for the next action.
+  result->clear();
+  QTest::keyClicks(result, "4.9");
+  click("?DATEFORMAT");
+  QCOMPARE(std::string(window.state().Result()).empty(), false);
+  QVERIFY(result->text().endsWith(QStringLiteral("1801")));
+
+  result->clear();
+  QTest::keyClicks(result, "  7 ");
+  click("?TOCLIPBOARD");
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("7"));
+
+  click("?CLEAR");  // clears the formula first
+  QCOMPARE(formula->toPlainText(), QString());
+  QCOMPARE(result->text(), QStringLiteral("  7 "));
+  click("?CLEAR");  // then the result
+  QCOMPARE(result->text(), QString());
+}
+
+void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  auto* memory = control<QLineEdit>("?STORE");
+  formula->setPlainText(QStringLiteral("6"));
+  QTest::keyClick(formula, '=');
+
+  QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+  QCOMPARE(memory->text(), QStringLiteral("6"));
+  QTest::keyClick(formula, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier);
+  QCOMPARE(memory->text(), QStringLiteral("12"));
+  QCOMPARE(formula->toPlainText(), QStringLiteral("6"));
+  QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
+  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("12"));
+  QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+  QCOMPARE(memory->text(), QString());
+  QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+  QCOMPARE(formula->toPlainText(), QString());
+
+  QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+  QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
+  QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+  QVERIFY(window.lrScroll());
+  QVERIFY(window.udScroll());
+  QVERIFY(window.fixedFont());
+  QVERIFY(window.noCalcPrompts());
+}
+
+void CalculatorWindowTest::escapeAndAltCClose() {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Case& c :
+       {Case{"Esc", Qt::Key_Escape, Qt::NoModifier}, Case{"Alt+C", Qt::Key_C, Qt::AltModifier}}) {
+    CalculatorWindow& window = open();
+    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), c.key, c.modifiers);
+    QVERIFY2(!window.isVisible(), c.name);
+    QVERIFY2(placement_->HasKey("Win:Zorvik", "Maximize"), c.name);
+    window_.reset();
+    placement_->RemoveSection("Win:Zorvik");
+  }
+}
+
+void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
+  CalculatorWindow& window = open();
+  const std::string sixty(60, 'x');
+  control<QPlainTextEdit>("?FORMULA")->setPlainText(QString::fromLatin1("'" + sixty + "'"));
+  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
+  auto* result = control<QLineEdit>("?RESULT");
+  QCOMPARE(result->text(), QString(45, QLatin1Char('x')));
+  QCOMPARE(std::string(window.state().Result()), sixty);
+
+  // Memory keeps it whole as well; its box shows 30.
+  QTest::mouseClick(control<QWidget>("?STO"), Qt::LeftButton);
+  QCOMPARE(control<QLineEdit>("?STORE")->text(), QString(30, QLatin1Char('x')));
+  QCOMPARE(std::string(window.state().Memory()), sixty);
+
+  result->setFocus();
+  QTest::keyClick(result, Qt::Key_End);
+  QTest::keyClick(result, Qt::Key_Backspace);
+  QCOMPARE(std::string(window.state().Result()), std::string(44, 'x'));
+
+  // Text outside Latin-1 reaches the core as '?'.
+  result->clear();
+  QTest::keyClicks(result, QStringLiteral("5\u20ac"));
+  QCOMPARE(std::string(window.state().Result()), std::string("5?"));
+}
+
+void CalculatorWindowTest::scrollBarAndFontSwitches() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  QCOMPARE(formula->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(formula->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+  auto* lr = control<zorv::windows::ThemedCheckBox>("?LRSCROLL");
+  auto* ud = control<zorv::windows::ThemedCheckBox>("?UDSCROLL");
+  QTest::mouseClick(lr, Qt::LeftButton);
+  QTest::mouseClick(ud, Qt::LeftButton);
+  QCOMPARE(formula->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(formula->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(formula->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QVERIFY(lr->showsOnIcon());
+  QTest::mouseClick(lr, Qt::LeftButton);
+  QTest::mouseClick(ud, Qt::LeftButton);
+  QCOMPARE(formula->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(formula->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QVERIFY(!ud->showsOnIcon());
+
+  const zorv::settings::ThemeRecord& theme = settings_->current;
+  const QString proportional = formula->font().family();
+  QCOMPARE(proportional,
+           zorv::windows::ThemeFont(theme.fontName, theme.fontSize, theme.fontStyle).family());
+  QTest::mouseClick(control<QWidget>("?FIXEDFONT"), Qt::LeftButton);
+  QVERIFY(window.fixedFont());
+  QCOMPARE(formula->font().family(),
+           zorv::windows::ThemeFont(theme.ffontName, theme.ffontSize, theme.ffontStyle).family());
+  QTest::mouseClick(control<QWidget>("?FIXEDFONT"), Qt::LeftButton);
+  QCOMPARE(formula->font().family(), proportional);
+
+  auto* prompts = control<zorv::windows::ThemedCheckBox>("?GLO:NOCALCPROMPTS");
+  QTest::mouseClick(prompts, Qt::LeftButton);
+  QVERIFY(window.noCalcPrompts());
+  QVERIFY(prompts->showsOnIcon());
+}
+
+void CalculatorWindowTest::editMenuActsOnTheWholeFormula() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QMenu* menu = window.editMenu();
+  QVERIFY(menu != nullptr);
+  QStringList items;
+  for (QAction* action : menu->actions())
+    items << action->text();
+  QCOMPARE(items.join(QLatin1Char('|')), QStringLiteral("Cut|Copy|Paste|Delete|Select All"));
+  auto trigger = [menu](int index) { menu->actions().at(index)->trigger(); };
+
+  formula->setPlainText(QStringLiteral("1+2+3"));
+  QTextCursor cursor = formula->textCursor();
+  cursor.setPosition(1);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);  // only "+2" selected
+  formula->setTextCursor(cursor);
+  trigger(0);  // Cut
+  QCOMPARE(clipboard->text(), QStringLiteral("1+2+3"));
+  QCOMPARE(formula->toPlainText(), QString());
+  QVERIFY(window.state().Formula().empty());
+
+  trigger(2);  // Paste
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+2+3"));
+  formula->setPlainText(QStringLiteral("9*9"));
+  trigger(1);  // Copy
+  QCOMPARE(clipboard->text(), QStringLiteral("9*9"));
+  trigger(4);  // Select All
+  QCOMPARE(formula->textCursor().selectedText(), QStringLiteral("9*9"));
+  trigger(3);  // Delete
+  QCOMPARE(formula->toPlainText(), QString());
+
+  clipboard->setText(QString(7000, QLatin1Char('1')));
+  trigger(2);
+  QCOMPARE(window.state().Formula().size(), std::size_t{5999});
+  QCOMPARE(formula->toPlainText().size(), qsizetype{5999});
+
+  // The menu is gone once the window closed.
+  close();
+}
+
+void CalculatorWindowTest::placementIsSavedOnCloseAndRestored() {
+  open();
+  window_->resize(520, 430);
+  window_->move(40, 30);
+  const QPoint position = window_->pos();
+  close();
+
+  const zorv::platform::IniFile& ini = *placement_;
+  QCOMPARE(ini.Read("Win:Zorvik", "Maximize"), std::string("No"));
+  QCOMPARE(ini.Read("Win:Zorvik", "Minimize"), std::string("No"));
+  QCOMPARE(ini.ReadInt("Win:Zorvik", "XPos"), position.x());
+  QCOMPARE(ini.ReadInt("Win:Zorvik", "YPos"), position.y());
+  QCOMPARE(ini.ReadInt("Win:Zorvik", "Width"), 520);
+  QCOMPARE(ini.ReadInt("Win:Zorvik", "Height"), 430);
+
+  open();
+  QCOMPARE(window_->pos(), position);
+  QCOMPARE(window_->size(), QSize(520, 430));
+  window_->showMaximized();
+  close();
+  QCOMPARE(ini.Read("Win:Zorvik", "Maximize"), std::string("Yes"));
+  QVERIFY(!ini.HasKey("Win:Zorvik", "XPos"));
+  QVERIFY(!ini.HasKey("Win:Zorvik", "Width"));
+
+  open();
+  QVERIFY(window_->isMaximized());
+}
+
+void CalculatorWindowTest::placementOffTheDesktopIsMovedOntoIt() {
+  placement_->Write("Win:Zorvik", "Maximize", "No");
+  placement_->WriteInt("Win:Zorvik", "XPos", -300);
+  placement_->WriteInt("Win:Zorvik", "YPos", 100000);
+  CalculatorWindow& window = open();
+  const QRect desktop = window.screen()->availableGeometry();
+  QVERIFY2(desktop.contains(window.frameGeometry()),
+           qPrintable(QStringLiteral("%1,%2").arg(window.x()).arg(window.y())));
+}
+
+void CalculatorWindowTest::helpChooserReportsAMissingManual() {
+  open();
+  bool chooserSeen = false;
+  QTimer::singleShot(0, this, [&chooserSeen] {
+    auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(QApplication::activeModalWidget());
+    if (chooser == nullptr) {
+      QApplication::activeModalWidget()->close();
+      return;
+    }
+    chooserSeen = true;
+    chooser->pdfButton()->click();
+  });
+  QTest::mouseClick(control<QWidget>("?HELP"), Qt::LeftButton);
+  QVERIFY(chooserSeen);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QVERIFY(documents_.opened.empty());
+  const auto& shown = dialogs_->shown();
+  QCOMPARE(shown.size(), std::size_t{1});
+  QCOMPARE(shown[0].title, std::string("Error!"));
+  QCOMPARE(shown[0].text, std::string("/Zorv.Pdf is not located in your instatllation directory!"));
+}
+
+void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  formula->setPlainText(QStringLiteral("1+"));
+  formula->moveCursor(QTextCursor::End);
+  window.InsertTokenText("UserCancel", 0);
+  window.InsertTokenText("", 0);
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+"));
+
+  // With prompts on the caret stays after the text; with them off it moves
+  // back to where the removed placeholder stood.
+  window.InsertTokenText("SQRT(4)", 2);
+  QCOMPARE(formula->textCursor().position(), 9);
+  QTest::mouseClick(control<QWidget>("?GLO:NOCALCPROMPTS"), Qt::LeftButton);
+  window.InsertTokenText("SIN(*Deg2Rad)", 9);
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+SQRT(4)SIN(*Deg2Rad)"));
+  QCOMPARE(formula->textCursor().position(), 13);
+  QCOMPARE(window.state().Formula(), std::string("1+SQRT(4)SIN(*Deg2Rad)"));
+}
+
+QTEST_MAIN(CalculatorWindowTest)
+#include "CalculatorWindowTest.moc"
