@@ -38,6 +38,14 @@ bool IsValidDayNumber(std::int64_t dayNumber);
 // previous month's last day. The result may lie outside the valid range.
 std::int64_t DayNumberOf(std::int64_t year, int month, std::int64_t day);
 
+// The day number DATE gives for a complete year: months beyond 12 carry into
+// years, days into months; -1 for a month below 1, a year outside 1801..9999
+// or a result outside the valid range.
+std::int64_t CarriedDayNumber(std::int64_t month, std::int64_t day, std::int64_t year);
+
+// 0 is Sunday.
+int WeekdayOfDayNumber(std::int64_t dayNumber);
+
 // The date of a valid day number; nullopt outside 4..2994626.
 std::optional<CalendarDate> DateOfDayNumber(std::int64_t dayNumber);
 
