@@ -280,11 +280,6 @@ bool CompilePattern(std::string_view text, PictureDescriptor& picture) {
   return ValidWidth(picture.width);
 }
 
-// The shown separator of a `.`, `-`, `_` or backquote code.
-char SeparatorCode(PictureReader& in) {
-  return in.AcceptOneOf(".-_`");
-}
-
 // Date and time forms, one character per field:
 //   m d  two digits, tens blank when zero   M D  two digits, tens shows 0
 //   y    two-digit year                     Y    four-digit year
