@@ -1,0 +1,438 @@
+#include "engine/FormulaEvaluator.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/BuiltinFunctions.h"
+#include "engine/NumberText.h"
+
+namespace zorv::engine {
+
+namespace {
+
+double ReadReal(const VariableRef& variable) {
+  double value = 0.0;
+  if (variable.storage != nullptr)
+    std::memcpy(&value, variable.storage, sizeof value);
+  return value;
+}
+
+std::int32_t ReadInteger(const VariableRef& variable) {
+  std::int32_t value = 0;
+  if (variable.storage != nullptr)
+    std::memcpy(&value, variable.storage, sizeof value);
+  return value;
+}
+
+bool IsTextStorage(StorageType type) {
+  return type != StorageType::Real64 && type != StorageType::Int32;
+}
+
+// Character by character by code, the shorter text padded with spaces.
+int CompareTexts(std::string_view a, std::string_view b) {
+  const std::size_t n = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+// The result has the sign of the divisor; a zero divisor gives 0.
+double Modulus(double a, double b) {
+  if (b == 0)
+    return 0.0;
+  double r = std::fmod(a, b);
+  if ((r > 0 && b < 0) || (r < 0 && b > 0))
+    r += b;
+  return r;
+}
+
+// A zero base gives 0; a negative base needs a whole exponent.
+double Power(double a, double b) {
+  if (a == 0)
+    return 0.0;
+  if (a < 0 && b != std::floor(b))
+    return 0.0;
+  return std::pow(a, b);
+}
+
+// `order` is -1, 0, 1, or 2 for unordered.
+bool Satisfies(NodeOp op, int order) {
+  switch (op) {
+    case NodeOp::Equal:
+      return order == 0;
+    case NodeOp::NotEqual:
+      return order != 0;
+    case NodeOp::Less:
+      return order == -1;
+    case NodeOp::Greater:
+      return order == 1;
+    case NodeOp::LessEqual:
+      return order == -1 || order == 0;
+    default:  // GreaterEqual
+      return order == 1 || order == 0;
+  }
+}
+
+// Both operands arrive in the node's operand form.
+Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
+  switch (node.op) {
+    case NodeOp::Or:
+      return Value::OfLogical(left.integer != 0 || right.integer != 0);
+    case NodeOp::Xor:
+      return Value::OfLogical((left.integer != 0) != (right.integer != 0));
+    case NodeOp::And:
+      return Value::OfLogical(left.integer != 0 && right.integer != 0);
+    case NodeOp::Concat:
+      left.text += right.text;
+      return std::move(left);
+    case NodeOp::Add:
+      return Value::OfReal(left.real + right.real);
+    case NodeOp::Subtract:
+      return Value::OfReal(left.real - right.real);
+    case NodeOp::Multiply:
+      return Value::OfReal(left.real * right.real);
+    case NodeOp::Divide:
+      return Value::OfReal(left.real / right.real);
+    case NodeOp::Modulus:
+      return Value::OfReal(Modulus(left.real, right.real));
+    case NodeOp::Power:
+      return Value::OfReal(Power(left.real, right.real));
+    default:
+      break;
+  }
+  int order;
+  switch (node.operandForm) {
+    case OperandForm::Integer:
+      order = left.integer < right.integer ? -1 : left.integer > right.integer ? 1 : 0;
+      break;
+    case OperandForm::Text:
+      order = CompareTexts(left.text, right.text);
+      break;
+    default:
+      order = CompareReals(left.real, right.real);
+  }
+  return Value::OfLogical(Satisfies(node.op, order));
+}
+
+// A computed value turned into the form an operator asks for.
+Value InForm(Value&& value, OperandForm form) {
+  switch (form) {
+    case OperandForm::Text:
+      if (value.kind == ValueKind::Text)
+        return std::move(value);
+      return Value::OfText(std::move(value).ToText());
+    case OperandForm::Integer:
+      return Value::OfInteger(value.ToInteger());
+    case OperandForm::Real:
+      return Value::OfReal(value.ToReal());
+    case OperandForm::Truth:
+      break;
+  }
+  return Value::OfLogical(value.ToTruth());
+}
+
+}  // namespace
+
+std::string_view VariableText(const VariableRef& variable, std::size_t* capacity) {
+  std::size_t room = 0;
+  std::string_view text;
+  if (variable.storage != nullptr && variable.size > 0 && IsTextStorage(variable.type)) {
+    const char* bytes = static_cast<const char*>(variable.storage);
+    switch (variable.type) {
+      case StorageType::FixedText:
+        room = variable.size;
+        text = std::string_view(bytes, room);
+        break;
+      case StorageType::CString: {
+        room = variable.size - 1;
+        const void* end = std::memchr(bytes, '\0', variable.size);
+        std::size_t length =
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes) : room;
+        text = std::string_view(bytes, std::min(length, room));
+        break;
+      }
+      default: {  // LengthPrefix
+        room = variable.size - 1;
+        std::size_t length = static_cast<unsigned char>(bytes[0]);
+        text = std::string_view(bytes + 1, std::min(length, room));
+      }
+    }
+  }
+  if (capacity != nullptr)
+    *capacity = room;
+  return text;
+}
+
+FormulaEvaluator::FormulaEvaluator(const FormulaTree& tree, EvaluationContext context)
+    : tree_(tree), context_(context) {}
+
+std::uint32_t FormulaEvaluator::Draw15() {
+  return context_.random() & 0x7FFFu;
+}
+
+std::string FormulaEvaluator::Text(std::int32_t index) {
+  const FormulaNode& node = tree_.node(index);
+  switch (node.op) {
+    case NodeOp::IntegerConstant:
+      return IntegerToText(node.integer);
+    case NodeOp::RealConstant:
+      return RealToText(node.real);
+    case NodeOp::TextConstant:
+    case NodeOp::PictureConstant:
+      return std::string(tree_.TextOf(node));
+    case NodeOp::Variable:
+      if (node.variable.type == StorageType::Real64)
+        return RealToText(ReadReal(node.variable));
+      if (node.variable.type == StorageType::Int32)
+        return IntegerToText(ReadInteger(node.variable));
+      return std::string(VariableText(node.variable));
+    case NodeOp::Negate:
+      return RealToText(-Real(tree_.Child(node, 0)));
+    case NodeOp::BuiltinCall:
+      if (node.builtin == BuiltinFunction::Sql)
+        return std::string(tree_.TextOf(node));
+      break;
+    default:
+      break;
+  }
+  return Natural(index).ToText();
+}
+
+std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
+  const FormulaNode& node = tree_.node(index);
+  switch (node.op) {
+    case NodeOp::IntegerConstant:
+      return node.integer;
+    case NodeOp::RealConstant:
+      return RealToInteger(node.real);
+    case NodeOp::TextConstant:
+    case NodeOp::PictureConstant:
+      return RealToInteger(TextToReal(tree_.TextOf(node)));
+    case NodeOp::Variable:
+      if (node.variable.type == StorageType::Real64) {
+        return VariableRealToInteger(ReadReal(node.variable));
+      }
+      if (node.variable.type == StorageType::Int32)
+        return ReadInteger(node.variable);
+      return VariableTextToInteger(VariableText(node.variable));
+    case NodeOp::Negate:
+      // Wraps at the 32-bit limit.
+      return static_cast<std::int32_t>(0u -
+                                       static_cast<std::uint32_t>(Integer(tree_.Child(node, 0))));
+    case NodeOp::BuiltinCall:
+      if (node.builtin == BuiltinFunction::Sql)
+        return 0;
+      break;
+    default:
+      break;
+  }
+  return Natural(index).ToInteger();
+}
+
+double FormulaEvaluator::Real(std::int32_t index) {
+  const FormulaNode& node = tree_.node(index);
+  switch (node.op) {
+    case NodeOp::IntegerConstant:
+      return node.integer;
+    case NodeOp::RealConstant:
+      return node.real;
+    case NodeOp::TextConstant:
+    case NodeOp::PictureConstant:
+      return TextToReal(tree_.TextOf(node));
+    case NodeOp::Variable:
+      if (node.variable.type == StorageType::Real64)
+        return ReadReal(node.variable);
+      if (node.variable.type == StorageType::Int32)
+        return ReadInteger(node.variable);
+      return TextToRealWhole(VariableText(node.variable));
+    case NodeOp::Negate:
+      return -Real(tree_.Child(node, 0));
+    case NodeOp::BuiltinCall:
+      if (node.builtin == BuiltinFunction::Sql)
+        return 0.0;
+      break;
+    default:
+      break;
+  }
+  return Natural(index).ToReal();
+}
+
+bool FormulaEvaluator::Truth(std::int32_t index) {
+  const FormulaNode& node = tree_.node(index);
+  switch (node.op) {
+    case NodeOp::IntegerConstant:
+      return node.integer != 0;
+    case NodeOp::RealConstant:
+      return node.real != 0;
+    case NodeOp::TextConstant:
+    case NodeOp::PictureConstant:
+      return TextIsTrue(tree_.TextOf(node));
+    case NodeOp::Variable:
+      if (node.variable.type == StorageType::Real64)
+        return ReadReal(node.variable) != 0;
+      if (node.variable.type == StorageType::Int32)
+        return ReadInteger(node.variable) != 0;
+      return TextIsTrue(VariableText(node.variable));
+    case NodeOp::Negate:
+      return Real(tree_.Child(node, 0)) != 0;
+    case NodeOp::Not:
+      return !Truth(tree_.Child(node, 0));
+    case NodeOp::BuiltinCall:
+      if (node.builtin == BuiltinFunction::Sql)
+        return false;
+      break;
+    default:
+      break;
+  }
+  return Natural(index).ToTruth();
+}
+
+Value FormulaEvaluator::Natural(std::int32_t index) {
+  const FormulaNode& node = tree_.node(index);
+  if (IsBinary(node.op))
+    return Binary(index);
+  switch (node.op) {
+    case NodeOp::IntegerConstant:
+      return Value::OfInteger(node.integer);
+    case NodeOp::RealConstant:
+      return Value::OfReal(node.real);
+    case NodeOp::TextConstant:
+    case NodeOp::PictureConstant:
+      return Value{node.kind, 0, 0.0, std::string(tree_.TextOf(node))};
+    case NodeOp::Variable:
+      if (node.variable.type == StorageType::Real64)
+        return Value::OfReal(ReadReal(node.variable));
+      if (node.variable.type == StorageType::Int32) {
+        return Value::OfInteger(ReadInteger(node.variable));
+      }
+      return Value::OfText(std::string(VariableText(node.variable)));
+    case NodeOp::Negate:
+      return Value::OfReal(-Real(tree_.Child(node, 0)));
+    case NodeOp::Not:
+      return Value::OfLogical(!Truth(tree_.Child(node, 0)));
+    case NodeOp::Element:
+    case NodeOp::Slice:
+      return Subscript(node);
+    case NodeOp::BuiltinCall:
+      if (node.builtin == BuiltinFunction::Sql)
+        return Value::OfLogical(false);
+      return ComputeBuiltin(node, *this);
+    case NodeOp::ProcedureCall:
+      return Call(node);
+    default:
+      return Value::EmptyOf(node.kind);
+  }
+}
+
+Value FormulaEvaluator::Operand(std::int32_t index, OperandForm form) {
+  switch (form) {
+    case OperandForm::Text:
+      return Value::OfText(Text(index));
+    case OperandForm::Integer:
+      return Value::OfInteger(Integer(index));
+    case OperandForm::Real:
+      return Value::OfReal(Real(index));
+    case OperandForm::Truth:
+      break;
+  }
+  return Value::OfLogical(Truth(index));
+}
+
+// Binary operators group to the left, so a long chain such as 1+1+...+1 is a
+// deep left spine. It is walked with an explicit list, not by recursion, so
+// no formula length can exhaust the stack.
+Value FormulaEvaluator::Binary(std::int32_t index) {
+  const std::size_t base = spine_.size();
+  std::int32_t leaf = index;
+  while (IsBinary(tree_.node(leaf).op)) {
+    spine_.push_back(leaf);
+    leaf = tree_.Child(tree_.node(leaf), 0);
+  }
+  Value accumulated = Operand(leaf, tree_.node(spine_.back()).operandForm);
+  for (std::size_t i = spine_.size(); i-- > base;) {
+    const FormulaNode& node = tree_.node(spine_[i]);
+    Value right = Operand(tree_.Child(node, 1), node.operandForm);
+    accumulated = Apply(node, std::move(accumulated), right);
+    if (i > base)
+      accumulated = InForm(std::move(accumulated), tree_.node(spine_[i - 1]).operandForm);
+  }
+  spine_.resize(base);
+  return accumulated;
+}
+
+Value FormulaEvaluator::Call(const FormulaNode& node) {
+  std::vector<std::string> arguments;
+  arguments.reserve(node.count);
+  for (std::uint32_t k = 0; k < node.count; ++k) {
+    std::int32_t slot = tree_.Child(node, k);
+    arguments.push_back(slot >= 0 ? Text(slot) : std::string());
+  }
+  const ProcedureFn& routine = *tree_.procedures[node.procedure];
+  std::string result;
+  if (routine) {
+    try {
+      result = routine(arguments);
+    } catch (...) {
+      // A failing routine of the program yields the empty value; errors never
+      // leave the engine as exceptions.
+      result.clear();
+    }
+  }
+  switch (node.kind) {
+    case ValueKind::Real:
+      return Value::OfReal(TextToRealWhole(result));
+    case ValueKind::Integer:
+    case ValueKind::Logical:
+      return Value{node.kind, RealToInteger(TextToRealWhole(result)), 0.0, {}};
+    default:
+      return Value{node.kind, 0, 0.0, std::move(result)};
+  }
+}
+
+bool FormulaEvaluator::SubscriptBase(std::int32_t index, Subscripted& base) {
+  const FormulaNode& node = tree_.node(index);
+  if (node.op == NodeOp::Variable) {
+    if (!IsTextStorage(node.variable.type))
+      return false;
+    base.text = VariableText(node.variable, &base.length);
+    return true;
+  }
+  base.owned = Text(index);
+  base.text = base.owned;
+  base.length = base.owned.size();
+  return true;
+}
+
+// Positions count from 1 up to the number of characters the variable can
+// hold; positions past its current content read as spaces. A subscript
+// outside that range sets error 1015 and gives the empty text: nothing outside
+// the variable is ever read.
+Value FormulaEvaluator::Subscript(const FormulaNode& node) {
+  const std::int32_t baseIndex = tree_.Child(node, 0);
+  Subscripted base;
+  const bool text = SubscriptBase(baseIndex, base);
+  const std::int64_t from = Integer(tree_.Child(node, 1));
+  const std::int64_t to = node.op == NodeOp::Slice ? Integer(tree_.Child(node, 2)) : from;
+  if (!text) {
+    // A number variable holds one element.
+    if (node.op == NodeOp::Element && from == 1)
+      return Natural(baseIndex);
+    context_.errors.Set(kOmittedParameter);
+    return Value::EmptyOf(node.kind);
+  }
+  if (from < 1 || to < from || to > static_cast<std::int64_t>(base.length)) {
+    context_.errors.Set(kOmittedParameter);
+    return Value::OfText({});
+  }
+  std::string result(static_cast<std::size_t>(to - from + 1), ' ');
+  for (std::int64_t i = from; i <= to && static_cast<std::size_t>(i) <= base.text.size(); ++i) {
+    result[static_cast<std::size_t>(i - from)] = base.text[static_cast<std::size_t>(i - 1)];
+  }
+  return Value::OfText(std::move(result));
+}
+
+}  // namespace zorv::engine

@@ -1,0 +1,65 @@
+#pragma once
+// Computes the nodes of a parsed formula in the form asked for: text,
+// integer, real or truth. Nothing is cached; every request recomputes its
+// subtree.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ErrorState.h"
+#include "engine/FormulaNode.h"
+#include "engine/Value.h"
+#include "engine/functions/Clock.h"
+
+namespace zorv::engine {
+
+// What a compute may use besides the tree.
+struct EvaluationContext {
+  ErrorState& errors;
+  const Clock& clock;
+  std::mt19937& random;
+};
+
+class FormulaEvaluator {
+ public:
+  FormulaEvaluator(const FormulaTree& tree, EvaluationContext context);
+
+  std::string Text(std::int32_t node);
+  std::int32_t Integer(std::int32_t node);
+  double Real(std::int32_t node);
+  bool Truth(std::int32_t node);
+  // The node's value in its own kind.
+  Value Natural(std::int32_t node);
+
+  const FormulaTree& tree() const { return tree_; }
+  ErrorState& errors() { return context_.errors; }
+  const Clock& clock() const { return context_.clock; }
+  // One 15-bit pseudo-random draw.
+  std::uint32_t Draw15();
+
+ private:
+  Value Binary(std::int32_t node);
+  Value Operand(std::int32_t node, OperandForm form);
+  Value Call(const FormulaNode& node);
+  Value Subscript(const FormulaNode& node);
+  // The text a subscript selects from, and the positions it may address.
+  struct Subscripted {
+    std::string owned;
+    std::string_view text;
+    std::size_t length = 0;
+  };
+  bool SubscriptBase(std::int32_t node, Subscripted& base);
+
+  const FormulaTree& tree_;
+  EvaluationContext context_;
+  std::vector<std::int32_t> spine_;  // left spines of binary chains being computed
+};
+
+// The current content of a bound text variable, never reading outside it, and
+// the number of characters its storage can hold.
+std::string_view VariableText(const VariableRef& variable, std::size_t* capacity = nullptr);
+
+}  // namespace zorv::engine

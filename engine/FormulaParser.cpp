@@ -1,0 +1,367 @@
+#include "engine/FormulaParser.h"
+
+namespace zorv::engine {
+
+namespace {
+
+bool IsIntegral(ValueKind kind) {
+  return kind == ValueKind::Logical || kind == ValueKind::Integer;
+}
+
+// The binary operators by token, with their precedence level (1 binds
+// loosest). Comparisons (level 4) are read separately since they may span two
+// tokens.
+struct BinaryEntry {
+  char token;
+  NodeOp op;
+  int level;
+};
+constexpr BinaryEntry kBinaryOperators[] = {
+    {'O', NodeOp::Or, 1},       {'X', NodeOp::Xor, 1},    {'A', NodeOp::And, 2},
+    {'&', NodeOp::Concat, 5},   {'+', NodeOp::Add, 6},    {'-', NodeOp::Subtract, 6},
+    {'*', NodeOp::Multiply, 7}, {'/', NodeOp::Divide, 7}, {'%', NodeOp::Modulus, 7},
+    {'^', NodeOp::Power, 8},
+};
+constexpr int kComparisonLevel = 4;
+constexpr int kNotLevel = 3;     // prefix NOT / ~
+constexpr int kPrefixLevel = 9;  // prefix + and -
+
+}  // namespace
+
+FormulaParser::FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
+                             FormulaTree& tree)
+    : lexer_(text, store, errors), errors_(errors), tree_(tree) {}
+
+// formula ::= subexpr(1) End
+bool FormulaParser::Parse() {
+  tree_.Clear();
+  lexer_.Next();
+  std::int32_t root = SubExpression(1);
+  if (root >= 0 && Check(TokenKind::End)) {
+    tree_.root = root;
+    return true;
+  }
+  if (errors_.code() == kNoError) {
+    if (root < 0) {
+      errors_.SetAtPosition(kInvalidExpression, failPosition_);
+    } else if (Check(TokenKind::Fault)) {
+      // A character that starts no token is reported where it stands, even
+      // after a complete expression.
+      errors_.SetAtPosition(kInvalidExpression, lexer_.scanStart());
+    }
+  }
+  tree_.Clear();
+  return false;
+}
+
+std::int32_t FormulaParser::Fail() {
+  if (!failed_) {
+    failed_ = true;
+    failPosition_ = lexer_.scanStart();
+  }
+  return -1;
+}
+
+// subexpr(limit) ::= ( NOT {NOT} subexpr(4) | ('+'|'-') {'+'|'-'} primary | primary )
+//                    { binop subexpr(level of binop + 1) }   -- binops of level >= limit
+std::int32_t FormulaParser::SubExpression(int limit) {
+  std::int32_t left;
+  if (limit <= kNotLevel && IsOperator('~')) {
+    int count = 0;
+    for (; IsOperator('~'); lexer_.Next())
+      ++count;
+    left = SubExpression(kComparisonLevel);
+    if (left < 0)
+      return -1;
+    if (count % 2 != 0)
+      left = MakeUnary(NodeOp::Not, left);
+  } else if (limit <= kPrefixLevel && (IsOperator('+') || IsOperator('-'))) {
+    int minus = 0;
+    for (; IsOperator('+') || IsOperator('-'); lexer_.Next())
+      minus += IsOperator('-');
+    left = Primary();
+    if (left < 0)
+      return -1;
+    if (minus % 2 != 0)
+      left = MakeUnary(NodeOp::Negate, left);
+  } else {
+    left = Primary();
+    if (left < 0)
+      return -1;
+  }
+  for (;;) {
+    NodeOp op;
+    int level = 0;
+    if (!BinaryOperator(limit, op, level))
+      return -1;
+    if (level == 0)
+      return left;
+    std::int32_t right = SubExpression(level + 1);
+    if (right < 0)
+      return -1;
+    left = MakeBinary(op, left, right);
+  }
+}
+
+// comparison ::= '=' | '<' | '>' | '<' '>' | '<' '=' | '>' '=' | '=' '<' | '=' '>'
+//              | '~' '=' | '~' '<' | '~' '>'
+bool FormulaParser::BinaryOperator(int limit, NodeOp& op, int& level) {
+  level = 0;
+  if (!Check(TokenKind::Operator))
+    return true;
+  const char first = lexer_.token().op;
+  for (const BinaryEntry& entry : kBinaryOperators) {
+    if (entry.token == first) {
+      if (entry.level < limit)
+        return true;
+      op = entry.op;
+      level = entry.level;
+      lexer_.Next();
+      return true;
+    }
+  }
+  // '=', '<', '>', '~'
+  if (kComparisonLevel < limit)
+    return true;
+  lexer_.Next();
+  const char second = Check(TokenKind::Operator) ? lexer_.token().op : 0;
+  bool combined = true;
+  switch (first) {
+    case '<':
+      op = second == '>' ? NodeOp::NotEqual : second == '=' ? NodeOp::LessEqual : NodeOp::Less;
+      combined = second == '>' || second == '=';
+      break;
+    case '>':
+      op = second == '=' ? NodeOp::GreaterEqual : NodeOp::Greater;
+      combined = second == '=';
+      break;
+    case '=':
+      op = second == '<' ? NodeOp::LessEqual : second == '>' ? NodeOp::GreaterEqual : NodeOp::Equal;
+      combined = second == '<' || second == '>';
+      break;
+    default:  // '~': only as the first half of a comparison here
+      if (second == '=') {
+        op = NodeOp::NotEqual;
+      } else if (second == '<') {
+        op = NodeOp::GreaterEqual;
+      } else if (second == '>') {
+        op = NodeOp::LessEqual;
+      } else {
+        Fail();
+        return false;
+      }
+  }
+  if (combined)
+    lexer_.Next();
+  level = kComparisonLevel;
+  return true;
+}
+
+// primary ::= '(' subexpr(1) ')' | literal | variable [subscripts] | call
+std::int32_t FormulaParser::Primary() {
+  const Token& token = lexer_.token();
+  switch (token.kind) {
+    case TokenKind::OpenParen: {
+      if (++nesting_ > kMaxNesting)
+        return Fail();
+      lexer_.Next();
+      std::int32_t inner = SubExpression(1);
+      if (inner < 0)
+        return -1;
+      if (!Check(TokenKind::CloseParen))
+        return Fail();
+      lexer_.Next();
+      --nesting_;
+      return inner;
+    }
+    case TokenKind::Literal: {
+      FormulaNode node;
+      node.kind = token.literalKind;
+      switch (token.literalKind) {
+        case ValueKind::Integer:
+          node.op = NodeOp::IntegerConstant;
+          node.integer = token.integer;
+          break;
+        case ValueKind::Real:
+          node.op = NodeOp::RealConstant;
+          node.real = token.real;
+          break;
+        default:
+          node.op =
+              token.literalKind == ValueKind::Text ? NodeOp::TextConstant : NodeOp::PictureConstant;
+          tree_.SetText(node, token.text);
+      }
+      std::int32_t index = tree_.Add(node);
+      lexer_.Next();
+      // Two operands side by side.
+      if (Check(TokenKind::Literal) || Check(TokenKind::Name))
+        return Fail();
+      return index;
+    }
+    case TokenKind::Name: {
+      const Binding& binding = *token.binding;
+      if (binding.kind != Binding::Kind::Variable)
+        return Call(binding);
+      FormulaNode node;
+      node.op = NodeOp::Variable;
+      node.kind = binding.valueKind;
+      node.variable = binding.variable;
+      std::int32_t index = tree_.Add(node);
+      lexer_.Next();
+      return Check(TokenKind::OpenBracket) ? Subscripts(index) : index;
+    }
+    default:
+      return Fail();
+  }
+}
+
+// call ::= name '(' [ [arg] { ',' [arg] } ] ')'     -- the last argument written is present
+//        | SQL '(' raw text ')'
+std::int32_t FormulaParser::Call(const Binding& binding) {
+  FormulaNode node;
+  node.kind = binding.valueKind;
+  node.builtin = binding.builtin;
+  node.op = binding.kind == Binding::Kind::Builtin ? NodeOp::BuiltinCall : NodeOp::ProcedureCall;
+  if (node.op == NodeOp::ProcedureCall) {
+    node.procedure = static_cast<std::uint32_t>(tree_.procedures.size());
+    tree_.procedures.push_back(binding.procedure);
+  }
+  const int least = binding.minArguments;
+  const int most = binding.maxArguments;
+  const bool raw = node.op == NodeOp::BuiltinCall && binding.builtin == BuiltinFunction::Sql;
+
+  lexer_.Next();
+  if (!Check(TokenKind::OpenParen))
+    return Fail();
+  if (++nesting_ > kMaxNesting)
+    return Fail();
+  if (raw) {
+    std::string text;
+    if (!lexer_.ReadRawArgument(text))
+      return Fail();
+    tree_.SetText(node, text);
+    --nesting_;
+    return tree_.Add(node);
+  }
+  lexer_.Next();
+  const std::size_t base = arguments_.size();
+  if (!Check(TokenKind::CloseParen)) {
+    for (;;) {
+      if (static_cast<int>(arguments_.size() - base) == most)
+        return Fail();
+      if (Check(TokenKind::Comma)) {
+        arguments_.push_back(-1);
+      } else {
+        std::int32_t argument = SubExpression(1);
+        if (argument < 0)
+          return -1;
+        arguments_.push_back(argument);
+      }
+      if (!Check(TokenKind::Comma))
+        break;
+      lexer_.Next();
+      // Too many: reported just after the ',' before the extra argument.
+      if (static_cast<int>(arguments_.size() - base) == most)
+        return Fail();
+    }
+  }
+  if (!Check(TokenKind::CloseParen))
+    return Fail();
+  lexer_.Next();
+  const std::size_t count = arguments_.size() - base;
+  if (static_cast<int>(count) < least)
+    return Fail();  // just after the ')'
+  --nesting_;
+  node.first = static_cast<std::uint32_t>(tree_.children.size());
+  node.count = static_cast<std::uint32_t>(count);
+  tree_.children.insert(tree_.children.end(), arguments_.begin() + base, arguments_.end());
+  arguments_.resize(base);
+  return tree_.Add(node);
+}
+
+// subscripts ::= '[' subexpr(1) { ',' subexpr(1) } [ ':' subexpr(1) ] ']'
+std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
+  if (++nesting_ > kMaxNesting)
+    return Fail();
+  lexer_.Next();
+  const ValueKind kind = tree_.node(variable).kind;
+  std::int32_t base = variable;
+  for (;;) {
+    std::int32_t index = SubExpression(1);
+    if (index < 0)
+      return -1;
+    FormulaNode node;
+    if (Check(TokenKind::Colon)) {
+      lexer_.Next();
+      std::int32_t to = SubExpression(1);
+      if (to < 0)
+        return -1;
+      node.first = static_cast<std::uint32_t>(tree_.children.size());
+      tree_.children.push_back(base);
+      tree_.children.push_back(index);
+      tree_.children.push_back(to);
+      node.op = NodeOp::Slice;
+      node.kind = ValueKind::Text;
+      node.count = 3;
+      base = tree_.Add(node);
+      break;
+    }
+    node.first = static_cast<std::uint32_t>(tree_.children.size());
+    tree_.children.push_back(base);
+    tree_.children.push_back(index);
+    node.op = NodeOp::Element;
+    node.kind = kind;
+    node.count = 2;
+    base = tree_.Add(node);
+    if (!Check(TokenKind::Comma))
+      break;
+    lexer_.Next();
+  }
+  if (!Check(TokenKind::CloseBracket))
+    return Fail();
+  lexer_.Next();
+  --nesting_;
+  return base;
+}
+
+std::int32_t FormulaParser::MakeUnary(NodeOp op, std::int32_t operand) {
+  FormulaNode node;
+  node.op = op;
+  node.kind = op == NodeOp::Not ? ValueKind::Logical : ValueKind::Real;
+  node.first = static_cast<std::uint32_t>(tree_.children.size());
+  node.count = 1;
+  tree_.children.push_back(operand);
+  return tree_.Add(node);
+}
+
+std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_t right) {
+  FormulaNode node;
+  node.op = op;
+  node.first = static_cast<std::uint32_t>(tree_.children.size());
+  node.count = 2;
+  tree_.children.push_back(left);
+  tree_.children.push_back(right);
+  if (op == NodeOp::Or || op == NodeOp::Xor || op == NodeOp::And) {
+    node.kind = ValueKind::Logical;
+    node.operandForm = OperandForm::Truth;
+  } else if (op >= NodeOp::Equal && op <= NodeOp::GreaterEqual) {
+    node.kind = ValueKind::Logical;
+    ValueKind a = tree_.node(left).kind, b = tree_.node(right).kind;
+    if (IsIntegral(a) && IsIntegral(b)) {
+      node.operandForm = OperandForm::Integer;
+    } else if (a == ValueKind::Text && b == ValueKind::Text) {
+      node.operandForm = OperandForm::Text;
+    } else {
+      node.operandForm = OperandForm::Real;
+    }
+  } else if (op == NodeOp::Concat) {
+    node.kind = ValueKind::Text;
+    node.operandForm = OperandForm::Text;
+  } else {
+    node.kind = ValueKind::Real;
+    node.operandForm = OperandForm::Real;
+  }
+  return tree_.Add(node);
+}
+
+}  // namespace zorv::engine

@@ -1,0 +1,55 @@
+#pragma once
+// Recursive-descent parser of the formula language: builds a FormulaTree from
+// the lexer's tokens, or fails with the error state set.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/BindingStore.h"
+#include "engine/BuiltinFunctions.h"
+#include "engine/ErrorState.h"
+#include "engine/FormulaLexer.h"
+#include "engine/FormulaNode.h"
+
+namespace zorv::engine {
+
+class FormulaParser {
+ public:
+  // Parentheses, argument lists and subscript lists nested deeper than this
+  // fail the parse instead of exhausting the stack.
+  static constexpr int kMaxNesting = 1000;
+
+  FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
+                FormulaTree& tree);
+
+  // Parses the whole text into the tree. On failure the tree is cleared and
+  // the error state holds 1010 with a position, 1011, or nothing (tokens left
+  // after a complete expression: the caller reports 1010 without position).
+  bool Parse();
+
+ private:
+  std::int32_t SubExpression(int limit);
+  std::int32_t Primary();
+  std::int32_t Call(const Binding& binding);
+  std::int32_t Subscripts(std::int32_t variable);
+  // Reads the binary operator at the current token when it binds at `limit`
+  // or tighter, setting `level` (0: none). False when the tokens are no
+  // operator at all (a lone '~' after an operand).
+  bool BinaryOperator(int limit, NodeOp& op, int& level);
+  std::int32_t MakeBinary(NodeOp op, std::int32_t left, std::int32_t right);
+  std::int32_t MakeUnary(NodeOp op, std::int32_t operand);
+  std::int32_t Fail();
+  bool Check(TokenKind kind) const { return lexer_.token().kind == kind; }
+  bool IsOperator(char op) const { return Check(TokenKind::Operator) && lexer_.token().op == op; }
+
+  FormulaLexer lexer_;
+  ErrorState& errors_;
+  FormulaTree& tree_;
+  bool failed_ = false;
+  std::size_t failPosition_ = 0;
+  int nesting_ = 0;
+  std::vector<std::int32_t> arguments_;  // argument slots of the calls being parsed
+};
+
+}  // namespace zorv::engine

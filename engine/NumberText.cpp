@@ -1,0 +1,262 @@
+#include "engine/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/FormulaEngine.h"
+
+namespace zorv::engine {
+
+namespace {
+
+constexpr std::size_t kTextNumberLimit = 39;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Rounds the magnitude `mag` (> 0, finite) to 15 significant digits, an exact
+// tie going away from zero. Fills `digits` and returns the decimal exponent of
+// the rounded value.
+int RoundTo15Digits(double mag, char (&digits)[15]) {
+  // 17 correctly rounded digits decide every case but a tail of exactly "50",
+  // which may stand for anything from 49.5 to 50.49 units of the 17th digit.
+  char buf[40];
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, 16);
+  // buf: d.dddddddddddddddde[+-]XX
+  char all[17];
+  all[0] = buf[0];
+  std::memcpy(all + 1, buf + 2, 16);
+  int exponent = 0;
+  std::from_chars(buf + 20, r.ptr, exponent);
+  if (buf[19] == '-')
+    exponent = -exponent;
+  int tail = (all[15] - '0') * 10 + (all[16] - '0');
+  bool roundUp = tail > 50;
+  if (tail == 50) {
+    // The exact binary value has at most 767 significant digits.
+    char exact[800];
+    std::to_chars(exact, exact + sizeof exact, mag, std::chars_format::scientific, 780);
+    roundUp = exact[2 + 14] >= '5';  // the 16th significant digit
+  }
+  std::memcpy(digits, all, 15);
+  if (roundUp) {
+    int i = 14;
+    while (i >= 0 && digits[i] == '9')
+      digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+  return exponent;
+}
+
+// Reads the number at the start of `text` (after leading spaces): sign,
+// digits, point, digits, exponent, as far as they fit. `comma` also accepts ','
+// as the decimal point. Returns 0 when no number starts the text.
+double ReadLeadingNumber(std::string_view text, bool comma) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ')
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  std::size_t start = i;
+  int mantissaDigits = 0;
+  while (i < n && IsDigit(text[i])) {
+    ++i;
+    ++mantissaDigits;
+  }
+  std::size_t pointAt = std::string_view::npos;
+  if (i < n && (text[i] == '.' || (comma && text[i] == ','))) {
+    std::size_t j = i + 1;
+    int fraction = 0;
+    while (j < n && IsDigit(text[j]))
+      ++j, ++fraction;
+    if (fraction > 0 || mantissaDigits > 0) {
+      pointAt = i;
+      mantissaDigits += fraction;
+      i = j;
+    }
+  }
+  if (mantissaDigits == 0)
+    return 0.0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-'))
+      ++j;
+    if (j < n && IsDigit(text[j])) {
+      while (j < n && IsDigit(text[j]))
+        ++j;
+      i = j;
+    }
+  }
+  double value;
+  if (pointAt == std::string_view::npos || text[pointAt] == '.') {
+    value = DecimalToReal(text.substr(start, i - start));
+  } else {
+    std::string number(text.substr(start, i - start));
+    number[pointAt - start] = '.';
+    value = DecimalToReal(number);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double DecimalToReal(std::string_view number) {
+  double value = 0.0;
+  std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (r.ec != std::errc::result_out_of_range)
+    return value;
+  // Out of range: the decimal exponent of the first significant digit tells
+  // overflow from underflow.
+  std::size_t i = 0;
+  while (i < number.size() && number[i] == '0')
+    ++i;
+  long long firstDigit = 0;
+  std::size_t integerStart = i;
+  while (i < number.size() && IsDigit(number[i]))
+    ++i;
+  if (i > integerStart) {
+    firstDigit = static_cast<long long>(i - integerStart) - 1;
+  } else if (i < number.size() && number[i] == '.') {
+    ++i;
+    while (i < number.size() && number[i] == '0')
+      ++i, --firstDigit;
+    --firstDigit;
+  }
+  while (i < number.size() && number[i] != 'e' && number[i] != 'E')
+    ++i;
+  long long exponent = 0;
+  bool negative = false;
+  if (i < number.size()) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+      negative = number[i++] == '-';
+    for (; i < number.size(); ++i) {
+      if (exponent < 100000)
+        exponent = exponent * 10 + (number[i] - '0');
+    }
+  }
+  if (negative)
+    exponent = -exponent;
+  return firstDigit + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+std::string RealToText(double value) {
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value > 0 ? "(+Infinity)" : "(-Infinity)";
+  if (value == 0)
+    return "0";  // also -0
+  char digits[15];
+  int exponent = RoundTo15Digits(std::fabs(value), digits);
+  int count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+
+  char out[40];
+  char* p = out;
+  if (value < 0)
+    *p++ = '-';
+  if (exponent < -4 || exponent >= 15) {
+    *p++ = digits[0];
+    *p++ = '.';
+    for (int i = 1; i < count; ++i)
+      *p++ = digits[i];
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10)
+      *p++ = '0';
+    p = std::to_chars(p, out + sizeof out, magnitude).ptr;
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i)
+      *p++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+      *p++ = '.';
+      for (int i = exponent + 1; i < count; ++i)
+        *p++ = digits[i];
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > exponent; --i)
+      *p++ = '0';
+    for (int i = 0; i < count; ++i)
+      *p++ = digits[i];
+  }
+  return std::string(out, p);
+}
+
+std::string IntegerToText(std::int32_t value) {
+  char buf[16];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+std::int32_t RealToInteger(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0))
+    return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+double TextToReal(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  return ReadLeadingNumber(text.substr(0, kTextNumberLimit), false);
+}
+
+double TextToRealWhole(std::string_view text) {
+  return ReadLeadingNumber(text, false);
+}
+
+std::int32_t VariableTextToInteger(std::string_view text) {
+  return RealToInteger(ReadLeadingNumber(text, true));
+}
+
+std::int32_t VariableRealToInteger(double value) {
+  double whole = std::trunc(value);
+  if (whole != value && std::isfinite(value)) {
+    double next = value > 0 ? whole + 1 : whole - 1;
+    if (RealsEqual(value, next))
+      whole = next;
+  }
+  return RealToInteger(whole);
+}
+
+bool RealsEqual(double a, double b) {
+  if (a == b)
+    return true;
+  double difference = a - b;
+  if (std::isnan(difference))
+    return false;
+  if (std::fabs(difference) < std::numeric_limits<double>::min())
+    return true;
+  if (std::isinf(difference))
+    return false;
+  auto exponentOf = [](double x) { return x == 0 ? 0 : std::ilogb(x); };
+  int e = exponentOf(difference) + 50;
+  return (std::isfinite(a) && e < exponentOf(a)) || (std::isfinite(b) && e < exponentOf(b));
+}
+
+int CompareReals(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return 2;
+  if (RealsEqual(a, b))
+    return 0;
+  return a < b ? -1 : 1;
+}
+
+bool TextIsTrue(std::string_view text) {
+  return text.find_first_not_of(' ') != text.npos;
+}
+
+}  // namespace zorv::engine
