@@ -27,6 +27,10 @@ QIcon LoadIcon(std::string_view name);
 // pixmap when not found.
 QPixmap LoadPixmap(std::string_view name, QSize size = {});
 
+// True when `name` resolves to a vector image (every built-in image is one),
+// which is drawn anew for every size.
+bool IsVectorImage(std::string_view name);
+
 // The program icon "~CALC.ICO".
 QIcon ProgramIcon();
 

@@ -68,6 +68,7 @@ class ThemedWindow : public QDialog {
   std::string iconName_;
   QPixmap wallpaperImage_;  // tile, or the picture made for the first size
   bool wallpaperIsVector_ = false;
+  bool hasOwnIcon_ = false;
   QPixmap scaledWallpaper_;
   bool tiled_ = false;
   bool doubleBuffered_ = false;

@@ -1,0 +1,122 @@
+#include "windows/Images.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "resources/ImagePrefix.h"
+#include "windows/Latin1Text.h"
+
+namespace zorv::windows {
+
+namespace {
+
+// "~CheckOn.ico" -> "checkon": the '~', any folder and the extension go, and
+// the case does not matter.
+QString BuiltInKey(std::string_view name) {
+  if (!name.empty() && name.front() == '~') {
+    name.remove_prefix(1);
+  }
+  QString key = QFileInfo(ToQString(name)).completeBaseName().toLower();
+  return key;
+}
+
+QPixmap RenderSvg(const QString& path, QSize size) {
+  QSvgRenderer renderer(path);
+  if (!renderer.isValid()) {
+    return {};
+  }
+  if (size.isEmpty()) {
+    size = renderer.defaultSize();
+  }
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  return pixmap;
+}
+
+bool IsSvgFile(const QString& path) {
+  return path.endsWith(".svg", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool IsBuiltInImageName(std::string_view name) {
+  return !name.empty() && name.front() == '~';
+}
+
+QString BuiltInImagePath(std::string_view name) {
+  const QString key = BuiltInKey(name);
+  if (key.isEmpty()) {
+    return {};
+  }
+  QString path = QString::fromLatin1(resources::ImagePrefix()) + key + ".svg";
+  return QFile::exists(path) ? path : QString();
+}
+
+namespace {
+
+// A "~" name is a built-in image; so is a plain name such as "CALC.ICO" that
+// is not a file of its own but names a built-in image (the windows name their
+// icons that way).
+QString ResolveImage(std::string_view name) {
+  if (name.empty()) {
+    return {};
+  }
+  if (IsBuiltInImageName(name)) {
+    return BuiltInImagePath(name);
+  }
+  const QString path = ToQString(name);
+  if (QFileInfo(path).isFile()) {
+    return path;
+  }
+  return BuiltInImagePath(name);
+}
+
+}  // namespace
+
+QIcon LoadIcon(std::string_view name) {
+  const QString path = ResolveImage(name);
+  if (path.isEmpty()) {
+    return {};
+  }
+  QIcon icon(path);
+  // QIcon reports no sizes for an unreadable file; treat that as not found.
+  if (!IsSvgFile(path) && icon.availableSizes().isEmpty()) {
+    return {};
+  }
+  return icon;
+}
+
+QPixmap LoadPixmap(std::string_view name, QSize size) {
+  const QString path = ResolveImage(name);
+  if (path.isEmpty()) {
+    return {};
+  }
+  if (IsSvgFile(path)) {
+    return RenderSvg(path, size);
+  }
+  QImageReader reader(path);
+  QImage image = reader.read();
+  if (image.isNull()) {
+    return {};
+  }
+  QPixmap pixmap = QPixmap::fromImage(std::move(image));
+  if (!size.isEmpty()) {
+    pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return pixmap;
+}
+
+bool IsVectorImage(std::string_view name) {
+  return IsSvgFile(ResolveImage(name));
+}
+
+QIcon ProgramIcon() {
+  return LoadIcon("~CALC.ICO");
+}
+
+}  // namespace zorv::windows

@@ -1,0 +1,145 @@
+// The help style chooser and OpenInstalledFile: an installed manual is handed
+// to the desktop, a missing one is named in a message box.
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "windows/Dialogs.h"
+#include "windows/HelpChooser.h"
+#include "windows/MessageBoxSink.h"
+#include "windows/OpenInstalledFile.h"
+
+using namespace zorv;
+using namespace zorv::windows;
+
+namespace {
+
+struct ChooserFixture {
+  explicit ChooserFixture(const QString& directory)
+      : chooser(theme, defaults, directory.toStdString(), opener, messages) {
+    chooser.Open();
+  }
+  settings::ThemeRecord theme;
+  settings::SystemDefaults defaults;
+  RecordingDocumentOpener opener;
+  MessageBoxSink messages;
+  HelpChooser chooser;
+};
+
+void WriteFile(const QString& path) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4\n");
+}
+
+}  // namespace
+
+class HelpChooserTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensAtOnceWithItsButtons() {
+    QTemporaryDir dir;
+    ChooserFixture fixture(dir.path());
+    HelpChooser& chooser = fixture.chooser;
+    QVERIFY(chooser.isVisible());
+    QCOMPARE(chooser.windowTitle(), QString("Select help style"));
+    QCOMPARE(chooser.windowName(), std::string("Win:MainHelp"));
+    QCOMPARE(chooser.xpsButton()->text(), QString("XPS Format"));
+    QCOMPARE(chooser.xpsButton()->toolTip(), QString("Windows Vista supports XPS format"));
+    QCOMPARE(chooser.pdfButton()->text(), QString("PDF Format"));
+    QCOMPARE(chooser.pdfButton()->toolTip(),
+             QString("PDF format requres a default PDF application"));
+    QCOMPARE(chooser.okButton()->shortcut(), QKeySequence("Alt+O"));
+    QCOMPARE(chooser.cancelButton()->shortcut(), QKeySequence("Alt+C"));
+    QVERIFY(chooser.xpsButton()->geometry().bottom() < chooser.pdfButton()->geometry().top());
+    QVERIFY(chooser.okButton()->geometry().right() < chooser.cancelButton()->geometry().left());
+  }
+
+  void pdfOpensTheInstalledManual() {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("Zorv.Pdf"));
+    ScriptedDialogs dialogs;
+    ChooserFixture fixture(dir.path());
+    QTest::mouseClick(fixture.chooser.pdfButton(), Qt::LeftButton);
+    QCOMPARE(fixture.opener.opened,
+             std::vector<std::string>{dir.filePath("Zorv.Pdf").toStdString()});
+    QVERIFY(dialogs.shown().empty());
+    QVERIFY(!fixture.chooser.isVisible());
+  }
+
+  void xpsWithOnlyThePdfInstalledNamesTheMissingFile() {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("Zorv.Pdf"));
+    ScriptedDialogs dialogs;
+    ChooserFixture fixture(dir.path());
+    QTest::mouseClick(fixture.chooser.xpsButton(), Qt::LeftButton);
+    QVERIFY(fixture.opener.opened.empty());
+    QCOMPARE(dialogs.shown().size(), std::size_t{1});
+    const ShownDialog& box = dialogs.shown().front();
+    QCOMPARE(box.kind, DialogKind::Message);
+    QCOMPARE(box.title, std::string("Error!"));
+    QCOMPARE(box.text, std::string("/Zorv.Xps is not located in your instatllation directory!"));
+    QCOMPARE(box.icon, MessageIcon::Information);
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QVERIFY(!fixture.chooser.isVisible());  // closes after the message as usual
+  }
+
+  void okAndCancelOpenNothing() {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    for (bool ok : {true, false}) {
+      ChooserFixture fixture(dir.path());
+      QTest::mouseClick(ok ? fixture.chooser.okButton() : fixture.chooser.cancelButton(),
+                        Qt::LeftButton);
+      QVERIFY(!fixture.chooser.isVisible());
+      QVERIFY(fixture.opener.opened.empty());
+    }
+    QVERIFY(dialogs.shown().empty());
+  }
+
+  void openInstalledFileEdgeCases() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("Zorv.Pdf"));  // a folder of that name
+    RecordingDocumentOpener opener;
+    RecordingMessageSink messages;
+    const std::string directory = dir.path().toStdString();
+
+    OpenInstalledFile("/Zorv.Pdf", directory, opener, messages);  // exists, but no file
+    OpenInstalledFile("", directory, opener, messages);           // the directory itself
+    QVERIFY(opener.opened.empty());
+    QVERIFY(messages.messages.empty());
+
+    OpenInstalledFile("/Manual.Pdf", directory, opener, messages);
+    QCOMPARE(messages.messages.size(), std::size_t{1});
+    QCOMPARE(messages.messages[0].text,
+             std::string("/Manual.Pdf is not located in your instatllation directory!"));
+  }
+
+  void scriptedDialogsAnswerInTurnAndFallBackToCancel() {
+    ScriptedDialogs dialogs;
+    dialogs.script().answerNextMessage(MessageAnswer::No);
+    dialogs.script().answerNextColour(MakeColour(1, 2, 3));
+    const Message question{"Delete", "Delete the token?||It cannot be undone.",
+                           MessageIcon::Question};
+    QCOMPARE(ShowMessageBox(nullptr, question, MessageButtons::YesNo), MessageAnswer::No);
+    QCOMPARE(ShowMessageBox(nullptr, question, MessageButtons::YesNo), MessageAnswer::Yes);
+    QCOMPARE(ChooseColour(nullptr, kBlack, "Select Foreground Color"),
+             std::optional<Colour>(MakeColour(1, 2, 3)));
+    QCOMPARE(ChooseColour(nullptr, kBlack, "Select Background Color"), std::nullopt);
+    QCOMPARE(ChooseFont(nullptr, {"Arial", 8, 400, kBlack}, "Choose list font"), std::nullopt);
+    QCOMPARE(ChooseOpenFileName(nullptr, "Wallpaper", "/tmp", "Images (*.bmp)"), std::nullopt);
+    QCOMPARE(dialogs.shown().size(), std::size_t{6});
+    QCOMPARE(dialogs.shown()[0].text, question.text);
+    QCOMPARE(dialogs.shown()[3].title, std::string("Select Background Color"));
+    QCOMPARE(dialogs.shown()[4].kind, DialogKind::Font);
+  }
+};
+
+QTEST_MAIN(HelpChooserTest)
+#include "HelpChooserTest.moc"

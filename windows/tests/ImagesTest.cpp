@@ -1,0 +1,79 @@
+// Built-in images by their names, image files, and the Latin-1 text boundary.
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "windows/Images.h"
+#include "windows/Latin1Text.h"
+
+using namespace zorv::windows;
+
+class ImagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyNameTheProgramUsesHasAnImage() {
+    const char* names[] = {
+        "~CALC.ICO",     "Help256.ico",   "TASKL.ICO",     "Toolbox.ico",   "CLOSE.ICO",
+        "OK.ICO",        "Cancel.ico",    "LOOKUP.ICO",    "~CheckOn.ico",  "~CheckOff.ico",
+        "~CONFIRM.ICO",  "~NotePin.ico",  "~PinNote2.ico", "~PinNote3.ico", "~PinNote4.ico",
+        "~PinNote5.ico", "~PinNote6.ico", "~Red.bmp",      "~Yellow.bmp",   "~Orange.bmp",
+        "~Green.bmp",    "~Blue.bmp",     "~Purple.bmp",   "~toolbar.bmp",  "~Logo"};
+    for (const char* name : names) {
+      QVERIFY2(!LoadIcon(name).isNull(), name);
+      const QPixmap pixmap = LoadPixmap(name, QSize(48, 48));
+      QVERIFY2(!pixmap.isNull(), name);
+      QCOMPARE(pixmap.size(), QSize(48, 48));
+      QVERIFY2(IsVectorImage(name), name);
+    }
+    // Every image in the resources is a valid picture, and all are named above.
+    const QStringList files = QDir(":/images").entryList();
+    QCOMPARE(files.size(), static_cast<qsizetype>(std::size(names)));
+    for (const QString& file : files) {
+      QVERIFY2(!QImage(":/images/" + file).isNull(), qPrintable(file));
+    }
+  }
+
+  void builtInNamesIgnoreCaseAndExtension() {
+    QCOMPARE(BuiltInImagePath("~calc.ico"), QString(":/images/calc.svg"));
+    QCOMPARE(BuiltInImagePath("~CALC"), QString(":/images/calc.svg"));
+    QCOMPARE(BuiltInImagePath("~Nothing.ico"), QString());
+    QVERIFY(IsBuiltInImageName("~Red.bmp"));
+    QVERIFY(!IsBuiltInImageName("Red.bmp"));
+    QVERIFY(LoadIcon("").isNull());
+    QVERIFY(LoadPixmap("~Nothing.bmp").isNull());
+  }
+
+  void imageFilesLoadByPath() {
+    QTemporaryDir dir;
+    QImage picture(3, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = dir.filePath("CALC.ICO.bmp");
+    QVERIFY(picture.save(path, "BMP"));
+    QCOMPARE(LoadPixmap(path.toStdString()).size(), QSize(3, 5));
+    QVERIFY(!LoadIcon(path.toStdString()).isNull());
+    QVERIFY(!IsVectorImage(path.toStdString()));
+    QVERIFY(LoadPixmap(dir.filePath("missing.bmp").toStdString()).isNull());
+    QVERIFY(LoadIcon(dir.filePath("missing.ico").toStdString()).isNull());
+  }
+
+  void latin1TextAtTheWidgetBoundary() {
+    QCOMPARE(ToQString("caf\xE9 \xB5"), QString::fromUtf8("café µ"));
+    QCOMPARE(ToLatin1(QString::fromUtf8("café µ")), std::string("caf\xE9 \xB5"));
+    // Outside Latin-1: one '?' per character, also for one outside the BMP.
+    QCOMPARE(ToLatin1(QString::fromUtf8("3 € \U0001F600!")), std::string("3 ? ?!"));
+    const std::string every = [] {
+      std::string bytes;
+      for (int c = 1; c < 256; ++c) {
+        bytes.push_back(static_cast<char>(c));
+      }
+      return bytes;
+    }();
+    QCOMPARE(ToLatin1(ToQString(every)), every);
+  }
+};
+
+QTEST_MAIN(ImagesTest)
+#include "ImagesTest.moc"
