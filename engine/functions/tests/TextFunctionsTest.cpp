@@ -1,0 +1,203 @@
+#include "engine/functions/TextFunctions.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv::engine {
+namespace {
+
+using std::nullopt;
+
+TEST(TextFunctionsTest, ClipAndCase) {
+  EXPECT_EQ(Clip("A  "), "A");
+  EXPECT_EQ(Clip(" A\t"), " A\t");  // a blank is the space only
+  EXPECT_EQ(Upper("abc\xe9z1"), "ABC\xc9Z1");
+  EXPECT_EQ(Lower("ABC\xc9Z1"), "abc\xe9z1");
+}
+
+TEST(TextFunctionsTest, SubCountsFromEitherEnd) {
+  struct Case {
+    std::optional<std::int32_t> start, length;
+    const char* part;
+  };
+  const Case cases[] = {
+      {2, 2, "BC"},
+      {-2, 5, "BC"},
+      {4, 1, ""},
+      {nullopt, 2, "AB"},
+      {0, 2, "AB"},
+      {-5, 2, "AB"},
+      {2, -1, "BC"},
+      {2, nullopt, "BC"},
+      {1, 0, ""},
+      {3, 9, "C"},
+      {-2147483647 - 1, 1, "A"},
+      {2147483647, 2147483647, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    EXPECT_EQ(Sub("ABC", c.start, c.length), c.part);
+  }
+}
+
+TEST(TextFunctionsTest, JustifyingFunctions) {
+  EXPECT_EQ(Left(" A", nullopt), "A ");
+  EXPECT_EQ(Left("ABCDEF", 3), "ABC");
+  EXPECT_EQ(Left("AB", 4), "AB  ");
+  EXPECT_EQ(Left("  AB ", nullopt), "AB   ");
+  EXPECT_EQ(Left("AB", -4), "");
+  EXPECT_EQ(Right("A ", nullopt), " A");
+  EXPECT_EQ(Right("ABCDEF", 3), "DEF");
+  EXPECT_EQ(Right("AB", 4), "  AB");
+  EXPECT_EQ(Center("AB", 5), "  AB ");
+  EXPECT_EQ(Center(" AB ", nullopt), " AB ");
+  EXPECT_EQ(Center("ABCDEFG", 4), "CDEF");
+  EXPECT_EQ(Center("ABCDEF", 3), "CDE");
+  EXPECT_EQ(All("ab", 5), "ababa");
+  EXPECT_EQ(All("", 3), "   ");
+  EXPECT_EQ(All("xyz", nullopt).size(), 255u);
+  // Lengths are bounded, so no formula can ask for gigabytes.
+  EXPECT_EQ(All("x", 2147483647).size(), static_cast<std::size_t>(kMaxTextFunctionLength));
+  EXPECT_EQ(Left("x", 2147483647).size(), static_cast<std::size_t>(kMaxTextFunctionLength));
+}
+
+TEST(TextFunctionsTest, CharacterCodesAndNumbers) {
+  EXPECT_EQ(Chr(65), "A");
+  EXPECT_EQ(Chr(321), "A");
+  EXPECT_EQ(Chr(-1), "\xff");
+  EXPECT_EQ(Chr(0), std::string(1, '\0'));
+  EXPECT_EQ(Val("A"), 65);
+  EXPECT_EQ(Val(""), 0);
+  EXPECT_EQ(Val("\xe9"), 233);
+  struct Case {
+    const char* text;
+    std::int32_t numeric;
+  };
+  const Case cases[] = {
+      {"12.5", 1},
+      {"1,000", 0},
+      {"", 0},
+      {"  -1.5e3  ", 1},
+      {"1e", 0},
+      {".5", 1},
+      {".", 0},
+      {"abc", 0},
+      {"1.", 1},
+      {"+3", 1},
+      {"12abc", 0},
+      {"   ", 0},
+      {"1234567890123456789012345678901234567890", 1},  // only 39 characters are read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Numeric(c.text), c.numeric);
+  }
+}
+
+TEST(TextFunctionsTest, InStringSteps) {
+  struct Case {
+    const char* sought;
+    const char* searched;
+    std::optional<std::int32_t> step, start;
+    std::int32_t found;
+  };
+  const Case cases[] = {
+      {"B", "ABC", nullopt, nullopt, 2},
+      {"BC", "ABCD", nullopt, nullopt, 0},  // examines positions 1 and 3 only
+      {"BC", "ABCD", 1, nullopt, 2},
+      {"AB", "XXAB", nullopt, nullopt, 2},  // position 3 is the second step
+      {"CD", "ABCDEF", 2, nullopt, 2},
+      {"C", "ABCABC", 1, 4, 6},
+      {"C", "ABCABC", -1, 5, 3},  // backwards from the start
+      {"C", "ABCABC", -2, 5, 0},
+      {"CA", "ABCABC", -1, 5, 0},
+      {"", "ABC", nullopt, nullopt, 0},
+      {"ABCD", "ABC", nullopt, nullopt, 0},
+      {"B", "ABC", 1, 0, 0},
+      {"B", "ABC", 1, 4, 0},
+      {"B", "ABC", 0, nullopt, 0},
+      {"C", "ABC", 2147483647, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sought) + " in " + c.searched);
+    EXPECT_EQ(InString(c.sought, c.searched, c.step, c.start), c.found);
+  }
+}
+
+TEST(TextFunctionsTest, MatchModes) {
+  struct Case {
+    const char* value;
+    const char* pattern;
+    std::optional<std::int32_t> mode;
+    std::int32_t matches;
+  };
+  const Case cases[] = {
+      {"abc", "abc", 0, 1},         {"abc  ", "abc", 0, 1},
+      {"abc", "ABC", 0, 0},         {"abc", "ABC", 16, 1},
+      {"hello", "h*o", nullopt, 1}, {"hello", "h?llo", 1, 1},
+      {"hello", "h?lo", 1, 0},      {"HELLO", "h*", 17, 1},
+      {"hello", "*", 1, 1},         {"", "*", 1, 1},
+      {"abcabd", "*ab?", 1, 1},     {"abc", "a*c*d", 1, 0},
+      {"abc", "b", 2, 1},           {"abc", "^b", 2, 0},
+      {"ABC", "b", 18, 1},          {"abc", "(", 2, 0},
+      {"Robert", "Rupert", 3, 1},   {"Robert", "Rubin", 3, 0},
+      {"robert", "RUPERT", 3, 1},   {"abc", "abc", 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " ~ " + c.pattern);
+    EXPECT_EQ(Match(c.value, c.pattern, c.mode), c.matches);
+  }
+  EXPECT_EQ(SoundexCode("Robert"), "R163");
+  EXPECT_EQ(SoundexCode("Ashcraft"), "A261");
+  EXPECT_EQ(SoundexCode("Pfister"), "P236");
+  EXPECT_EQ(SoundexCode("Lee"), "L000");
+  EXPECT_EQ(SoundexCode("123"), "");
+}
+
+TEST(TextFunctionsTest, StrPosFindsRegularExpressions) {
+  EXPECT_EQ(StrPos("hello world", "o w", nullopt), 5);
+  EXPECT_EQ(StrPos("hello", "l+", nullopt), 3);
+  EXPECT_EQ(StrPos("Hello", "h", 16), 1);
+  EXPECT_EQ(StrPos("Hello", "h", nullopt), 0);
+  EXPECT_EQ(StrPos("abc", "[", nullopt), 0);                     // does not compile
+  EXPECT_EQ(StrPos(std::string("ab\0cd", 5), "c", nullopt), 0);  // NUL ends the text
+  // Long texts cost no stack.
+  const std::string longText = std::string(200000, 'a') + "x";
+  EXPECT_EQ(StrPos(longText, "(a|b)*x$", nullopt), 1);
+  EXPECT_EQ(StrPos(longText, "x", nullopt), 200001);
+  EXPECT_EQ(Match(longText, "*a?", 1), 1);
+}
+
+TEST(TextFunctionsTest, QuoteAndUnquote) {
+  struct Case {
+    std::string text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"it's", "it''s"},
+      {"a\x01\x02"
+       "b",
+       "a<1,2>b"},
+      {"<1", "<<1"},
+      {"<a", "<a"},
+      {"{5}", "{{5}"},
+      {"aaaaaaaaaaaa", "a{12}"},
+      {"aaaaaaaaa", "aaaaaaaaa"},
+      {"x<\x01", "x<<<1>"},
+      {"<<<<<<<<<<", "<{10}"},
+      {std::string("\0\x7f", 2), "<0,127>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(Quote(c.text, nullopt), c.quoted);
+    EXPECT_EQ(Unquote(c.quoted), c.text);
+  }
+  EXPECT_EQ(Unquote("ab'cd"), "ab");  // a single quote mark ends the text
+  EXPECT_EQ(Unquote("<65>"), "A");
+  EXPECT_EQ(Unquote("<12"), "<12");
+  EXPECT_EQ(Unquote("{3}a"), "a");
+  EXPECT_EQ(Unquote("a{99999999999}").size(), static_cast<std::size_t>(kMaxTextFunctionLength) + 1);
+  EXPECT_EQ(Quote("a<65>b''c", 1), "aAb''c");
+}
+
+}  // namespace
+}  // namespace zorv::engine
