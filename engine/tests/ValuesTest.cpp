@@ -1,0 +1,276 @@
+// Values and arithmetic: number text, conversions, operators, comparison
+// tolerance and bound variables.
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+#include "EngineTestSupport.h"
+#include "engine/NumberText.h"
+
+namespace zorv::engine::testing {
+namespace {
+
+TEST(RealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {0.1 + 0.2, "0.3"},
+      {100, "100"},
+      {0.0001, "0.0001"},
+      {0.00001, "1.e-05"},
+      {1.0 / 3, "0.333333333333333"},
+      {123.456, "123.456"},
+      {1e15, "1.e+15"},
+      {123456789012345.0, "123456789012345"},
+      {1e20, "1.e+20"},
+      {1.5e-7, "1.5e-07"},
+      {123456789012345678.0, "1.23456789012346e+17"},
+      {-2.5, "-2.5"},
+      {1e-300, "1.e-300"},
+      {999999999999999.5, "1.e+15"},
+      {2147483648.0, "2147483648"},
+      {1.0 / 0.0, "(+Infinity)"},
+      {-1.0 / 0.0, "(-Infinity)"},
+      {std::nan(""), "NaN"},
+      // Exact ties round away from zero (printf would round to even).
+      {100000000000000.5, "100000000000001"},
+      {-100000000000000.5, "-100000000000001"},
+      {0.125e-10, "1.25e-11"},
+      // Just below a tie: the 17 rounded digits end in 50, the exact value
+      // does not reach half.
+      {0.30000000000000004, "0.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RealToText(c.value), c.text);
+  }
+}
+
+TEST(RealToTextTest, IgnoresTheProcessLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = previous ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no German locale installed";
+  }
+  EXPECT_EQ(RealToText(2.5), "2.5");
+  EXPECT_EQ(TextToReal("2.5"), 2.5);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(TextToRealTest, ReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12abc", 12},
+      {"abc", 0},
+      {"1e3", 1000},
+      {"  -4.5  ", -4.5},
+      {"+.5", 0.5},
+      {"5.", 5},
+      {".", 0},
+      {"1e", 1},
+      {"1e+", 1},
+      {"", 0},
+      {"3 apples", 3},
+      {"1,5", 1},
+      {"2.5E-1x", 0.25},
+      {"1e999", 1.0 / 0.0},
+      // Only the first 39 characters take part.
+      {"000000000000000000000000000000000000001", 1},
+      {"0000000000000000000000000000000000000001", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextToReal(c.text), c.value);
+  }
+  EXPECT_EQ(TextToRealWhole("0000000000000000000000000000000000000001"), 1);
+}
+
+TEST(NumberTextTest, IntegerReadings) {
+  EXPECT_EQ(RealToInteger(2.9), 2);
+  EXPECT_EQ(RealToInteger(-2.9), -2);
+  EXPECT_EQ(RealToInteger(3e9), INT32_MIN);
+  EXPECT_EQ(RealToInteger(std::nan("")), INT32_MIN);
+  EXPECT_EQ(VariableRealToInteger(2.9999999999999996), 3);
+  EXPECT_EQ(VariableRealToInteger(-2.9999999999999996), -3);
+  EXPECT_EQ(VariableRealToInteger(2.5), 2);
+  EXPECT_EQ(VariableRealToInteger(5.0), 5);
+  EXPECT_EQ(VariableTextToInteger(" -12,7e1"), -127);
+  EXPECT_EQ(IntegerToText(INT32_MIN), "-2147483648");
+}
+
+TEST(NumberTextTest, ToleranceOfTwoToTheFifty) {
+  EXPECT_TRUE(RealsEqual(0.1 + 0.2, 0.3));
+  EXPECT_TRUE(RealsEqual(1.0e-16, 0));
+  EXPECT_FALSE(RealsEqual(1.0e-15, 0));
+  EXPECT_TRUE(RealsEqual(1.0 / 0.0, 1.0 / 0.0));
+  EXPECT_FALSE(RealsEqual(1.0 / 0.0, 1e308));
+  EXPECT_EQ(CompareReals(std::nan(""), 1), 2);
+}
+
+class ValuesTest : public EngineTest {};
+
+TEST_F(ValuesTest, ArithmeticAndDomainRules) {
+  ExpectResults({
+      {"1+1", "2"},
+      {"10/4", "2.5"},
+      {"2^0.5", "1.4142135623731"},
+      {"1/3", "0.333333333333333"},
+      {"2^31", "2147483648"},
+      {"2147483647 + 1", "2147483648"},
+      {"0.1 + 0.2", "0.3"},
+      {"1/0", "(+Infinity)"},
+      {"-1/0", "(-Infinity)"},
+      {"0/0", "NaN"},
+      {"7 % 3", "1"},
+      {"-7 % 3", "2"},
+      {"7 % -3", "-2"},
+      {"7.5 % 2", "1.5"},
+      {"7 % 0", "0"},
+      {"-6 % 3", "0"},
+      {"-0", "0"},
+      {"(-8)^(1/3)", "0"},
+      {"(-2)^3", "-8"},
+      {"(-2)^2", "4"},
+      {"0^0", "0"},
+      {"0^-1", "0"},
+      {"10^400", "(+Infinity)"},
+      {"'abc' * 2", "0"},
+      {"'3 apples' + 1", "4"},
+      {"1.0E15", "1.e+15"},
+      {"123456789012345", "123456789012345"},
+      {"0.00001", "1.e-05"},
+      {"0.0001", "0.0001"},
+      {"-2147483647 - 1", "-2147483648"},
+  });
+}
+
+TEST_F(ValuesTest, ComparisonsByKind) {
+  ExpectResults({
+      {"0.1 + 0.2 = 0.3", "1"},
+      {"1.0E-16 = 0", "1"},
+      {"1.0E-15 = 0", "0"},
+      {"5 = 5.0", "1"},
+      {"'5' = 5", "1"},
+      {"'5 ' = '5'", "1"},
+      {"'a' < 'b'", "1"},
+      {"'B' < 'a'", "1"},
+      {"'a' = 'A'", "0"},
+      {"'ab' > 'a'", "1"},
+      {"'a' & ' ' = 'a'", "1"},
+      {"(1 < 2) = 1", "1"},
+      {"@N9 = 'N9'", "1"},  // a picture compares as a number
+      {"0/0 = 0/0", "0"},
+      {"0/0 <> 0/0", "1"},
+      {"'é' > 'z'", "1"},
+  });
+}
+
+TEST_F(ValuesTest, ConcatenationAndTruth) {
+  ExpectResults({
+      {"'a ' & 'b'", "a b"},
+      {"'a' & 'b'", "ab"},
+      {"1 & 2 + 1", "13"},
+      {"('1' & '2') * 2", "24"},
+      {"'x' AND 1", "1"},
+      {"'  ' OR 0", "0"},
+      {"0.5 AND 1", "1"},
+      {"5 > 3", "1"},
+      {"INT(-(2147483647 + 1))", "-2147483648"},
+  });
+}
+
+TEST_F(ValuesTest, BothSidesOfALogicalOperatorAreComputed) {
+  EXPECT_EQ(engine_.Compute("1 OR SUB(,1,1) = 'a'"), "1");
+  EXPECT_EQ(engine_.ErrorCode(), 1015);
+  EXPECT_EQ(engine_.ErrorMessage(), "Not-omittable parameter of built-in function is omitted");
+}
+
+class VariablesTest : public EngineTest {
+ protected:
+  VariablesTest() {
+    std::memset(result_, 0, sizeof result_);
+    std::memset(fixed_, ' ', sizeof fixed_);
+    engine_.BindVariable("Result", {StorageType::CString, result_, sizeof result_});
+    engine_.BindVariable("Fixed", {StorageType::FixedText, fixed_, sizeof fixed_});
+    engine_.BindVariable("Counted", {StorageType::LengthPrefix, counted_, sizeof counted_});
+    engine_.BindVariable("Pi", {StorageType::Real64, &pi_});
+    engine_.BindVariable("Count", {StorageType::Int32, &count_});
+  }
+  void SetResult(const char* text) { std::strcpy(result_, text); }
+
+  char result_[255];
+  char fixed_[6];
+  unsigned char counted_[8] = {3, 'a', 'b', 'c', 'x', 'x', 'x', 'x'};
+  double pi_ = 3.14159265358979;
+  std::int32_t count_ = 42;
+};
+
+TEST_F(VariablesTest, ReadAtComputeTimeByStorageType) {
+  SetResult("0.333333333333333");
+  std::memcpy(fixed_, "ab", 2);
+  ExpectResults({
+      {"Result * 3", "0.999999999999999"},
+      {"Result", "0.333333333333333"},
+      {"Fixed & '|'", "ab    |"},
+      {"LEN(Fixed)", "6"},
+      {"Counted & '|'", "abc|"},
+      {"Pi * 2", "6.28318530717958"},
+      {"Count + 1", "43"},
+      {"Count = 42", "1"},
+  });
+  count_ = 7;
+  SetResult("abc");
+  ExpectResults({{"Count", "7"}, {"Result & Result", "abcabc"}});
+}
+
+TEST_F(VariablesTest, TextVariableNumberReadings) {
+  SetResult("  2,5");
+  ExpectResults({{"INT(Result)", "2"}, {"Result + 0", "2"}, {"BAND(Result, 7)", "2"}});
+  pi_ = 2.9999999999999996;
+  ExpectResults({{"BOR(Pi, 0)", "3"}, {"INT(Pi)", "3"}});
+  SetResult("");
+  ExpectResults({{"Result OR 0", "0"}, {"NOT Result", "1"}});
+}
+
+TEST_F(VariablesTest, SubscriptsAndSlices) {
+  SetResult("Hello");
+  std::memcpy(fixed_, "abcdef", 6);
+  ExpectResults({
+      {"Result[1]", "H"},
+      {"Result[2 : 4]", "ell"},
+      {"Result[5 : 7] & '|'", "o  |"},
+      {"Result[254]", " "},
+      {"Fixed[6]", "f"},
+      {"Fixed[1, 1]", "a"},
+      {"Counted[1 : 3]", "abc"},
+      {"Pi[1]", "3.14159265358979"},
+  });
+}
+
+TEST_F(VariablesTest, SubscriptsOutsideTheVariableSetError1015) {
+  SetResult("Hello");
+  for (const char* formula : {"Result[0 : 2]", "Result[300]", "Result[255]", "Result[3 : 2]",
+                              "Fixed[7]", "Fixed[-1]", "Counted[8]", "Fixed[1, 2]"}) {
+    SCOPED_TRACE(formula);
+    EXPECT_EQ(engine_.Compute(formula), "");
+    EXPECT_EQ(engine_.ErrorCode(), 1015);
+  }
+  EXPECT_EQ(engine_.Compute("Pi[2]"), "0");
+  EXPECT_EQ(engine_.ErrorCode(), 1015);
+}
+
+TEST_F(VariablesTest, StorageWithoutTerminatorOrWithLargeLengthByteStaysInside) {
+  std::memset(result_, 'x', sizeof result_);
+  counted_[0] = 200;
+  EXPECT_EQ(engine_.Compute("LEN(Result)"), "254");
+  EXPECT_EQ(engine_.Compute("LEN(Counted)"), "7");
+}
+
+}  // namespace
+}  // namespace zorv::engine::testing
