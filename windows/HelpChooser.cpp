@@ -3,12 +3,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/DialogUnits.h"
 #include "windows/Images.h"
 #include "windows/OpenInstalledFile.h"
 #include "windows/Theme.h"
+#include "windows/WindowPlacement.h"
 
 namespace zorv::windows {
 
@@ -78,6 +80,19 @@ void HelpChooser::Open() {
   // The chooser is shown at once rather than kept hidden while themed.
   ApplyWindowTheme(*this, theme_, defaults_, false);
   ShowThemed();
+  if (placement_ != nullptr) {
+    RestoreWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
+  }
+  MoveOntoDesktop(*this);
+  opened_ = true;
+}
+
+void HelpChooser::done(int result) {
+  if (opened_ && placement_ != nullptr) {
+    SaveWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
+  }
+  opened_ = false;
+  ThemedWindow::done(result);
 }
 
 void HelpChooser::openManual(const char* name) {

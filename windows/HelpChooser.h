@@ -10,6 +10,10 @@
 class QPushButton;
 class QToolButton;
 
+namespace zorv::platform {
+class IniFile;
+}
+
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;
@@ -29,8 +33,14 @@ class HelpChooser : public ThemedWindow {
               std::string directory, DocumentOpener& opener, MessageSink& messages,
               QWidget* parent = nullptr);
 
-  // Themes the window and shows it at once; does not block.
+  // The placement file; without one the window opens where Qt puts it and
+  // nothing is saved.
+  void setPlacementFile(platform::IniFile* file) { placement_ = file; }
+
+  // Themes the window, shows it at once and restores its placement; does
+  // not block.
   void Open() override;
+  void done(int result) override;
 
   QPushButton* xpsButton() const { return xps_; }
   QPushButton* pdfButton() const { return pdf_; }
@@ -45,6 +55,8 @@ class HelpChooser : public ThemedWindow {
   std::string directory_;
   DocumentOpener& opener_;
   MessageSink& messages_;
+  platform::IniFile* placement_ = nullptr;
+  bool opened_ = false;
   QPushButton* xps_;
   QPushButton* pdf_;
   QToolButton* ok_;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/IniFile.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/Dialogs.h"
@@ -101,6 +102,29 @@ class HelpChooserTest : public QObject {
       QVERIFY(fixture.opener.opened.empty());
     }
     QVERIFY(dialogs.shown().empty());
+  }
+
+  void restoresAndSavesItsPlacement() {
+    QTemporaryDir dir;
+    platform::IniFile placement(dir.filePath("Zorv.ini").toStdString());
+    QVERIFY(placement.Write("Win:MainHelp", "Maximize", "No"));
+    QVERIFY(placement.WriteInt("Win:MainHelp", "XPos", 120));
+    QVERIFY(placement.WriteInt("Win:MainHelp", "YPos", 90));
+    {
+      settings::ThemeRecord theme;
+      settings::SystemDefaults defaults;
+      RecordingDocumentOpener opener;
+      RecordingMessageSink messages;
+      HelpChooser chooser(theme, defaults, dir.path().toStdString(), opener, messages);
+      chooser.setPlacementFile(&placement);
+      chooser.Open();
+      QCOMPARE(chooser.pos(), QPoint(120, 90));
+      chooser.move(130, 95);
+      chooser.reject();
+    }
+    QCOMPARE(placement.ReadInt("Win:MainHelp", "XPos"), 130);
+    QCOMPARE(placement.ReadInt("Win:MainHelp", "YPos"), 95);
+    QVERIFY(!placement.HasKey("Win:MainHelp", "Width"));  // a fixed-size window
   }
 
   void openInstalledFileEdgeCases() {

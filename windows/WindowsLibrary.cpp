@@ -1,1 +1,0 @@
-// Anchor of the windows library; the windows add their own sources.
