@@ -16,6 +16,11 @@ bool PathExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+std::int64_t FileSize(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
 OpenOutcome Outcome(int rc) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
     return OpenOutcome::Ready;
@@ -49,15 +54,15 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   if ((rc = db.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK)
     return Outcome(rc);
 
-  SqliteStatement check = db.Prepare("PRAGMA quick_check");
-  if (!check.IsValid())
+  // A file cut short (a copy that stopped, a full disk) is caught by its
+  // size; reading every page instead would make each start slower.
+  std::string error;
+  std::optional<std::int64_t> pages = db.QueryInt("PRAGMA page_count", error);
+  std::optional<std::int64_t> pageSize = db.QueryInt("PRAGMA page_size", error);
+  if (!pages || !pageSize)
     return Outcome(db.ErrorCode());
-  rc = check.Step();
-  if (rc != SQLITE_ROW)
-    return Outcome(rc);
-  if (check.ColumnText(0) != "ok")
+  if (FileSize(path) < *pages * *pageSize)
     return OpenOutcome::Damaged;
-  check = SqliteStatement();
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
   if (rc != SQLITE_DONE)

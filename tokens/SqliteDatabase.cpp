@@ -77,11 +77,16 @@ std::int64_t SqliteStatement::ColumnInt(int column) const {
 }
 
 std::string SqliteStatement::ColumnText(int column) const {
+  std::string latin1;
+  AssignFromUtf8(latin1, ColumnUtf8(column));
+  return latin1;
+}
+
+std::string_view SqliteStatement::ColumnUtf8(int column) const {
   const unsigned char* text = sqlite3_column_text(statement_, column);
   if (text == nullptr)
     return {};
-  int size = sqlite3_column_bytes(statement_, column);
-  return Utf8ToLatin1(ArgumentText(text, size));
+  return ArgumentText(text, sqlite3_column_bytes(statement_, column));
 }
 
 bool SqliteStatement::ColumnIsNull(int column) const {
@@ -94,13 +99,16 @@ SqliteDatabase::~SqliteDatabase() {
 
 int SqliteDatabase::Open(const std::string& path) {
   Close();
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   return Finish(rc);
 }
 
 int SqliteDatabase::OpenInMemory() {
   Close();
-  int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  int rc = sqlite3_open_v2(
+      ":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
   return Finish(rc);
 }
 
@@ -180,6 +188,17 @@ std::string SqliteDatabase::ErrorText() const {
 
 int SqliteDatabase::ChangedRows() const {
   return db_ == nullptr ? 0 : sqlite3_changes(db_);
+}
+
+void AssignFromUtf8(std::string& latin1, std::string_view utf8) {
+  // Most stored text is plain ASCII, which needs no conversion.
+  unsigned char highBits = 0;
+  for (char c : utf8)
+    highBits |= static_cast<unsigned char>(c);
+  if (highBits < 0x80)
+    latin1.assign(utf8);
+  else
+    latin1 = Utf8ToLatin1(utf8);
 }
 
 bool IsDamageCode(int rc) {

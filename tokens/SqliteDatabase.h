@@ -41,6 +41,8 @@ class SqliteStatement {
   // Columns count from 0.
   std::int64_t ColumnInt(int column) const;
   std::string ColumnText(int column) const;
+  // The stored UTF-8 bytes, valid until the next step.
+  std::string_view ColumnUtf8(int column) const;
   bool ColumnIsNull(int column) const;
 
  private:
@@ -82,6 +84,9 @@ class SqliteDatabase {
   int Finish(int rc);
   sqlite3* db_ = nullptr;
 };
+
+// Sets `latin1` to the Latin-1 form of `utf8`, reusing its capacity.
+void AssignFromUtf8(std::string& latin1, std::string_view utf8);
 
 // True for the result codes that mean the file is not a sound database.
 bool IsDamageCode(int rc);

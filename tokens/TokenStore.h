@@ -102,6 +102,8 @@ class TokenStore {
   std::optional<TokenRecord> FindToken(std::int32_t sysId);
 
   // Tokens by Category, then SysID, each with its category from Categories.
+  // The records passed to `visit` live for the call only; `visit` must not
+  // write to the store.
   void ForEachTokenInCategoryOrder(
       const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit);
   std::vector<TokenRow> TokensInCategoryOrder();

@@ -10,33 +10,32 @@ constexpr std::string_view kSelectAll =
     "SELECT SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, Description, Token "
     "FROM CalcTokens ";
 
-TokenRecord ReadToken(const SqliteStatement& row) {
-  TokenRecord record;
+void ReadToken(const SqliteStatement& row, TokenRecord& record) {
   record.sysId = static_cast<std::int32_t>(row.ColumnInt(0));
   record.category = static_cast<std::int32_t>(row.ColumnInt(1));
   record.protectedFlag = static_cast<std::uint8_t>(row.ColumnInt(2));
   record.leftArrow = static_cast<std::int16_t>(row.ColumnInt(3));
   record.lrScroll = static_cast<std::uint8_t>(row.ColumnInt(4));
   record.udScroll = static_cast<std::uint8_t>(row.ColumnInt(5));
-  record.name = row.ColumnText(6);
-  record.description = row.ColumnText(7);
-  record.token = row.ColumnText(8);
-  return record;
+  AssignFromUtf8(record.name, row.ColumnUtf8(6));
+  AssignFromUtf8(record.description, row.ColumnUtf8(7));
+  AssignFromUtf8(record.token, row.ColumnUtf8(8));
 }
 
 }  // namespace
 
+// The rows are kept in CategoryKey order (Category, SysID), the order of the
+// token list; SysIDKey is a unique index beside it.
 TableSchema TokenTable::Schema() {
   return TableSchema{
       "CalcTokens",
       {"SysID", "Category", "Protected", "LeftArrow", "LRScroll", "UDScroll", "Name", "Description",
        "Token"},
-      "CREATE TABLE IF NOT EXISTS CalcTokens (SysID INTEGER PRIMARY KEY, Category INTEGER NOT "
-      "NULL, "
+      "CREATE TABLE IF NOT EXISTS CalcTokens (SysID INTEGER NOT NULL, Category INTEGER NOT NULL, "
       "Protected INTEGER NOT NULL, LeftArrow INTEGER NOT NULL, LRScroll INTEGER NOT NULL, "
       "UDScroll INTEGER NOT NULL, Name TEXT NOT NULL, Description TEXT NOT NULL, "
-      "Token TEXT NOT NULL)",
-      "CREATE INDEX IF NOT EXISTS CategoryKey ON CalcTokens (Category, SysID)"};
+      "Token TEXT NOT NULL, PRIMARY KEY (Category, SysID)) WITHOUT ROWID",
+      "CREATE UNIQUE INDEX IF NOT EXISTS SysIDKey ON CalcTokens (SysID)"};
 }
 
 std::optional<TokenRecord> TokenTable::FindById(std::int32_t sysId) {
@@ -46,8 +45,11 @@ std::optional<TokenRecord> TokenTable::FindById(std::int32_t sysId) {
     return std::nullopt;
   }
   int rc = query.Bind(1, sysId).Step();
-  if (rc == SQLITE_ROW)
-    return ReadToken(query);
+  if (rc == SQLITE_ROW) {
+    TokenRecord record;
+    ReadToken(query, record);
+    return record;
+  }
   error_ = rc == SQLITE_DONE ? std::string(kRecordNotFound) : db_.ErrorText();
   return std::nullopt;
 }
@@ -113,15 +115,19 @@ bool TokenTable::Delete(std::int32_t sysId) {
   return db_.DeleteBySysId("CalcTokens", sysId, error_);
 }
 
+// The table is stored in CategoryKey order, so this is one sequential read.
 bool TokenTable::ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit) {
   SqliteStatement query = db_.Prepare(std::string(kSelectAll) + "ORDER BY Category, SysID");
   if (!query.IsValid()) {
     error_ = db_.ErrorText();
     return false;
   }
+  TokenRecord record;  // reused, so its texts keep their capacity
   int rc;
-  while ((rc = query.Step()) == SQLITE_ROW)
-    visit(ReadToken(query));
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    ReadToken(query, record);
+    visit(record);
+  }
   if (rc != SQLITE_DONE) {
     error_ = db_.ErrorText();
     return false;

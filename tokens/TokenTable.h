@@ -1,6 +1,6 @@
 #pragma once
-// The token table CalcTokens on disk. SysIDKey is the primary key;
-// CategoryKey is (Category, SysID).
+// The token table CalcTokens on disk. Its rows are stored in CategoryKey
+// order (Category, SysID); SysIDKey is a unique index on SysID.
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,8 @@ class TokenTable {
   bool Update(const TokenRecord& record);
   bool Delete(std::int32_t sysId);
 
-  // Every record in CategoryKey order; false on a storage error.
+  // Every record in CategoryKey order; false on a storage error. `visit`
+  // must not write to the table.
   bool ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit);
 
   const std::string& ErrorText() const { return error_; }
