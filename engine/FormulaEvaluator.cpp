@@ -329,6 +329,9 @@ Value FormulaEvaluator::Natural(std::int32_t index) {
 }
 
 Value FormulaEvaluator::Operand(std::int32_t index, OperandForm form) {
+  // Straight to the operator: fewer frames per level of a deep formula.
+  if (IsBinary(tree_.node(index).op))
+    return InForm(Binary(index), form);
   switch (form) {
     case OperandForm::Text:
       return Value::OfText(Text(index));

@@ -65,6 +65,12 @@ std::int32_t FormulaParser::Fail() {
 // subexpr(limit) ::= ( NOT {NOT} subexpr(4) | ('+'|'-') {'+'|'-'} primary | primary )
 //                    { binop subexpr(level of binop + 1) }   -- binops of level >= limit
 std::int32_t FormulaParser::SubExpression(int limit) {
+  struct Recursion {
+    int& depth;
+    ~Recursion() { --depth; }
+  } recursion{++recursion_};
+  if (recursion_ > kMaxRecursion)
+    return Fail();
   std::int32_t left;
   if (limit <= kNotLevel && IsOperator('~')) {
     int count = 0;

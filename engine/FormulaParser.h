@@ -19,6 +19,11 @@ class FormulaParser {
   // Parentheses, argument lists and subscript lists nested deeper than this
   // fail the parse instead of exhausting the stack.
   static constexpr int kMaxNesting = 1000;
+  // The same for the recursion of expressions, which may open several
+  // precedence levels within one parenthesis. Parsing and computing use a few
+  // hundred bytes of stack per level, so this stays well inside a thread's
+  // stack even in sanitizer builds.
+  static constexpr int kMaxRecursion = 4000;
 
   FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
                 FormulaTree& tree);
@@ -49,6 +54,7 @@ class FormulaParser {
   bool failed_ = false;
   std::size_t failPosition_ = 0;
   int nesting_ = 0;
+  int recursion_ = 0;
   std::vector<std::int32_t> arguments_;  // argument slots of the calls being parsed
 };
 

@@ -9,6 +9,8 @@ namespace {
 
 class RobustnessTest : public EngineTest {};
 
+constexpr const char* kEveryLevel = "1 OR 1 AND NOT 1 = 1 & 1 + 1 * 1 ^ -(";
+
 std::string Nested(int depth, const std::string& open, const std::string& inner,
                    const std::string& close) {
   std::string text;
@@ -27,6 +29,8 @@ TEST_F(RobustnessTest, NestingUpToTheLimitComputes) {
   // -(1+1) is -2, -(1+-2) is 1, and so on.
   EXPECT_EQ(engine_.Compute(Nested(limit, "-(1+", "1", ")")), "1");
   EXPECT_EQ(engine_.ErrorCode(), 0);
+  // Every precedence level open at each depth: the deepest recursion per level.
+  EXPECT_EQ(engine_.Compute(Nested(400, kEveryLevel, "1", ")")), "1");
 }
 
 TEST_F(RobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
@@ -35,7 +39,7 @@ TEST_F(RobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
   EXPECT_EQ(engine_.ErrorCode(), 1010);
   EXPECT_EQ(engine_.ErrorMessage(),
             "Invalid expression for ZORVATE at pos " + std::to_string(depth - 1));
-  for (const char* open : {"ABS(", "1+(", "NOT(", "CHOOSE(1,"}) {
+  for (const char* open : {"ABS(", "1+(", "NOT(", "CHOOSE(1,", kEveryLevel}) {
     SCOPED_TRACE(open);
     engine_.Compute(Nested(100000, open, "1", ")"));
     EXPECT_EQ(engine_.ErrorCode(), 1010);
