@@ -25,14 +25,19 @@ struct EvalRun {
 };
 
 EvalRun RunZorvEval(const std::string& input) {
-  fs::path dir = fs::path(::testing::TempDir()) / "zorv-eval-test";
-  fs::create_directories(dir);
+  // A directory of its own: CTest runs the tests of this file side by side.
+  std::string pattern = (fs::path(::testing::TempDir()) / "zorv-eval-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    return {-1, "", "mkdtemp failed"};
+  fs::path dir = pattern;
   fs::path in = dir / "in", out = dir / "out", err = dir / "err";
   std::ofstream(in, std::ios::binary) << input;
   std::string command = std::string("'") + ZORV_EVAL_PATH + "' < '" + in.string() + "' > '" +
                         out.string() + "' 2> '" + err.string() + "'";
   int status = std::system(command.c_str());
-  return {status, ReadFile(out), ReadFile(err)};
+  EvalRun run{status, ReadFile(out), ReadFile(err)};
+  fs::remove_all(dir);
+  return run;
 }
 
 struct EvalCase {
