@@ -708,25 +708,33 @@ std::string FormatPicture(std::string_view valueText, std::string_view picture,
   if (!compiled) {
     return std::string();
   }
-  switch (compiled->pictureClass) {
-    case PictureClass::String:
-    case PictureClass::KeyPattern:
-      return FitText(valueText, compiled->width);
+  const PictureClass pictureClass = compiled->pictureClass;
+  if (pictureClass == PictureClass::String || pictureClass == PictureClass::KeyPattern) {
+    return FitText(valueText, compiled->width);
+  }
+  // Infinities and not-a-number have no digits to show: they overflow the
+  // number pictures and are no date or time, instead of passing for zero.
+  const std::string_view trimmed = TrimSpaces(valueText);
+  const bool notFinite = trimmed == "(+Infinity)" || trimmed == "(-Infinity)" || trimmed == "NaN";
+  const bool isNumber = pictureClass != PictureClass::Date && pictureClass != PictureClass::Time;
+  if (notFinite && isNumber) {
+    return std::string(static_cast<std::size_t>(compiled->width), '#');
+  }
+  const DecimalNumber value = DecimalFromText(valueText);
+  switch (pictureClass) {
     case PictureClass::Number:
-      return FormatNumber(*compiled, DecimalFromText(valueText));
+      return FormatNumber(*compiled, value);
     case PictureClass::Scientific:
-      return FormatScientific(*compiled, DecimalFromText(valueText));
+      return FormatScientific(*compiled, value);
     case PictureClass::Pattern:
-      return FormatPattern(*compiled, DecimalFromText(valueText));
-    case PictureClass::Date:
-    case PictureClass::Time: {
+      return FormatPattern(*compiled, value);
+    default: {
       // A real value counts by its integer part; a value beyond any date or
       // time shows as an invalid one.
-      const auto value = TruncateToInteger(DecimalFromText(valueText));
-      return FormatDateOrTime(*compiled, value.value_or(-1));
+      const std::optional<std::int64_t> whole = TruncateToInteger(value);
+      return FormatDateOrTime(*compiled, notFinite ? -1 : whole.value_or(-1));
     }
   }
-  return std::string();
 }
 
 std::string DeformatPicture(std::string_view text, std::string_view picture, const Clock& clock) {

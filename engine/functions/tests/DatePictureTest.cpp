@@ -78,6 +78,7 @@ TEST_F(DatePictureTest, FillsSeparatorsAndInvalidDays) {
       {"0", "D2B", "          "},
       {"3", "D2B", "          "},
       {"abc", "D1", "  /  /  "},
+      {"(-Infinity)", "D1", "  /  /  "},
   });
 }
 
