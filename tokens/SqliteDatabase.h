@@ -3,6 +3,7 @@
 // statements with bound values, text converted between the core's Latin-1 and
 // the UTF-8 stored in the files. Every connection knows the collation
 // "LATIN1NOCASE", which orders texts by their upper-cased Latin-1 bytes.
+// A connection belongs to one thread, so SQLite's own locking is left off.
 
 #include <cstdint>
 #include <optional>

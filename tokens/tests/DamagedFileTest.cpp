@@ -85,6 +85,10 @@ const DamageCase kDamageCases[] = {
      }},
 };
 
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+  *out << damage.label;
+}
+
 class DamagedFileTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
@@ -117,7 +121,7 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(messages.messages.size(), 1u);
   EXPECT_TRUE(store.FetchCategoryByKey(7, "after"));
-  EXPECT_EQ(store.TokenCount() > 0, true);
+  EXPECT_EQ(store.TokenCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
