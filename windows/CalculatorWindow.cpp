@@ -32,6 +32,7 @@
 #include "windows/Latin1Text.h"
 #include "windows/Theme.h"
 #include "windows/ThemedCheckBox.h"
+#include "windows/WindowPlacement.h"
 
 namespace zorv::windows {
 
@@ -579,67 +580,21 @@ void CalculatorWindow::done(int result) {
   ThemedWindow::done(result);
 }
 
-namespace {
-
-settings::WindowState StateOf(const QWidget& window) {
-  settings::WindowState state;
-  state.x = window.pos().x();
-  state.y = window.pos().y();
-  state.width = window.width();
-  state.height = window.height();
-  state.maximized = window.isMaximized();
-  state.minimized = window.isMinimized();
-  state.resizable = true;
-  return state;
-}
-
-}  // namespace
-
 void CalculatorWindow::restorePlacement() {
   const std::string_view section = settings::kCalculatorSection;
-  if (!settings::HasSavedPosition(placement_, section)) {
-    if (const QScreen* screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+  if (settings::HasSavedPosition(placement_, section)) {
+    RestoreWindowPlacement(*this, placement_, section, true);
     return;
   }
-  settings::WindowState state = StateOf(*this);
-  if (!settings::RestorePlacement(placement_, section, state))
-    return;
-  if (!state.maximized && isMaximized())
-    showNormal();
-  resize(state.width, state.height);
-  move(state.x, state.y);
-  if (state.maximized && !isMaximized())
-    showMaximized();
-  keepOnScreen();
-}
-
-void CalculatorWindow::keepOnScreen() {
-  if (isMaximized())
-    return;
-  const QRect frame = frameGeometry();
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->availableGeometry().contains(frame))
-      return;
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
   }
-  const QScreen* nearest = QGuiApplication::screenAt(frame.center());
-  if (nearest == nullptr)
-    nearest = QGuiApplication::primaryScreen();
-  if (nearest == nullptr)
-    return;
-  const QRect desktop = nearest->availableGeometry();
-  const int x = qBound(desktop.left(), frame.left(),
-                       qMax(desktop.left(), desktop.right() - frame.width() + 1));
-  const int y = qBound(desktop.top(), frame.top(),
-                       qMax(desktop.top(), desktop.bottom() - frame.height() + 1));
-  move(x, y);
 }
 
 void CalculatorWindow::savePlacement() {
-  settings::SavePlacement(placement_, settings::kCalculatorSection, StateOf(*this));
+  SaveWindowPlacement(*this, placement_, settings::kCalculatorSection, true);
 }
 
 }  // namespace zorv::windows

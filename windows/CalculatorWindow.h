@@ -121,7 +121,6 @@ class CalculatorWindow : public ThemedWindow {
 
   void restorePlacement();
   void savePlacement();
-  void keepOnScreen();
   std::vector<QWidget*> alternateTextControls() const;
 
   settings::SettingsContext& settings_;

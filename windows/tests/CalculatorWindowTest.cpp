@@ -238,29 +238,30 @@ void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   CalculatorWindow& window = open();
   auto* formula = control<QPlainTextEdit>("?FORMULA");
   auto* memory = control<QLineEdit>("?STORE");
+  // A mnemonic presses its button with an animated click, a moment later.
   formula->setPlainText(QStringLiteral("6"));
   QTest::keyClick(formula, '=');
 
   QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
-  QCOMPARE(memory->text(), QStringLiteral("6"));
+  QTRY_COMPARE(memory->text(), QStringLiteral("6"));
   QTest::keyClick(formula, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier);
-  QCOMPARE(memory->text(), QStringLiteral("12"));
-  QCOMPARE(formula->toPlainText(), QStringLiteral("6"));
+  QTRY_COMPARE(memory->text(), QStringLiteral("12"));
+  QTRY_COMPARE(formula->toPlainText(), QStringLiteral("6"));
   QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
-  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("12"));
+  QTRY_COMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("12"));
   QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
-  QCOMPARE(memory->text(), QString());
+  QTRY_COMPARE(memory->text(), QString());
   QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
-  QCOMPARE(formula->toPlainText(), QString());
+  QTRY_COMPARE(formula->toPlainText(), QString());
 
   QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
   QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
   QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
   QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
-  QVERIFY(window.lrScroll());
-  QVERIFY(window.udScroll());
-  QVERIFY(window.fixedFont());
-  QVERIFY(window.noCalcPrompts());
+  QTRY_VERIFY(window.lrScroll());
+  QTRY_VERIFY(window.udScroll());
+  QTRY_VERIFY(window.fixedFont());
+  QTRY_VERIFY(window.noCalcPrompts());
 }
 
 void CalculatorWindowTest::escapeAndAltCClose() {
@@ -273,7 +274,7 @@ void CalculatorWindowTest::escapeAndAltCClose() {
        {Case{"Esc", Qt::Key_Escape, Qt::NoModifier}, Case{"Alt+C", Qt::Key_C, Qt::AltModifier}}) {
     CalculatorWindow& window = open();
     QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), c.key, c.modifiers);
-    QVERIFY2(!window.isVisible(), c.name);
+    QTRY_VERIFY2(!window.isVisible(), c.name);
     QVERIFY2(placement_->HasKey("Win:Zorvik", "Maximize"), c.name);
     window_.reset();
     placement_->RemoveSection("Win:Zorvik");
@@ -301,7 +302,9 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
 
   // Text outside Latin-1 reaches the core as '?'.
   result->clear();
-  QTest::keyClicks(result, QStringLiteral("5\u20ac"));
+  QTest::keyClick(result, '5');
+  QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x20AC)),
+                      Qt::NoModifier);
   QCOMPARE(std::string(window.state().Result()), std::string("5?"));
 }
 
@@ -425,13 +428,13 @@ void CalculatorWindowTest::helpChooserReportsAMissingManual() {
   open();
   bool chooserSeen = false;
   QTimer::singleShot(0, this, [&chooserSeen] {
-    auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(QApplication::activeModalWidget());
-    if (chooser == nullptr) {
-      QApplication::activeModalWidget()->close();
-      return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(widget);
+      if (chooser != nullptr && chooser->isVisible()) {
+        chooserSeen = true;
+        chooser->pdfButton()->click();
+      }
     }
-    chooserSeen = true;
-    chooser->pdfButton()->click();
   });
   QTest::mouseClick(control<QWidget>("?HELP"), Qt::LeftButton);
   QVERIFY(chooserSeen);
