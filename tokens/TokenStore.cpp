@@ -358,8 +358,10 @@ bool TokenStore::FetchToken(std::int32_t sysId) {
 
 std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
   Tables& t = *tables_;
-  if (!t.open)
-    return t.Fail(kNotOpen), std::nullopt;
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return std::nullopt;
+  }
   std::optional<CategoryRecord> found = t.categories.FindById(sysId);
   if (!found)
     t.Fail(t.categories.ErrorText());
@@ -368,8 +370,10 @@ std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
 
 std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
   Tables& t = *tables_;
-  if (!t.open)
-    return t.Fail(kNotOpen), std::nullopt;
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return std::nullopt;
+  }
   std::optional<TokenRecord> found = t.calcTokens.FindById(sysId);
   if (!found)
     t.Fail(t.calcTokens.ErrorText());
@@ -405,15 +409,19 @@ std::vector<TokenRow> TokenStore::TokensInCategoryOrder() {
 
 std::vector<CategoryRecord> TokenStore::ListedCategories() {
   Tables& t = *tables_;
-  if (!t.open)
-    return t.Fail(kNotOpen), std::vector<CategoryRecord>();
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return {};
+  }
   return t.categories.OfTypeInKeyOrder(kListedCategoryType);
 }
 
 int TokenStore::TokenCount() {
   Tables& t = *tables_;
-  if (!t.open)
-    return t.Fail(kNotOpen), -1;
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return -1;
+  }
   int count = t.calcTokens.Count();
   if (count < 0)
     t.Fail(t.calcTokens.ErrorText());

@@ -109,6 +109,7 @@ class TokenStore {
   std::vector<TokenRow> TokensInCategoryOrder();
   // Categories of type 7 by name, letter case ignored, then SysID.
   std::vector<CategoryRecord> ListedCategories();
+  // -1 when the table cannot be read.
   int TokenCount();
 
   const std::string& LastError() const;
