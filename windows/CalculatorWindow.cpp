@@ -66,7 +66,11 @@ QFont BoldFont(const char* family, int points) {
 void FitButton(QAbstractButton& button, const QFont& windowFont, int widthUnits, int heightUnits) {
   const QSize wanted = SizeFromDialogUnits(windowFont, widthUnits, heightUnits);
   const QFontMetrics metrics(button.font());
-  QString plain = button.text();
+  // An icon-only tool button carries its text for the Alt key alone.
+  const auto* tool = qobject_cast<const QToolButton*>(&button);
+  QString plain = tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly
+                      ? QString()
+                      : button.text();
   plain.remove(QLatin1Char('&'));
   const int textWidth = plain.isEmpty() ? 0 : metrics.horizontalAdvance(plain) + metrics.height();
   const int iconWidth = button.icon().isNull() ? 0 : button.iconSize().width() + 8;
@@ -282,7 +286,7 @@ void CalculatorWindow::buildLayout() {
   const int down = qMax(1, unit.height() / 8);
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(4 * across, 2 * down, 4 * across, 2 * down);
+  outer->setContentsMargins(4 * across, 4 * down, 4 * across, 3 * down);
   outer->setSpacing(3 * down);
 
   // Result and Memory, growing in width.
