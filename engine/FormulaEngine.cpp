@@ -50,6 +50,7 @@ struct FormulaEngine::Impl {
   // storage from one compute to the next.
   std::vector<std::unique_ptr<FormulaTree>> trees;
   std::size_t computing = 0;
+  std::vector<std::int32_t> spine;
 };
 
 FormulaEngine::FormulaEngine() : impl_(std::make_unique<Impl>()) {}
@@ -118,7 +119,8 @@ std::string FormulaEngine::Compute(std::string_view formula) {
       impl.errors.Set(kInvalidExpression);
     return {};
   }
-  FormulaEvaluator evaluator(tree, EvaluationContext{impl.errors, *impl.clock, impl.random});
+  FormulaEvaluator evaluator(tree,
+                             EvaluationContext{impl.errors, *impl.clock, impl.random, impl.spine});
   return evaluator.Text(tree.root);
 }
 

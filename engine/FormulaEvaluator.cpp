@@ -168,7 +168,7 @@ std::string_view VariableText(const VariableRef& variable, std::size_t* capacity
 }
 
 FormulaEvaluator::FormulaEvaluator(const FormulaTree& tree, EvaluationContext context)
-    : tree_(tree), context_(context) {}
+    : tree_(tree), context_(context), spine_(context.spine) {}
 
 std::uint32_t FormulaEvaluator::Draw15() {
   return context_.random() & 0x7FFFu;

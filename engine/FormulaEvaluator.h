@@ -21,6 +21,9 @@ struct EvaluationContext {
   ErrorState& errors;
   const Clock& clock;
   std::mt19937& random;
+  // Scratch list for the left spines of binary chains; used like a stack, so
+  // nested computes may share it. Kept by the engine to reuse its storage.
+  std::vector<std::int32_t>& spine;
 };
 
 class FormulaEvaluator {
@@ -55,7 +58,7 @@ class FormulaEvaluator {
 
   const FormulaTree& tree_;
   EvaluationContext context_;
-  std::vector<std::int32_t> spine_;  // left spines of binary chains being computed
+  std::vector<std::int32_t>& spine_;
 };
 
 // The current content of a bound text variable, never reading outside it, and
