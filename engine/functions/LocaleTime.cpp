@@ -1,8 +1,10 @@
 #include "engine/functions/LocaleTime.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -12,13 +14,26 @@
 namespace zorv::engine {
 namespace {
 
+// Whether the names and formats of the LC_TIME locale come as UTF-8. The
+// character set belongs to the time locale itself, which may differ from the
+// process's LC_CTYPE.
+bool TimeLocaleIsUtf8() {
+  const char* name = std::setlocale(LC_TIME, nullptr);  // a query, changes nothing
+  if (name == nullptr) {
+    return false;
+  }
+  const locale_t locale = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
 std::string ToLatin1(const char* localeText) {
   const std::string text = localeText == nullptr ? "" : localeText;
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
-    return Utf8ToLatin1(text);
-  }
-  return text;
+  return TimeLocaleIsUtf8() ? Utf8ToLatin1(text) : text;
 }
 
 std::string LangInfo(nl_item item) {
