@@ -85,7 +85,9 @@ std::string FormatNumber(const PictureDescriptor& picture, const DecimalNumber& 
           ? areaEnd + 1
           : areaEnd;
   const std::string integer = fixed.integer.empty() ? "0" : fixed.integer;
-  const bool overflow = fixed.tooLarge || integer.size() > areaEnd - areaBegin;
+  if (fixed.tooLarge || integer.size() > areaEnd - areaBegin) {
+    return std::string(static_cast<std::size_t>(picture.width), '#');
+  }
 
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const PictureCell& cell = cells[i];
@@ -100,9 +102,6 @@ std::string FormatNumber(const PictureDescriptor& picture, const DecimalNumber& 
       default:
         break;
     }
-  }
-  if (overflow) {
-    return std::string(static_cast<std::size_t>(picture.width), '#');
   }
   PlaceIntegerDigits(cells, areaBegin, areaEnd, integer, integer.size() > digitPositions, out);
   std::copy(fixed.fraction.begin(), fixed.fraction.end(),
