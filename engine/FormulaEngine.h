@@ -57,11 +57,20 @@ class FormulaEngine {
   // The calling thread's engine, created on first use.
   static FormulaEngine& ForThisThread();
 
+  // Binds into the top level; a name already bound there (in any letter
+  // case) is rebound. A variable's name is cut before the first character
+  // that cannot stand in a name ("Total$ value" binds Total$).
   void BindVariable(std::string_view name, VariableRef variable);
+  // The routine is called with exactly `parameterCount` arguments.
   void BindProcedure(std::string_view name, ProcedureFn routine, int parameterCount,
                      ValueKind resultKind);
+  // Removes the first visible binding of the name; error 1011 when there is
+  // none.
   void Unbind(std::string_view name);
+  // A new empty top level; the levels below stay visible when transparent.
   void OpenLevel(bool transparent);
+  // Discards the top level; closing the only level sets error 1012 and
+  // changes nothing.
   void CloseLevel();
 
   // Formula text (Latin-1) in, result text out; see ErrorCode() afterwards.
@@ -70,7 +79,8 @@ class FormulaEngine {
   int ErrorCode() const;
   const std::string& ErrorMessage() const;
 
-  // TODAY() and CLOCK() read this clock; null restores the local system clock.
+  // TODAY(), CLOCK() and the date functions read this clock; null restores
+  // the local system clock.
   void SetClock(const Clock* clock);
 
  private:
@@ -78,7 +88,10 @@ class FormulaEngine {
   std::unique_ptr<Impl> impl_;
 };
 
-// Part 3.2's number to text: 15 significant digits, "(+Infinity)", "NaN", ...
+// A real as formula text: 15 significant digits (an exact tie rounds away
+// from zero), plain form for decimal exponents -4..14, else the exponent form
+// "1.5e-07" with its '.' always present; "(+Infinity)", "(-Infinity)", "NaN".
+// Independent of the process locale.
 std::string RealToText(double value);
 
 }  // namespace zorv::engine
