@@ -578,7 +578,7 @@ void CalculatorWindow::done(int result) {
     tokens_.Close();
     if (opened_)
       savePlacement();
-    delete editMenu_;
+    editMenu_->deleteLater();
     editMenu_ = nullptr;
   }
   ThemedWindow::done(result);

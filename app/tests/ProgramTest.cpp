@@ -121,6 +121,7 @@ void ProgramTest::acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile() {
       if (calculator != nullptr && calculator->isVisible()) {
         calculatorSeen = true;
         calculator->close();
+        return;
       }
     }
   });
