@@ -41,7 +41,7 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
   setWallpaper("~toolbar.bmp");
 
   const QFont& units = font();
-  setFixedSize(SizeFromDialogUnits(units, 224, 104));
+  setFixedSize(SizeFromDialogUnits(units, 224, 110));
   AddPicture(*this, "~CALC.ICO", FromDialogUnits(units, 3, 2, 23, 23))->setObjectName("IMAGE1");
 
   QLabel* title =
@@ -53,6 +53,8 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
   auto* box = new FrameBox(this);
   box->setObjectName("BOX1");
   box->setGeometry(FromDialogUnits(units, 27, 30, 191, 32));
+  box->setFillColour(Qt::white);
+  box->setBorderColour(QColor(0x2F, 0x3A, 0x4A));
   AddPicture(*this, "~Logo", FromDialogUnits(units, 29, 31, 187, 30))->setObjectName("IMAGE2");
 
   QLabel* copyright = AddText(*this, "Copyright \u00A9 2026 Brevantis. All rights reserved.",
