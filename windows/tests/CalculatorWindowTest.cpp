@@ -24,6 +24,7 @@
 #include "settings/SettingsContext.h"
 #include "windows/CalculatorWindow.h"
 #include "windows/Dialogs.h"
+#include "windows/FrameBox.h"
 #include "windows/HelpChooser.h"
 #include "windows/Latin1Text.h"
 #include "windows/OpenInstalledFile.h"
@@ -59,6 +60,7 @@ class CalculatorWindowTest : public QObject {
   void placementOffTheDesktopIsMovedOntoIt();
   void helpChooserReportsAMissingManual();
   void insertedTokenLandsAtTheCaret();
+  void reappliesTheDefaultThemeAfterTheConfiguration();
 
  private:
   CalculatorWindow& open();
@@ -464,6 +466,35 @@ void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
   QCOMPARE(formula->toPlainText(), QStringLiteral("1+SQRT(4)SIN(*Deg2Rad)"));
   QCOMPARE(formula->textCursor().position(), 13);
   QCOMPARE(window.state().Formula(), std::string("1+SQRT(4)SIN(*Deg2Rad)"));
+}
+
+void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  const zorv::windows::FrameBox* frame = zorv::windows::FrameBox::Of(*formula);
+  QVERIFY(frame != nullptr);
+  QCOMPARE(window.wallpaper(), settings_->current.wallpaper);
+
+  // What the configuration window leaves behind: another default theme,
+  // with reverse text and a border colour of its own.
+  zorv::settings::ThemeRecord green;
+  QVERIFY(settings_->themes.Get(4, green));
+  green.reverseText = 1;
+  green.revText = zorv::MakeColour(0, 0, 160);
+  green.border = zorv::MakeColour(10, 20, 30);
+  QVERIFY(settings_->themes.Put(4, green));
+  settings_->defaults.defaultNs = 4;
+
+  window.ReapplyTheme();
+  QCOMPARE(settings_->current.id, 4);
+  QCOMPARE(window.wallpaper(), green.wallpaper);
+  QCOMPARE(frame->fillColour(), zorv::windows::ToQColor(green.bg));
+  QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?RESULT"))->borderColour(),
+           QColor(10, 20, 30));
+  for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT"}) {
+    const QWidget* text = control<QWidget>(name);
+    QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
+  }
 }
 
 QTEST_MAIN(CalculatorWindowTest)
