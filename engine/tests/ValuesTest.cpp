@@ -1,9 +1,11 @@
 // Values and arithmetic: number text, conversions, operators, comparison
 // tolerance and bound variables.
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "EngineTestSupport.h"
 #include "engine/NumberText.h"
@@ -40,6 +42,7 @@ TEST(RealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
       {100000000000000.5, "100000000000001"},
       {-100000000000000.5, "-100000000000001"},
       {0.125e-10, "1.25e-11"},
+      {1234567890123445.0, "1.23456789012345e+15"},
       // Just below a tie: the 17 rounded digits end in 50, the exact value
       // does not reach half.
       {0.30000000000000004, "0.3"},
@@ -47,6 +50,45 @@ TEST(RealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RealToText(c.value), c.text);
+  }
+}
+
+// The value RealToText shows, read back, must be the exact binary value
+// rounded half up to 15 digits, worked out here from all of its digits.
+TEST(RealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
+  auto reference = [](double value) {
+    char exact[800];
+    *std::to_chars(exact, exact + sizeof exact - 1, value, std::chars_format::scientific, 780).ptr =
+        '\0';
+    std::string digits = std::string(1, exact[0]) + std::string(exact + 2, exact + 16);
+    int exponent = std::atoi(std::strchr(exact, 'e') + 1);
+    if (exact[16] >= '5') {
+      int i = 14;
+      while (i >= 0 && digits[i] == '9')
+        digits[i--] = '0';
+      if (i < 0) {
+        digits.insert(digits.begin(), '1');
+        ++exponent;
+      } else {
+        ++digits[i];
+      }
+    }
+    std::string text =
+        digits.substr(0, 1) + "." + digits.substr(1, 14) + "e" + std::to_string(exponent);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
+  };
+  std::mt19937_64 random(12345);
+  for (int i = 0; i < 20000; ++i) {
+    double value =
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 150);
+    if (i % 4 == 0)
+      value = std::round(value * 1e3) / 1e3 + 0.5;  // near ties
+    std::string shown = RealToText(value);
+    double back = 0;
+    std::from_chars(shown.data(), shown.data() + shown.size(), back);
+    ASSERT_EQ(back, reference(value)) << shown;
   }
 }
 
