@@ -38,6 +38,10 @@ enum class CellRole {
   Input,  // a `?`, `@`, `^`, `_` or `|` position of a K pattern
 };
 
+inline bool IsDigitRole(CellRole role) {
+  return role == CellRole::Digit || role == CellRole::DigitBlankIfLeadingZero;
+}
+
 struct PictureCell {
   CellRole role = CellRole::Literal;
   char fill = ' ';   // shown when the position carries no digit or letter
