@@ -78,16 +78,15 @@ MessageAnswer AnswerOf(int button) {
   }
 }
 
-// "|" is the line break of message texts.
-QString MessageText(const std::string& text) {
-  return ToQString(text).replace('|', '\n');
-}
-
 bool Scripted() {
   return DialogScript::ForThread().enabled();
 }
 
 }  // namespace
+
+QString MessageBoxText(const std::string& text) {
+  return ToQString(text).replace('|', '\n');
+}
 
 DialogScript& DialogScript::ForThread() {
   thread_local DialogScript script;
@@ -134,7 +133,7 @@ MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageBut
     script.record({DialogKind::Message, message.title, message.text, message.icon, buttons});
     return script.takeMessageAnswer(buttons);
   }
-  QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageText(message.text),
+  QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageBoxText(message.text),
                   QtButtonsOf(buttons), parent);
   return AnswerOf(box.exec());
 }

@@ -11,6 +11,7 @@
 #include "common/Colour.h"
 #include "common/Messages.h"
 
+class QString;
 class QWidget;
 
 namespace zorv::windows {
@@ -86,6 +87,9 @@ class ScriptedDialogs {
  private:
   DialogScript& script_;
 };
+
+// The text a message box shows: Latin-1 with "|" as the line break.
+QString MessageBoxText(const std::string& text);
 
 // A modal message box; "|" in the text is a line break.
 MessageAnswer ShowMessageBox(QWidget* parent, const Message& message,

@@ -9,6 +9,7 @@
 #include "windows/FrameBox.h"
 #include "windows/Images.h"
 #include "windows/Theme.h"
+#include "windows/WindowPlacement.h"
 
 namespace zorv::windows {
 
@@ -70,6 +71,7 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
 
 void SplashWindow::Open() {
   ShowThemed();
+  MoveOntoDesktop(*this);
   if (closeAfter_.count() > 0) {
     closeTimer_.start(closeAfter_);
   }

@@ -163,6 +163,12 @@ class HelpChooserTest : public QObject {
     QCOMPARE(dialogs.shown()[3].title, std::string("Select Background Color"));
     QCOMPARE(dialogs.shown()[4].kind, DialogKind::Font);
   }
+
+  void messageBoxTextBreaksLinesAtBars() {
+    QCOMPARE(MessageBoxText("Error loading default user settings||disk full"),
+             QString("Error loading default user settings\n\ndisk full"));
+    QCOMPARE(MessageBoxText("caf\xE9|au lait"), QString::fromUtf8("café\nau lait"));
+  }
 };
 
 QTEST_MAIN(HelpChooserTest)
