@@ -62,22 +62,19 @@ class HelpChooserTest : public QObject {
     QVERIFY(chooser.okButton()->geometry().right() < chooser.cancelButton()->geometry().left());
   }
 
-  void pdfOpensTheInstalledManual() {
+  void withOnlyThePdfInstalled() {
     QTemporaryDir dir;
     WriteFile(dir.filePath("Zorv.Pdf"));
     ScriptedDialogs dialogs;
-    ChooserFixture fixture(dir.path());
-    QTest::mouseClick(fixture.chooser.pdfButton(), Qt::LeftButton);
-    QCOMPARE(fixture.opener.opened,
-             std::vector<std::string>{dir.filePath("Zorv.Pdf").toStdString()});
-    QVERIFY(dialogs.shown().empty());
-    QVERIFY(!fixture.chooser.isVisible());
-  }
-
-  void xpsWithOnlyThePdfInstalledNamesTheMissingFile() {
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("Zorv.Pdf"));
-    ScriptedDialogs dialogs;
+    {
+      ChooserFixture fixture(dir.path());
+      QTest::mouseClick(fixture.chooser.pdfButton(), Qt::LeftButton);
+      QCOMPARE(fixture.opener.opened,
+               std::vector<std::string>{dir.filePath("Zorv.Pdf").toStdString()});
+      QVERIFY(dialogs.shown().empty());
+      QVERIFY(!fixture.chooser.isVisible());
+    }
+    // XPS names the missing file, and the chooser closes after the message.
     ChooserFixture fixture(dir.path());
     QTest::mouseClick(fixture.chooser.xpsButton(), Qt::LeftButton);
     QVERIFY(fixture.opener.opened.empty());
@@ -88,7 +85,7 @@ class HelpChooserTest : public QObject {
     QCOMPARE(box.text, std::string("/Zorv.Xps is not located in your instatllation directory!"));
     QCOMPARE(box.icon, MessageIcon::Information);
     QCOMPARE(box.buttons, MessageButtons::Ok);
-    QVERIFY(!fixture.chooser.isVisible());  // closes after the message as usual
+    QVERIFY(!fixture.chooser.isVisible());
   }
 
   void okAndCancelOpenNothing() {
