@@ -51,18 +51,35 @@ void MuParser(benchmark::State& state, const char* expression) {
   }
 }
 
-// Keeps the console output and remembers each run's time for the summary.
+// Keeps the console output and remembers each benchmark's time for the
+// summary: the median when repetitions are asked for, else the single run.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred)
+        continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        median_[name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration) {
+        single_[name] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> nanoseconds;
+  // Nanoseconds per formula, or a negative value when it did not run.
+  double Nanoseconds(const std::string& name) const {
+    if (auto it = median_.find(name); it != median_.end())
+      return it->second;
+    if (auto it = single_.find(name); it != single_.end())
+      return it->second;
+    return -1;
+  }
+
+ private:
+  std::map<std::string, double> median_;
+  std::map<std::string, double> single_;
 };
 
 }  // namespace
@@ -83,12 +100,16 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-28s %12s %12s %8s\n", "formula", "Zorvik ns", "muparser ns", "ratio");
   for (const Pair& pair : kPairs) {
-    auto z = reporter.nanoseconds.find(std::string("Zorvik/") + pair.zorvik);
-    auto m = reporter.nanoseconds.find(std::string("muparser/") + pair.zorvik);
-    if (z == reporter.nanoseconds.end() || m == reporter.nanoseconds.end())
+    double zorvik = reporter.Nanoseconds(std::string("Zorvik/") + pair.zorvik);
+    double muparser = reporter.Nanoseconds(std::string("muparser/") + pair.zorvik);
+    if (zorvik < 0 || muparser <= 0)
       continue;
-    std::printf("%-28s %12.1f %12.1f %8.2f\n", pair.zorvik, z->second, m->second,
-                z->second / m->second);
+    std::printf("%-28s %12.1f %12.1f %8.2f\n", pair.zorvik, zorvik, muparser, zorvik / muparser);
+  }
+  for (const char* formula : kFunctionFormulas) {
+    double zorvik = reporter.Nanoseconds(std::string("Zorvik/") + formula);
+    if (zorvik >= 0)
+      std::printf("%-36s %12.1f\n", formula, zorvik);
   }
   benchmark::Shutdown();
   return 0;
