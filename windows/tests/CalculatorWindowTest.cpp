@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
@@ -61,6 +63,7 @@ class CalculatorWindowTest : public QObject {
   void helpChooserReportsAMissingManual();
   void insertedTokenLandsAtTheCaret();
   void reappliesTheDefaultThemeAfterTheConfiguration();
+  void controlsFollowTheWindowWhenResized();
 
  private:
   CalculatorWindow& open();
@@ -494,6 +497,57 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT"}) {
     const QWidget* text = control<QWidget>(name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
+  }
+}
+
+void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
+  CalculatorWindow& window = open();
+  QApplication::processEvents();
+  const char* names[] = {
+      "?FORMULA",  "?RESULT",   "?STORE",       "?HELP",      "?SETUP",
+      "?OK",       "?CLEAR",    "?STO",         "?FIXEDFONT", "?GLO:NOCALCPROMPTS",
+      "?LRSCROLL", "?UDSCROLL", "?CANCELBUTTON"};
+  std::map<std::string, QRect> before;
+  for (const char* name : names)
+    before[name] = control<QWidget>(name)->geometry();
+
+  const QSize grow(120, 80);
+  window.resize(window.size() + grow);
+  QApplication::processEvents();
+  auto moved = [&](const char* name) {
+    const QRect now = control<QWidget>(name)->geometry();
+    const QRect was = before[name];
+    return std::tuple{now.left() - was.left(), now.top() - was.top(), now.width() - was.width(),
+                      now.height() - was.height()};
+  };
+  struct Rule {
+    const char* name;
+    int dx, dy, dw, dh;
+  };
+  const Rule rules[] = {
+      {"?FORMULA", 0, 0, grow.width(), grow.height()},
+      {"?RESULT", 0, 0, grow.width(), 0},
+      {"?STORE", 0, 0, grow.width(), 0},
+      {"?HELP", grow.width(), 0, 0, 0},
+      {"?SETUP", grow.width(), 0, 0, 0},
+      {"?OK", 0, grow.height(), 0, 0},
+      {"?CLEAR", 0, grow.height(), 0, 0},
+      {"?FIXEDFONT", 0, grow.height(), 0, 0},
+      {"?GLO:NOCALCPROMPTS", 0, grow.height(), 0, 0},
+      {"?LRSCROLL", grow.width(), grow.height(), 0, 0},
+      {"?UDSCROLL", grow.width(), grow.height(), 0, 0},
+      {"?CANCELBUTTON", grow.width(), grow.height(), 0, 0},
+      {"?STO", 0, 0, 0, 0},
+  };
+  for (const Rule& rule : rules) {
+    const auto [dx, dy, dw, dh] = moved(rule.name);
+    QVERIFY2(dx == rule.dx && dy == rule.dy && dw == rule.dw && dh == rule.dh,
+             qPrintable(QStringLiteral("%1 moved by %2,%3 and grew by %4,%5")
+                            .arg(QString::fromLatin1(rule.name))
+                            .arg(dx)
+                            .arg(dy)
+                            .arg(dw)
+                            .arg(dh)));
   }
 }
 
