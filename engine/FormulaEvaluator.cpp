@@ -1,5 +1,6 @@
 #include "engine/FormulaEvaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

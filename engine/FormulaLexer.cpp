@@ -1,5 +1,7 @@
 #include "engine/FormulaLexer.h"
 
+#include <algorithm>
+
 #include "common/Latin1.h"
 #include "engine/NumberText.h"
 

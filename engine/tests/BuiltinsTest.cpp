@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "EngineTestSupport.h"
 #include "engine/BuiltinFunctions.h"
