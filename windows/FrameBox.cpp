@@ -59,7 +59,8 @@ QMargins FrameBox::margins() const {
 }
 
 void FrameBox::followControl() {
-  if (control_ == nullptr) {
+  // A control without a parent has no window to draw the box in.
+  if (control_ == nullptr || parentWidget() == nullptr) {
     return;
   }
   setGeometry(control_->geometry().marginsAdded(margins()));

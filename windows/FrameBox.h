@@ -16,7 +16,8 @@ class FrameBox : public QWidget {
   // A stand-alone box (no control to follow), e.g. a box of its own in a form.
   explicit FrameBox(QWidget* parent = nullptr);
 
-  // A box around `control`, created as its sibling. `control` must have a parent.
+  // A box around `control`, created as its sibling; it stays hidden while the
+  // control has no parent.
   static FrameBox* Around(QWidget& control);
   // The box created around `control`, or nullptr.
   static FrameBox* Of(const QWidget& control);
