@@ -7,23 +7,23 @@
 namespace zorv::engine::testing {
 namespace {
 
-class BindingTest : public EngineTest {
+class EngineBindingTest : public EngineTest {
  protected:
   double one_ = 1, two_ = 2;
 };
 
-TEST_F(BindingTest, BuiltinsAreThereBeforeAnyBinding) {
+TEST_F(EngineBindingTest, BuiltinsAreThereBeforeAnyBinding) {
   ExpectResults({{"ABS(-2) AND 1", "1"}, {"  ", ""}, {"", ""}});
 }
 
-TEST_F(BindingTest, AllBlankFormulaGivesEmptyResultAndNoError) {
+TEST_F(EngineBindingTest, AllBlankFormulaGivesEmptyResultAndNoError) {
   engine_.Compute("Foo");
   EXPECT_EQ(engine_.Compute(" \t "), "");
   EXPECT_EQ(engine_.ErrorCode(), 0);
   EXPECT_EQ(engine_.ErrorMessage(), "");
 }
 
-TEST_F(BindingTest, NamesAreCaseInsensitiveAndRebindingReplaces) {
+TEST_F(EngineBindingTest, NamesAreCaseInsensitiveAndRebindingReplaces) {
   engine_.BindVariable("Result", {StorageType::Real64, &one_});
   engine_.BindVariable("result", {StorageType::Real64, &two_});
   ExpectResults({{"RESULT", "2"}});
@@ -31,7 +31,7 @@ TEST_F(BindingTest, NamesAreCaseInsensitiveAndRebindingReplaces) {
   ExpectErrors({{"Result", 1011, "BIND has not been called for Result"}});
 }
 
-TEST_F(BindingTest, VariableNamesAreCutAtTheFirstNonNameCharacter) {
+TEST_F(EngineBindingTest, VariableNamesAreCutAtTheFirstNonNameCharacter) {
   engine_.BindVariable("Total$ value", {StorageType::Real64, &one_});
   engine_.BindVariable("A-B", {StorageType::Real64, &two_});
   engine_.BindVariable("Trail   ", {StorageType::Real64, &two_});
@@ -39,7 +39,7 @@ TEST_F(BindingTest, VariableNamesAreCutAtTheFirstNonNameCharacter) {
   ExpectErrors({{"Total", 1011, "BIND has not been called for Total"}});
 }
 
-TEST_F(BindingTest, ProceduresGetTextArgumentsAndGiveTheirKind) {
+TEST_F(EngineBindingTest, ProceduresGetTextArgumentsAndGiveTheirKind) {
   std::vector<std::string> seen;
   engine_.BindProcedure(
       "Join",
@@ -60,7 +60,7 @@ TEST_F(BindingTest, ProceduresGetTextArgumentsAndGiveTheirKind) {
   ExpectErrors({{"Join(1)", 1010, "Invalid expression for ZORVATE at pos 7"}});
 }
 
-TEST_F(BindingTest, AProcedureThatThrowsGivesTheEmptyValue) {
+TEST_F(EngineBindingTest, AProcedureThatThrowsGivesTheEmptyValue) {
   engine_.BindProcedure(
       "Boom",
       [](const std::vector<std::string>&) -> std::string { throw std::runtime_error("no"); }, 0,
@@ -68,7 +68,7 @@ TEST_F(BindingTest, AProcedureThatThrowsGivesTheEmptyValue) {
   ExpectResults({{"Boom() & 'x'", "x"}});
 }
 
-TEST_F(BindingTest, AProcedureMayComputeAnotherFormula) {
+TEST_F(EngineBindingTest, AProcedureMayComputeAnotherFormula) {
   engine_.BindProcedure(
       "Inner",
       [&](const std::vector<std::string>& args) { return engine_.Compute(args[0] + "*2"); }, 1,
@@ -76,7 +76,7 @@ TEST_F(BindingTest, AProcedureMayComputeAnotherFormula) {
   ExpectResults({{"Inner('1+2') + 1", "6"}});
 }
 
-TEST_F(BindingTest, OpaqueLevelHidesLowerBindingsButHasBuiltins) {
+TEST_F(EngineBindingTest, OpaqueLevelHidesLowerBindingsButHasBuiltins) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.OpenLevel(false);
   ExpectErrors({{"One", 1011, "BIND has not been called for One"}});
@@ -88,7 +88,7 @@ TEST_F(BindingTest, OpaqueLevelHidesLowerBindingsButHasBuiltins) {
   ExpectErrors({{"Two", 1011, "BIND has not been called for Two"}});
 }
 
-TEST_F(BindingTest, TransparentLevelSeesBelowAndShadows) {
+TEST_F(EngineBindingTest, TransparentLevelSeesBelowAndShadows) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.OpenLevel(true);
   ExpectResults({{"One", "1"}});
@@ -100,7 +100,7 @@ TEST_F(BindingTest, TransparentLevelSeesBelowAndShadows) {
   ExpectResults({{"One", "1"}});
 }
 
-TEST_F(BindingTest, UnbindingAnUnknownNameSets1011AndChangesNothing) {
+TEST_F(EngineBindingTest, UnbindingAnUnknownNameSets1011AndChangesNothing) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.Unbind("Nope");
   EXPECT_EQ(engine_.ErrorCode(), 1011);
@@ -108,14 +108,14 @@ TEST_F(BindingTest, UnbindingAnUnknownNameSets1011AndChangesNothing) {
   ExpectResults({{"One", "1"}});
 }
 
-TEST_F(BindingTest, ClosingTheLastLevelIsReportedAs1012) {
+TEST_F(EngineBindingTest, ClosingTheLastLevelIsReportedAs1012) {
   engine_.CloseLevel();
   EXPECT_EQ(engine_.ErrorCode(), 1012);
   EXPECT_EQ(engine_.ErrorMessage(), "Mismatched PUSHBIND/POPBIND");
   ExpectResults({{"1+1", "2"}});
 }
 
-TEST_F(BindingTest, AFailedComputeLeavesTheBindingsAsTheyWere) {
+TEST_F(EngineBindingTest, AFailedComputeLeavesTheBindingsAsTheyWere) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   ExpectErrors({{"One +", 1010, "Invalid expression for ZORVATE at pos 5"}});
   ExpectResults({{"One", "1"}});

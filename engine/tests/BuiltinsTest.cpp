@@ -14,9 +14,9 @@
 namespace zorv::engine::testing {
 namespace {
 
-class BuiltinsTest : public EngineTest {};
+class EngineBuiltinsTest : public EngineTest {};
 
-TEST(BuiltinTableTest, HoldsFiftySevenDistinctNames) {
+TEST(EngineBuiltinTableTest, HoldsFiftySevenDistinctNames) {
   std::set<std::string_view> names;
   int words = 0;
   for (const BuiltinInfo& info : BuiltinTable()) {
@@ -28,7 +28,7 @@ TEST(BuiltinTableTest, HoldsFiftySevenDistinctNames) {
   EXPECT_EQ(words, 4);
 }
 
-TEST_F(BuiltinsTest, NumericFunctions) {
+TEST_F(EngineBuiltinsTest, NumericFunctions) {
   ExpectResults({
       {"ABS(-3.5)", "3.5"},
       {"SQRT(4)", "2"},
@@ -68,7 +68,7 @@ TEST_F(BuiltinsTest, NumericFunctions) {
   });
 }
 
-TEST_F(BuiltinsTest, BitOperations) {
+TEST_F(EngineBuiltinsTest, BitOperations) {
   ExpectResults({
       {"BAND(255,0FH)", "15"},
       {"BAND(0FH,5)", "5"},
@@ -83,7 +83,7 @@ TEST_F(BuiltinsTest, BitOperations) {
   });
 }
 
-TEST_F(BuiltinsTest, ChooseAndInList) {
+TEST_F(EngineBuiltinsTest, ChooseAndInList) {
   ExpectResults({
       {"CHOOSE(5 > 3,'yes','no')", "yes"},
       {"CHOOSE(5 < 3,'yes','no')", "no"},
@@ -103,7 +103,7 @@ TEST_F(BuiltinsTest, ChooseAndInList) {
   });
 }
 
-TEST_F(BuiltinsTest, OmittedSlotsSetError1015) {
+TEST_F(EngineBuiltinsTest, OmittedSlotsSetError1015) {
   const char* omitted = "Not-omittable parameter of built-in function is omitted";
   for (const char* formula :
        {"CHOOSE(2,'a',,'c')", "SUB(,1,1)", "ABS(,)", "MEMORY(1)", "BAND(,1)", "RANDOM(,1)",
@@ -122,7 +122,7 @@ TEST_F(BuiltinsTest, OmittedSlotsSetError1015) {
   EXPECT_EQ(engine_.Compute("'[' & SUB(,1,1) & ']'"), "[]");
 }
 
-TEST_F(BuiltinsTest, RandomStaysWithinItsRange) {
+TEST_F(EngineBuiltinsTest, RandomStaysWithinItsRange) {
   EXPECT_EQ(engine_.Compute("RANDOM(4,4)"), "4");
   for (int i = 0; i < 200; ++i) {
     EXPECT_EQ(engine_.Compute("INRANGE(RANDOM(-3,3),-3,3)"), "1");
@@ -133,7 +133,7 @@ TEST_F(BuiltinsTest, RandomStaysWithinItsRange) {
   EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
-TEST_F(BuiltinsTest, PathsAreThemselvesOrTheCurrentDirectory) {
+TEST_F(EngineBuiltinsTest, PathsAreThemselvesOrTheCurrentDirectory) {
   const std::string here = platform::CurrentDirectory();
   ExpectResults({
       {"PATH('/tmp/a b')", "/tmp/a b"},
@@ -146,7 +146,7 @@ TEST_F(BuiltinsTest, PathsAreThemselvesOrTheCurrentDirectory) {
   EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
-TEST_F(BuiltinsTest, GetIniReadsTheNamedFile) {
+TEST_F(EngineBuiltinsTest, GetIniReadsTheNamedFile) {
   auto file = std::filesystem::temp_directory_path() / "zorv_engine_getini_test.ini";
   std::ofstream(file) << "[Main]\nColour=Blue\n";
   const std::string path = file.string();
@@ -160,7 +160,7 @@ TEST_F(BuiltinsTest, GetIniReadsTheNamedFile) {
   std::filesystem::remove(file);
 }
 
-TEST_F(BuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
+TEST_F(EngineBuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
   // The clock stands at 15 March 2008, 13:05:09.
   ExpectResults({
       {"FORMAT(1234.5,@N$-13.2B)", "    $1,234.50"},

@@ -7,7 +7,7 @@
 namespace zorv::engine::testing {
 namespace {
 
-class RobustnessTest : public EngineTest {};
+class EngineRobustnessTest : public EngineTest {};
 
 constexpr const char* kEveryLevel = "1 OR 1 AND NOT 1 = 1 & 1 + 1 * 1 ^ -(";
 
@@ -22,7 +22,7 @@ std::string Nested(int depth, const std::string& open, const std::string& inner,
   return text;
 }
 
-TEST_F(RobustnessTest, NestingUpToTheLimitComputes) {
+TEST_F(EngineRobustnessTest, NestingUpToTheLimitComputes) {
   const int limit = FormulaParser::kMaxNesting;
   EXPECT_EQ(engine_.Compute(Nested(limit, "(", "1", ")")), "1");
   EXPECT_EQ(engine_.Compute(Nested(limit, "ABS(", "-2", ")")), "2");
@@ -33,7 +33,7 @@ TEST_F(RobustnessTest, NestingUpToTheLimitComputes) {
   EXPECT_EQ(engine_.Compute(Nested(400, kEveryLevel, "1", ")")), "1");
 }
 
-TEST_F(RobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
+TEST_F(EngineRobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
   const int depth = FormulaParser::kMaxNesting + 1;
   engine_.Compute(Nested(depth, "(", "1", ")"));
   EXPECT_EQ(engine_.ErrorCode(), 1010);
@@ -46,7 +46,7 @@ TEST_F(RobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
   }
 }
 
-TEST_F(RobustnessTest, LongFlatFormulasCompute) {
+TEST_F(EngineRobustnessTest, LongFlatFormulasCompute) {
   std::string sum = "1";
   std::string concat = "'a'";
   std::string compare = "1";
@@ -66,7 +66,7 @@ TEST_F(RobustnessTest, LongFlatFormulasCompute) {
   EXPECT_EQ(engine_.Compute(std::string(5000, '0') + "1." + std::string(5000, '0') + "1"), "1");
 }
 
-TEST_F(RobustnessTest, OddBytesAreFaultsNotCrashes) {
+TEST_F(EngineRobustnessTest, OddBytesAreFaultsNotCrashes) {
   std::string withNul("1 + \0 2", 7);
   engine_.Compute(withNul);
   EXPECT_EQ(engine_.ErrorMessage(), "Invalid expression for ZORVATE at pos 3");
@@ -82,7 +82,7 @@ TEST_F(RobustnessTest, OddBytesAreFaultsNotCrashes) {
                 {"1 + \xA7", 1010, "Invalid expression for ZORVATE at pos 3"}});
 }
 
-TEST_F(RobustnessTest, TruncatedFormulasNeverCrash) {
+TEST_F(EngineRobustnessTest, TruncatedFormulasNeverCrash) {
   const std::string formula =
       "CHOOSE(INLIST('b','a','b'), FORMAT(1234.5,@N$-13.2B), SUB('x''y',1,2)) & "
       "SQL(a(b)'c)') & DAY(DATE(2,29,2008)) & (1 + 2 * 3 ^ -4 % 5 <> 6 AND NOT 7 ~< 8)";

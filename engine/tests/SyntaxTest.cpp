@@ -5,9 +5,9 @@
 namespace zorv::engine::testing {
 namespace {
 
-class SyntaxTest : public EngineTest {};
+class EngineSyntaxTest : public EngineTest {};
 
-TEST_F(SyntaxTest, NumberLiterals) {
+TEST_F(EngineSyntaxTest, NumberLiterals) {
   ExpectResults({
       {"10B", "2"},
       {"10b", "2"},
@@ -34,13 +34,13 @@ TEST_F(SyntaxTest, NumberLiterals) {
   });
 }
 
-TEST_F(SyntaxTest, IntegerAndRealLiteralsCompareByKind) {
+TEST_F(EngineSyntaxTest, IntegerAndRealLiteralsCompareByKind) {
   // An Integer literal against a Real one compares as reals, two Integers as
   // integers; a literal too large for 32 bits is Real.
   ExpectResults({{"5 = 5.0", "1"}, {"2147483648 = 2147483648.", "1"}, {"7 = 7", "1"}});
 }
 
-TEST_F(SyntaxTest, StringsAndPictures) {
+TEST_F(EngineSyntaxTest, StringsAndPictures) {
   ExpectResults({
       {"'it''s'", "it's"},
       {"''", ""},
@@ -56,7 +56,7 @@ TEST_F(SyntaxTest, StringsAndPictures) {
   });
 }
 
-TEST_F(SyntaxTest, PrecedenceAndGrouping) {
+TEST_F(EngineSyntaxTest, PrecedenceAndGrouping) {
   ExpectResults({
       {"9^2", "81"},
       {"9^.5", "3"},
@@ -83,7 +83,7 @@ TEST_F(SyntaxTest, PrecedenceAndGrouping) {
   });
 }
 
-TEST_F(SyntaxTest, TwoTokenComparisons) {
+TEST_F(EngineSyntaxTest, TwoTokenComparisons) {
   ExpectResults({
       {"1 <> 2", "1"},
       {"1 < > 2", "1"},
@@ -98,7 +98,7 @@ TEST_F(SyntaxTest, TwoTokenComparisons) {
   });
 }
 
-TEST_F(SyntaxTest, FaultsWithPositions) {
+TEST_F(EngineSyntaxTest, FaultsWithPositions) {
   const char* invalid = "Invalid expression for ZORVATE";
   ExpectErrors({
       {"1 + * 2", 1010, "Invalid expression for ZORVATE at pos 3"},
@@ -137,21 +137,21 @@ TEST_F(SyntaxTest, FaultsWithPositions) {
   });
 }
 
-TEST_F(SyntaxTest, UnboundNameIsReportedAsWrittenUpTo99Characters) {
+TEST_F(EngineSyntaxTest, UnboundNameIsReportedAsWrittenUpTo99Characters) {
   std::string name(120, 'q');
   engine_.Compute("1 + " + name);
   EXPECT_EQ(engine_.ErrorCode(), 1011);
   EXPECT_EQ(engine_.ErrorMessage(), "BIND has not been called for " + name.substr(0, 99));
 }
 
-TEST_F(SyntaxTest, NameCharactersAndSuffixes) {
+TEST_F(EngineSyntaxTest, NameCharactersAndSuffixes) {
   double total = 7;
   engine_.BindVariable("Loc:Total$", {StorageType::Real64, &total});
   engine_.BindVariable("_x", {StorageType::Real64, &total});
   ExpectResults({{"loc:total$ * 2", "14"}, {"_X", "7"}});
 }
 
-TEST_F(SyntaxTest, SqlTakesItsRawText) {
+TEST_F(EngineSyntaxTest, SqlTakesItsRawText) {
   ExpectResults({
       {"SQL(  select (a) from ')' b )", "select (a) from ')' b "},
       {"SQL() & 'x'", "x"},

@@ -13,7 +13,7 @@
 namespace zorv::engine::testing {
 namespace {
 
-TEST(RealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
+TEST(EngineRealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
   struct Case {
     double value;
     const char* text;
@@ -55,7 +55,7 @@ TEST(RealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
 
 // The value RealToText shows, read back, must be the exact binary value
 // rounded half up to 15 digits, worked out here from all of its digits.
-TEST(RealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
+TEST(EngineRealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
   auto reference = [](double value) {
     char exact[800];
     *std::to_chars(exact, exact + sizeof exact - 1, value, std::chars_format::scientific, 780).ptr =
@@ -92,7 +92,7 @@ TEST(RealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
   }
 }
 
-TEST(RealToTextTest, IgnoresTheProcessLocale) {
+TEST(EngineRealToTextTest, IgnoresTheProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
@@ -103,7 +103,7 @@ TEST(RealToTextTest, IgnoresTheProcessLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(TextToRealTest, ReadsTheLeadingNumber) {
+TEST(EngineTextToRealTest, ReadsTheLeadingNumber) {
   struct Case {
     const char* text;
     double value;
@@ -133,7 +133,7 @@ TEST(TextToRealTest, ReadsTheLeadingNumber) {
   EXPECT_EQ(TextToRealWhole("0000000000000000000000000000000000000001"), 1);
 }
 
-TEST(NumberTextTest, IntegerReadings) {
+TEST(EngineNumberTextTest, IntegerReadings) {
   EXPECT_EQ(RealToInteger(2.9), 2);
   EXPECT_EQ(RealToInteger(-2.9), -2);
   EXPECT_EQ(RealToInteger(3e9), INT32_MIN);
@@ -146,7 +146,7 @@ TEST(NumberTextTest, IntegerReadings) {
   EXPECT_EQ(IntegerToText(INT32_MIN), "-2147483648");
 }
 
-TEST(NumberTextTest, ToleranceOfTwoToTheFifty) {
+TEST(EngineNumberTextTest, ToleranceOfTwoToTheFifty) {
   EXPECT_TRUE(RealsEqual(0.1 + 0.2, 0.3));
   EXPECT_TRUE(RealsEqual(1.0e-16, 0));
   EXPECT_FALSE(RealsEqual(1.0e-15, 0));
@@ -155,9 +155,9 @@ TEST(NumberTextTest, ToleranceOfTwoToTheFifty) {
   EXPECT_EQ(CompareReals(std::nan(""), 1), 2);
 }
 
-class ValuesTest : public EngineTest {};
+class EngineValuesTest : public EngineTest {};
 
-TEST_F(ValuesTest, ArithmeticAndDomainRules) {
+TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
   ExpectResults({
       {"1+1", "2"},
       {"10/4", "2.5"},
@@ -192,7 +192,7 @@ TEST_F(ValuesTest, ArithmeticAndDomainRules) {
   });
 }
 
-TEST_F(ValuesTest, ComparisonsByKind) {
+TEST_F(EngineValuesTest, ComparisonsByKind) {
   ExpectResults({
       {"0.1 + 0.2 = 0.3", "1"},
       {"1.0E-16 = 0", "1"},
@@ -213,7 +213,7 @@ TEST_F(ValuesTest, ComparisonsByKind) {
   });
 }
 
-TEST_F(ValuesTest, ConcatenationAndTruth) {
+TEST_F(EngineValuesTest, ConcatenationAndTruth) {
   ExpectResults({
       {"'a ' & 'b'", "a b"},
       {"'a' & 'b'", "ab"},
@@ -227,15 +227,15 @@ TEST_F(ValuesTest, ConcatenationAndTruth) {
   });
 }
 
-TEST_F(ValuesTest, BothSidesOfALogicalOperatorAreComputed) {
+TEST_F(EngineValuesTest, BothSidesOfALogicalOperatorAreComputed) {
   EXPECT_EQ(engine_.Compute("1 OR SUB(,1,1) = 'a'"), "1");
   EXPECT_EQ(engine_.ErrorCode(), 1015);
   EXPECT_EQ(engine_.ErrorMessage(), "Not-omittable parameter of built-in function is omitted");
 }
 
-class VariablesTest : public EngineTest {
+class EngineVariablesTest : public EngineTest {
  protected:
-  VariablesTest() {
+  EngineVariablesTest() {
     std::memset(result_, 0, sizeof result_);
     std::memset(fixed_, ' ', sizeof fixed_);
     engine_.BindVariable("Result", {StorageType::CString, result_, sizeof result_});
@@ -253,7 +253,7 @@ class VariablesTest : public EngineTest {
   std::int32_t count_ = 42;
 };
 
-TEST_F(VariablesTest, ReadAtComputeTimeByStorageType) {
+TEST_F(EngineVariablesTest, ReadAtComputeTimeByStorageType) {
   SetResult("0.333333333333333");
   std::memcpy(fixed_, "ab", 2);
   ExpectResults({
@@ -271,7 +271,7 @@ TEST_F(VariablesTest, ReadAtComputeTimeByStorageType) {
   ExpectResults({{"Count", "7"}, {"Result & Result", "abcabc"}});
 }
 
-TEST_F(VariablesTest, TextVariableNumberReadings) {
+TEST_F(EngineVariablesTest, TextVariableNumberReadings) {
   SetResult("  2,5");
   ExpectResults({{"INT(Result)", "2"}, {"Result + 0", "2"}, {"BAND(Result, 7)", "2"}});
   pi_ = 2.9999999999999996;
@@ -280,7 +280,7 @@ TEST_F(VariablesTest, TextVariableNumberReadings) {
   ExpectResults({{"Result OR 0", "0"}, {"NOT Result", "1"}});
 }
 
-TEST_F(VariablesTest, SubscriptsAndSlices) {
+TEST_F(EngineVariablesTest, SubscriptsAndSlices) {
   SetResult("Hello");
   std::memcpy(fixed_, "abcdef", 6);
   ExpectResults({
@@ -295,7 +295,7 @@ TEST_F(VariablesTest, SubscriptsAndSlices) {
   });
 }
 
-TEST_F(VariablesTest, SubscriptsOutsideTheVariableSetError1015) {
+TEST_F(EngineVariablesTest, SubscriptsOutsideTheVariableSetError1015) {
   SetResult("Hello");
   for (const char* formula : {"Result[0 : 2]", "Result[300]", "Result[255]", "Result[3 : 2]",
                               "Fixed[7]", "Fixed[-1]", "Counted[8]", "Fixed[1, 2]"}) {
@@ -307,7 +307,7 @@ TEST_F(VariablesTest, SubscriptsOutsideTheVariableSetError1015) {
   EXPECT_EQ(engine_.ErrorCode(), 1015);
 }
 
-TEST_F(VariablesTest, StorageWithoutTerminatorOrWithLargeLengthByteStaysInside) {
+TEST_F(EngineVariablesTest, StorageWithoutTerminatorOrWithLargeLengthByteStaysInside) {
   std::memset(result_, 'x', sizeof result_);
   counted_[0] = 200;
   EXPECT_EQ(engine_.Compute("LEN(Result)"), "254");
