@@ -12,9 +12,15 @@ inline constexpr Colour kColourNone = -1;
 inline constexpr Colour kBlack = 0;
 inline constexpr Colour kWhite = 0xFFFFFF;
 
-constexpr int RedOf(Colour c) { return c & 0xFF; }
-constexpr int GreenOf(Colour c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(Colour c) { return (c >> 16) & 0xFF; }
+constexpr int RedOf(Colour c) {
+  return c & 0xFF;
+}
+constexpr int GreenOf(Colour c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(Colour c) {
+  return (c >> 16) & 0xFF;
+}
 constexpr Colour MakeColour(int red, int green, int blue) {
   return (red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16);
 }

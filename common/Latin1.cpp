@@ -3,39 +3,48 @@
 namespace zorv {
 
 namespace {
-unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+unsigned char Byte(char c) {
+  return static_cast<unsigned char>(c);
+}
 }  // namespace
 
 char ToUpperLatin1(char c) {
   unsigned char b = Byte(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+  if (b >= 'a' && b <= 'z')
+    return static_cast<char>(b - 32);
   // à..þ map to À..Þ, except ÷ (0xF7); ß and ÿ have no Latin-1 capital.
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
+    return static_cast<char>(b - 32);
   return c;
 }
 
 char ToLowerLatin1(char c) {
   unsigned char b = Byte(c);
-  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
+  if (b >= 'A' && b <= 'Z')
+    return static_cast<char>(b + 32);
+  if (b >= 0xC0 && b <= 0xDE && b != 0xD7)
+    return static_cast<char>(b + 32);
   return c;
 }
 
 bool IsLetterLatin1(char c) {
   unsigned char b = Byte(c);
-  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return true;
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+    return true;
   return b >= 0xC0 && b != 0xD7 && b != 0xF7;
 }
 
 std::string UpperLatin1(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = ToUpperLatin1(c);
+  for (char& c : out)
+    c = ToUpperLatin1(c);
   return out;
 }
 
 std::string LowerLatin1(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = ToLowerLatin1(c);
+  for (char& c : out)
+    c = ToLowerLatin1(c);
   return out;
 }
 
@@ -44,9 +53,11 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char x = Byte(ToUpperLatin1(a[i]));
     unsigned char y = Byte(ToUpperLatin1(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+    if (x != y)
+      return x < y ? -1 : 1;
   }
-  if (a.size() == b.size()) return 0;
+  if (a.size() == b.size())
+    return 0;
   return a.size() < b.size() ? -1 : 1;
 }
 
@@ -61,7 +72,8 @@ std::string_view TrimTrailingSpaces(std::string_view text) {
 
 std::string_view TrimSpaces(std::string_view text) {
   std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
+  if (begin == std::string_view::npos)
+    return {};
   std::size_t end = text.find_last_not_of(' ');
   return text.substr(begin, end - begin + 1);
 }
@@ -101,7 +113,8 @@ std::string Utf8ToLatin1(std::string_view utf8) {
     unsigned long code = length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
     for (std::size_t k = 1; wellFormed && k < length; ++k) {
       unsigned char next = Byte(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) wellFormed = false;
+      if ((next & 0xC0) != 0x80)
+        wellFormed = false;
       code = (code << 6) | (next & 0x3F);
     }
     if (!wellFormed) {
