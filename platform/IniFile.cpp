@@ -146,9 +146,13 @@ bool HasLineBreak(std::string_view text) {
 }
 
 bool CanStore(std::string_view section, std::string_view key, std::string_view value) {
-  return !TrimBlanks(section).empty() && !TrimBlanks(key).empty() && !HasLineBreak(section) &&
+  key = TrimBlanks(key);
+  // A key line that begins like a comment or a section header would not
+  // read back as that key.
+  return !TrimBlanks(section).empty() && !key.empty() && !HasLineBreak(section) &&
          !HasLineBreak(key) && !HasLineBreak(value) &&
-         section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos;
+         section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
+         key.front() != ';' && key.front() != '#' && key.front() != '[';
 }
 
 // Leading blanks, an optional sign and digits; anything else ends the number.
@@ -283,10 +287,27 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 
 bool ReadFileBytes(const std::string& path, std::string& content, std::size_t limit, int* status) {
   content.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (status != nullptr)
       *status = errno;
+    return false;
+  }
+  // Only regular files hold settings; a pipe or a device could block or
+  // never end.
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0)
+    error = errno;
+  else if (S_ISDIR(info.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(info.st_mode))
+    error = EINVAL;
+  if (error != 0) {
+    ::close(fd);
+    if (status != nullptr)
+      *status = error;
     return false;
   }
   char buffer[65536];

@@ -32,7 +32,8 @@ class IniFile {
 
   // Sets the key, adding the section and the key when missing. False when the
   // file cannot be written or a name or value cannot be stored in the format
-  // (a line break anywhere, "=" in the key, "]" in the section name).
+  // (a line break anywhere, "=" in the key or a key that begins with ";",
+  // "#" or "[", "]" in the section name).
   bool Write(std::string_view section, std::string_view key, std::string_view value);
   bool WriteInt(std::string_view section, std::string_view key, int value);
   // Removes the key; true when it is gone afterwards (also when it was never
@@ -82,7 +83,8 @@ class AtomicFileWriter {
 };
 
 // Reads a whole file as bytes, at most `limit` of them. False (with errno in
-// `status` when given) when the file cannot be opened or read.
+// `status` when given) when the file cannot be opened or read, or is not a
+// regular file (EISDIR for a directory, EINVAL for a pipe or device).
 bool ReadFileBytes(const std::string& path, std::string& content, std::size_t limit,
                    int* status = nullptr);
 

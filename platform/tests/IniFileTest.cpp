@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,9 @@ TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
   EXPECT_FALSE(ini.Write("A", "x=y", "1"));
   EXPECT_FALSE(ini.Write("A]", "x", "1"));
   EXPECT_FALSE(ini.Write("A", " ", "1"));
+  // These would come back as a comment or as a section header.
+  for (const char* key : {";x", " #x", "[B]"})
+    EXPECT_FALSE(ini.Write("A", key, "1")) << key;
   EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -118,6 +122,19 @@ TEST_F(IniFileTest, UnreadableFileIsNeverReplaced) {
   EXPECT_FALSE(ini.Write("A", "x", "1"));
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(FilesInDirectory(), 1u) << "no temporary file may be left behind";
+
+  // A pipe or a device is no INI file: reading one gives the default at once
+  // instead of waiting for a writer or reading without end.
+  std::string fifo = (dir_ / "pipe.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ReadIniValue(path, "A", "x", "d"), "d");
+    std::string content;
+    int status = 0;
+    EXPECT_FALSE(ReadFileBytes(path, content, 1024, &status));
+    EXPECT_EQ(status, EINVAL);
+  }
 }
 
 TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
