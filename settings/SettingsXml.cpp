@@ -242,8 +242,10 @@ class SectionReader {
   SectionReader(std::string_view body, bool utf8)
       : buffer_(utf8 ? std::string(body) : Latin1ToUtf8(body)) {
     // Entities are decoded by hand (only three of them), so pugixml leaves
-    // them alone; a fragment allows several top-level records.
-    unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_fragment;
+    // them alone; line ends stay as written, so every byte of a value comes
+    // back; a fragment allows several top-level records.
+    unsigned options =
+        (pugi::parse_default & ~(pugi::parse_escapes | pugi::parse_eol)) | pugi::parse_fragment;
     // A damaged body stops the parse; the records before the damage remain.
     document_.load_buffer(buffer_.data(), buffer_.size(), options, pugi::encoding_utf8);
   }

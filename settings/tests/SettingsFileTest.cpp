@@ -24,7 +24,7 @@ ThemeRecord SampleTheme(int id) {
   t.wallpaper = "/home/jos\xE9/Fond & <\"nuit\">.bmp";
   t.reverseText = 1;
   t.revText = -1;
-  t.icon = "/usr/share/\xC4\xD6\xDC\xFF.ico";
+  t.icon = "/usr/share/\xC4\xD6\xDC\xFF\t\r\x01.ico";
   t.defaultIcon = 0;
   t.nname = "Fish & Chips <" + std::to_string(id) + ">";
   t.bg = 11;
