@@ -226,7 +226,10 @@ std::int32_t ParseNumber(std::string_view text) {
     text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back()))
     text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+')
+  // from_chars takes no "+" but does take "-", so "+-5" must not get past.
+  if (text.starts_with("+-"))
+    return 0;
+  if (text.starts_with('+'))
     text.remove_prefix(1);
   std::int32_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -140,12 +140,15 @@ TEST(SettingsFileTest, ReadingRulesForDefaults) {
        with([](SystemDefaults& d) { d.lNoteFontName = "a<b&amp;&quot;>"; })},
       {"non-numbers read as 0",
        GroupWith("  <defaultns>two</defaultns>\r\n  <nbg>12x</nbg>\r\n  <nfg>99999999999</nfg>\r\n"
-                 "  <gbg> -5 </gbg>\r\n"),
+                 "  <gbg> -5 </gbg>\r\n  <nborder>+7</nborder>\r\n  "
+                 "<lnotefontsize>+-8</lnotefontsize>\r\n"),
        with([](SystemDefaults& d) {
          d.defaultNs = 0;
          d.nbg = 0;
          d.nfg = 0;
          d.gbg = -5;
+         d.nborder = 7;
+         d.lNoteFontSize = 0;
        })},
       {"text is cut to capacity less one",
        GroupWith("  <lnotefontname>" + std::string(40, 'x') + "</lnotefontname>\r\n"),
