@@ -50,7 +50,7 @@ struct FormulaEngine::Impl {
   // storage from one compute to the next.
   std::vector<std::unique_ptr<FormulaTree>> trees;
   std::size_t computing = 0;
-  std::vector<std::int32_t> spine;
+  EvaluationScratch scratch;
 };
 
 FormulaEngine::FormulaEngine() : impl_(std::make_unique<Impl>()) {}
@@ -119,8 +119,8 @@ std::string FormulaEngine::Compute(std::string_view formula) {
       impl.errors.Set(kInvalidExpression);
     return {};
   }
-  FormulaEvaluator evaluator(tree,
-                             EvaluationContext{impl.errors, *impl.clock, impl.random, impl.spine});
+  FormulaEvaluator evaluator(
+      tree, EvaluationContext{impl.errors, *impl.clock, impl.random, impl.scratch});
   return evaluator.Text(tree.root);
 }
 

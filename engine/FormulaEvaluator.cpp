@@ -169,7 +169,7 @@ std::string_view VariableText(const VariableRef& variable, std::size_t* capacity
 }
 
 FormulaEvaluator::FormulaEvaluator(const FormulaTree& tree, EvaluationContext context)
-    : tree_(tree), context_(context), spine_(context.spine) {}
+    : tree_(tree), context_(context), scratch_(context.scratch) {}
 
 std::uint32_t FormulaEvaluator::Draw15() {
   return context_.random() & 0x7FFFu;
@@ -200,7 +200,7 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
     default:
       break;
   }
-  return Natural(index).ToText();
+  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToText();
 }
 
 std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
@@ -231,7 +231,7 @@ std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
     default:
       break;
   }
-  return Natural(index).ToInteger();
+  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToInteger();
 }
 
 double FormulaEvaluator::Real(std::int32_t index) {
@@ -259,7 +259,7 @@ double FormulaEvaluator::Real(std::int32_t index) {
     default:
       break;
   }
-  return Natural(index).ToReal();
+  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToReal();
 }
 
 bool FormulaEvaluator::Truth(std::int32_t index) {
@@ -289,7 +289,7 @@ bool FormulaEvaluator::Truth(std::int32_t index) {
     default:
       break;
   }
-  return Natural(index).ToTruth();
+  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToTruth();
 }
 
 Value FormulaEvaluator::Natural(std::int32_t index) {
@@ -346,26 +346,42 @@ Value FormulaEvaluator::Operand(std::int32_t index, OperandForm form) {
   return Value::OfLogical(Truth(index));
 }
 
-// Binary operators group to the left, so a long chain such as 1+1+...+1 is a
-// deep left spine. It is walked with an explicit list, not by recursion, so
-// no formula length can exhaust the stack.
+// All binary operators joined to one another, left and right, are computed in
+// one loop with explicit stacks: a long chain such as 1+1+...+1 (a deep left
+// spine) or an operand opening every precedence level (a right spine) costs
+// no stack, and only unary operators, calls and subscripts recurse.
 Value FormulaEvaluator::Binary(std::int32_t index) {
-  const std::size_t base = spine_.size();
-  std::int32_t leaf = index;
-  while (IsBinary(tree_.node(leaf).op)) {
-    spine_.push_back(leaf);
-    leaf = tree_.Child(tree_.node(leaf), 0);
+  const std::size_t base = scratch_.binaries.size();
+  std::int32_t next = index;
+  for (;;) {
+    // Down the left operands: each binary node waits for both of its own.
+    while (IsBinary(tree_.node(next).op)) {
+      scratch_.binaries.push_back({next, false});
+      next = tree_.Child(tree_.node(next), 0);
+    }
+    const OperandForm form = tree_.node(scratch_.binaries.back().node).operandForm;
+    Value leaf = Operand(next, form);
+    scratch_.operands.push_back(std::move(leaf));
+    // Up again: every node whose right operand is now there is applied.
+    for (;;) {
+      PendingBinary& top = scratch_.binaries.back();
+      const FormulaNode& node = tree_.node(top.node);
+      if (!top.leftDone) {
+        top.leftDone = true;
+        next = tree_.Child(node, 1);
+        break;
+      }
+      Value right = std::move(scratch_.operands.back());
+      scratch_.operands.pop_back();
+      Value result = Apply(node, std::move(scratch_.operands.back()), right);
+      scratch_.operands.pop_back();
+      scratch_.binaries.pop_back();
+      if (scratch_.binaries.size() == base)
+        return result;
+      result = InForm(std::move(result), tree_.node(scratch_.binaries.back().node).operandForm);
+      scratch_.operands.push_back(std::move(result));
+    }
   }
-  Value accumulated = Operand(leaf, tree_.node(spine_.back()).operandForm);
-  for (std::size_t i = spine_.size(); i-- > base;) {
-    const FormulaNode& node = tree_.node(spine_[i]);
-    Value right = Operand(tree_.Child(node, 1), node.operandForm);
-    accumulated = Apply(node, std::move(accumulated), right);
-    if (i > base)
-      accumulated = InForm(std::move(accumulated), tree_.node(spine_[i - 1]).operandForm);
-  }
-  spine_.resize(base);
-  return accumulated;
 }
 
 Value FormulaEvaluator::Call(const FormulaNode& node) {

@@ -16,14 +16,26 @@
 
 namespace zorv::engine {
 
+// A binary node whose operands are being computed.
+struct PendingBinary {
+  std::int32_t node;
+  bool leftDone;  // its left operand waits on the operand stack
+};
+
+// The stacks that binary operators are computed with. Used strictly as stacks,
+// so nested computes (a procedure computing a formula) may share them; kept by
+// the engine to reuse their storage.
+struct EvaluationScratch {
+  std::vector<PendingBinary> binaries;
+  std::vector<Value> operands;  // in the operand forms of their operators
+};
+
 // What a compute may use besides the tree.
 struct EvaluationContext {
   ErrorState& errors;
   const Clock& clock;
   std::mt19937& random;
-  // Scratch list for the left spines of binary chains; used like a stack, so
-  // nested computes may share it. Kept by the engine to reuse its storage.
-  std::vector<std::int32_t>& spine;
+  EvaluationScratch& scratch;
 };
 
 class FormulaEvaluator {
@@ -58,7 +70,7 @@ class FormulaEvaluator {
 
   const FormulaTree& tree_;
   EvaluationContext context_;
-  std::vector<std::int32_t>& spine_;
+  EvaluationScratch& scratch_;
 };
 
 // The current content of a bound text variable, never reading outside it, and

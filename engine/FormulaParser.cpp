@@ -32,11 +32,11 @@ FormulaParser::FormulaParser(std::string_view text, const BindingStore& store, E
                              FormulaTree& tree)
     : lexer_(text, store, errors), errors_(errors), tree_(tree) {}
 
-// formula ::= subexpr(1) End
+// formula ::= expression End
 bool FormulaParser::Parse() {
   tree_.Clear();
   lexer_.Next();
-  std::int32_t root = SubExpression(1);
+  std::int32_t root = Expression();
   if (root >= 0 && Check(TokenKind::End)) {
     tree_.root = root;
     return true;
@@ -62,64 +62,60 @@ std::int32_t FormulaParser::Fail() {
   return -1;
 }
 
-// subexpr(limit) ::= ( NOT {NOT} subexpr(4) | ('+'|'-') {'+'|'-'} primary | primary )
-//                    { binop subexpr(level of binop + 1) }   -- binops of level >= limit
-std::int32_t FormulaParser::SubExpression(int limit) {
-  struct Recursion {
-    int& depth;
-    ~Recursion() { --depth; }
-  } recursion{++recursion_};
-  if (recursion_ > kMaxRecursion)
-    return Fail();
-  std::int32_t left;
-  if (limit <= kNotLevel && IsOperator('~')) {
-    int count = 0;
-    for (; IsOperator('~'); lexer_.Next())
-      ++count;
-    left = SubExpression(kComparisonLevel);
-    if (left < 0)
-      return -1;
-    if (count % 2 != 0)
-      left = MakeUnary(NodeOp::Not, left);
-  } else if (limit <= kPrefixLevel && (IsOperator('+') || IsOperator('-'))) {
-    int minus = 0;
-    for (; IsOperator('+') || IsOperator('-'); lexer_.Next())
-      minus += IsOperator('-');
-    left = Primary();
-    if (left < 0)
-      return -1;
-    if (minus % 2 != 0)
-      left = MakeUnary(NodeOp::Negate, left);
-  } else {
-    left = Primary();
-    if (left < 0)
-      return -1;
-  }
+// expression ::= operand { binop operand }
+// operand    ::= NOT {NOT} operand    -- only where level 3 may start: first, after OR, XOR, AND
+//              | ('+'|'-') {'+'|'-'} primary
+//              | primary
+// Precedence climbing without recursion: an operator waits on pending_ until
+// one that binds no tighter arrives (all levels group left), so a prefix NOT
+// takes the comparison after it and a prefix '-' only its primary.
+std::int32_t FormulaParser::Expression() {
+  const std::size_t base = pending_.size();
+  int operandLevel = 1;  // the loosest level at which the next operand starts
   for (;;) {
-    NodeOp op;
+    if (operandLevel <= kNotLevel && IsOperator('~')) {
+      int count = 0;
+      for (; IsOperator('~'); lexer_.Next())
+        ++count;
+      if (count % 2 != 0)
+        pending_.push_back({NodeOp::Not, kNotLevel, -1});
+    }
+    if (IsOperator('+') || IsOperator('-')) {
+      int minus = 0;
+      for (; IsOperator('+') || IsOperator('-'); lexer_.Next())
+        minus += IsOperator('-');
+      if (minus % 2 != 0)
+        pending_.push_back({NodeOp::Negate, kPrefixLevel, -1});
+    }
+    std::int32_t operand = Primary();
+    if (operand < 0)
+      return -1;
+    NodeOp op{};
     int level = 0;
-    if (!BinaryOperator(limit, op, level))
+    if (!BinaryOperator(op, level))
       return -1;
+    while (pending_.size() > base && pending_.back().level >= level) {
+      const PendingOperator waiting = pending_.back();
+      pending_.pop_back();
+      operand = waiting.left < 0 ? MakeUnary(waiting.op, operand)
+                                 : MakeBinary(waiting.op, waiting.left, operand);
+    }
     if (level == 0)
-      return left;
-    std::int32_t right = SubExpression(level + 1);
-    if (right < 0)
-      return -1;
-    left = MakeBinary(op, left, right);
+      return operand;
+    pending_.push_back({op, level, operand});
+    operandLevel = level + 1;
   }
 }
 
 // comparison ::= '=' | '<' | '>' | '<' '>' | '<' '=' | '>' '=' | '=' '<' | '=' '>'
 //              | '~' '=' | '~' '<' | '~' '>'
-bool FormulaParser::BinaryOperator(int limit, NodeOp& op, int& level) {
+bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
   level = 0;
   if (!Check(TokenKind::Operator))
     return true;
   const char first = lexer_.token().op;
   for (const BinaryEntry& entry : kBinaryOperators) {
     if (entry.token == first) {
-      if (entry.level < limit)
-        return true;
       op = entry.op;
       level = entry.level;
       lexer_.Next();
@@ -127,8 +123,6 @@ bool FormulaParser::BinaryOperator(int limit, NodeOp& op, int& level) {
     }
   }
   // '=', '<', '>', '~'
-  if (kComparisonLevel < limit)
-    return true;
   lexer_.Next();
   const char second = Check(TokenKind::Operator) ? lexer_.token().op : 0;
   bool combined = true;
@@ -163,7 +157,7 @@ bool FormulaParser::BinaryOperator(int limit, NodeOp& op, int& level) {
   return true;
 }
 
-// primary ::= '(' subexpr(1) ')' | literal | variable [subscripts] | call
+// primary ::= '(' expression ')' | literal | variable [subscripts] | call
 std::int32_t FormulaParser::Primary() {
   const Token& token = lexer_.token();
   switch (token.kind) {
@@ -171,7 +165,7 @@ std::int32_t FormulaParser::Primary() {
       if (++nesting_ > kMaxNesting)
         return Fail();
       lexer_.Next();
-      std::int32_t inner = SubExpression(1);
+      std::int32_t inner = Expression();
       if (inner < 0)
         return -1;
       if (!Check(TokenKind::CloseParen))
@@ -258,7 +252,7 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
       if (Check(TokenKind::Comma)) {
         arguments_.push_back(-1);
       } else {
-        std::int32_t argument = SubExpression(1);
+        std::int32_t argument = Expression();
         if (argument < 0)
           return -1;
         arguments_.push_back(argument);
@@ -285,7 +279,7 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
   return tree_.Add(node);
 }
 
-// subscripts ::= '[' subexpr(1) { ',' subexpr(1) } [ ':' subexpr(1) ] ']'
+// subscripts ::= '[' expression { ',' expression } [ ':' expression ] ']'
 std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
   if (++nesting_ > kMaxNesting)
     return Fail();
@@ -293,13 +287,13 @@ std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
   const ValueKind kind = tree_.node(variable).kind;
   std::int32_t base = variable;
   for (;;) {
-    std::int32_t index = SubExpression(1);
+    std::int32_t index = Expression();
     if (index < 0)
       return -1;
     FormulaNode node;
     if (Check(TokenKind::Colon)) {
       lexer_.Next();
-      std::int32_t to = SubExpression(1);
+      std::int32_t to = Expression();
       if (to < 0)
         return -1;
       node.first = static_cast<std::uint32_t>(tree_.children.size());

@@ -1,5 +1,5 @@
 #pragma once
-// Recursive-descent parser of the formula language: builds a FormulaTree from
+// Parser of the formula language: builds a FormulaTree from
 // the lexer's tokens, or fails with the error state set.
 
 #include <cstdint>
@@ -17,13 +17,9 @@ namespace zorv::engine {
 class FormulaParser {
  public:
   // Parentheses, argument lists and subscript lists nested deeper than this
-  // fail the parse instead of exhausting the stack.
+  // fail the parse instead of exhausting the stack. Only they make the parser
+  // (and the evaluator) recurse: operators wait on an explicit stack.
   static constexpr int kMaxNesting = 1000;
-  // The same for the recursion of expressions, which may open several
-  // precedence levels within one parenthesis. Parsing and computing use a few
-  // hundred bytes of stack per level, so this stays well inside a thread's
-  // stack even in sanitizer builds.
-  static constexpr int kMaxRecursion = 4000;
 
   FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
                 FormulaTree& tree);
@@ -34,14 +30,14 @@ class FormulaParser {
   bool Parse();
 
  private:
-  std::int32_t SubExpression(int limit);
+  std::int32_t Expression();
   std::int32_t Primary();
   std::int32_t Call(const Binding& binding);
   std::int32_t Subscripts(std::int32_t variable);
-  // Reads the binary operator at the current token when it binds at `limit`
-  // or tighter, setting `level` (0: none). False when the tokens are no
-  // operator at all (a lone '~' after an operand).
-  bool BinaryOperator(int limit, NodeOp& op, int& level);
+  // Reads the binary operator at the current token, setting `level` (0: the
+  // token is no operator). False when the tokens are no operator at all (a
+  // lone '~' after an operand).
+  bool BinaryOperator(NodeOp& op, int& level);
   std::int32_t MakeBinary(NodeOp op, std::int32_t left, std::int32_t right);
   std::int32_t MakeUnary(NodeOp op, std::int32_t operand);
   std::int32_t Fail();
@@ -54,8 +50,15 @@ class FormulaParser {
   bool failed_ = false;
   std::size_t failPosition_ = 0;
   int nesting_ = 0;
-  int recursion_ = 0;
   std::vector<std::int32_t> arguments_;  // argument slots of the calls being parsed
+  // Operators whose right operand is still being read, loosest first; a
+  // prefix operator has no left operand (-1).
+  struct PendingOperator {
+    NodeOp op;
+    int level;
+    std::int32_t left;
+  };
+  std::vector<PendingOperator> pending_;
 };
 
 }  // namespace zorv::engine

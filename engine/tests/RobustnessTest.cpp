@@ -29,8 +29,9 @@ TEST_F(EngineRobustnessTest, NestingUpToTheLimitComputes) {
   // -(1+1) is -2, -(1+-2) is 1, and so on.
   EXPECT_EQ(engine_.Compute(Nested(limit, "-(1+", "1", ")")), "1");
   EXPECT_EQ(engine_.ErrorCode(), 0);
-  // Every precedence level open at each depth: the deepest recursion per level.
-  EXPECT_EQ(engine_.Compute(Nested(400, kEveryLevel, "1", ")")), "1");
+  // Every precedence level open at each depth: the deepest tree per level.
+  EXPECT_EQ(engine_.Compute(Nested(limit, kEveryLevel, "1", ")")), "1");
+  EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
 TEST_F(EngineRobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
