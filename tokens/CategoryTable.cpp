@@ -80,7 +80,7 @@ std::optional<CategoryRecord> CategoryTable::FindByKey(std::int32_t categoryType
   return found.front();
 }
 
-std::optional<std::int32_t> CategoryTable::HighestId() {
+std::optional<std::int64_t> CategoryTable::HighestId() {
   return db_.QueryInt("SELECT max(SysID) FROM " + table_, error_);
 }
 

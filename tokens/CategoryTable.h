@@ -26,7 +26,7 @@ class CategoryTable {
   // The first record in CategoryKey order with this type and name.
   std::optional<CategoryRecord> FindByKey(std::int32_t categoryType, std::string_view decription);
   // The highest SysID, or nullopt when the table is empty.
-  std::optional<std::int32_t> HighestId();
+  std::optional<std::int64_t> HighestId();
 
   bool Insert(const CategoryRecord& record);
   // Fails when no record has the record's SysID.

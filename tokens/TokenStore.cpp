@@ -1,6 +1,7 @@
 #include "tokens/TokenStore.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@ namespace zorv::tokens {
 namespace {
 
 constexpr std::string_view kNotOpen = "The token library is not open";
+constexpr std::string_view kNoFreeId = "No free SysID is left";
 
 CategoryRecord CutToCapacity(CategoryRecord record) {
   record.decription = CutTo(record.decription, kCategoryNameCapacity);
@@ -33,16 +35,19 @@ bool IsNoCategoryName(std::string_view name) {
   return name == kNoCategoryName;
 }
 
-// Highest of the given ids + 1, at least 1.
-std::int32_t NextId(std::initializer_list<std::optional<std::int32_t>> highest,
-                    const std::set<std::int32_t>& held) {
-  std::int32_t next = 1;
-  for (const std::optional<std::int32_t>& id : highest)
+// Highest of the given ids + 1, at least 1; nullopt once a file holds the
+// highest SysID there is (a file written by another program may).
+std::optional<std::int32_t> NextId(std::initializer_list<std::optional<std::int64_t>> highest,
+                                   const std::set<std::int32_t>& held) {
+  std::int64_t next = 1;
+  for (const std::optional<std::int64_t>& id : highest)
     if (id)
       next = std::max(next, *id + 1);
   if (!held.empty())
-    next = std::max(next, *held.rbegin() + 1);
-  return next;
+    next = std::max<std::int64_t>(next, *held.rbegin() + std::int64_t{1});
+  if (next > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(next);
 }
 
 }  // namespace
@@ -72,10 +77,12 @@ struct TokenStore::Tables {
   }
   // The disk table counts too: a disk record that was not loaded must not
   // have its SysID given to a new category, whose copy would then be refused.
-  std::int32_t NextCategoryId() {
+  std::optional<std::int32_t> NextCategoryId() {
     return NextId({categories.HighestId(), categoriesDisk.HighestId()}, heldCategoryIds);
   }
-  std::int32_t NextTokenId() { return NextId({calcTokens.HighestId()}, heldTokenIds); }
+  std::optional<std::int32_t> NextTokenId() {
+    return NextId({calcTokens.HighestId()}, heldTokenIds);
+  }
   void Show(std::string title, std::string text, MessageIcon icon) {
     messages->Show({std::move(title), std::move(text), icon});
   }
@@ -175,10 +182,12 @@ bool TokenStore::PrimeCategory() {
   Tables& t = *tables_;
   if (!t.open)
     return t.Fail(kNotOpen);
-  std::int32_t id = t.NextCategoryId();
-  t.heldCategoryIds.insert(id);
+  std::optional<std::int32_t> id = t.NextCategoryId();
+  if (!id)
+    return t.Fail(kNoFreeId);
+  t.heldCategoryIds.insert(*id);
   t.currentCategory = CategoryRecord{};
-  t.currentCategory.sysId = id;
+  t.currentCategory.sysId = *id;
   t.currentCategory.backColor = kWhite;
   return true;
 }
@@ -187,10 +196,12 @@ bool TokenStore::PrimeToken() {
   Tables& t = *tables_;
   if (!t.open)
     return t.Fail(kNotOpen);
-  std::int32_t id = t.NextTokenId();
-  t.heldTokenIds.insert(id);
+  std::optional<std::int32_t> id = t.NextTokenId();
+  if (!id)
+    return t.Fail(kNoFreeId);
+  t.heldTokenIds.insert(*id);
   t.currentToken = TokenRecord{};
-  t.currentToken.sysId = id;
+  t.currentToken.sysId = *id;
   return true;
 }
 
@@ -207,8 +218,12 @@ bool TokenStore::InsertCategory() {
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
-  if (record.sysId == 0)
-    record.sysId = t.NextCategoryId();
+  if (record.sysId == 0) {
+    std::optional<std::int32_t> id = t.NextCategoryId();
+    if (!id)
+      return t.Fail(kNoFreeId);
+    record.sysId = *id;
+  }
   if (t.categories.FindById(record.sysId))
     return t.Fail("A category with SysID " + std::to_string(record.sysId) + " already exists");
   if (!IsNoCategoryName(record.decription))
@@ -273,8 +288,12 @@ bool TokenStore::InsertToken() {
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
-  if (t.currentToken.sysId == 0)
-    t.currentToken.sysId = t.NextTokenId();
+  if (t.currentToken.sysId == 0) {
+    std::optional<std::int32_t> id = t.NextTokenId();
+    if (!id)
+      return t.Fail(kNoFreeId);
+    t.currentToken.sysId = *id;
+  }
   if (!t.calcTokens.Insert(t.currentToken))
     return t.Fail(t.calcTokens.ErrorText());
   t.heldTokenIds.erase(t.currentToken.sysId);

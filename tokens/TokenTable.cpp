@@ -54,7 +54,7 @@ std::optional<TokenRecord> TokenTable::FindById(std::int32_t sysId) {
   return std::nullopt;
 }
 
-std::optional<std::int32_t> TokenTable::HighestId() {
+std::optional<std::int64_t> TokenTable::HighestId() {
   return db_.QueryInt("SELECT max(SysID) FROM CalcTokens", error_);
 }
 

@@ -20,7 +20,7 @@ class TokenTable {
   static TableSchema Schema();
 
   std::optional<TokenRecord> FindById(std::int32_t sysId);
-  std::optional<std::int32_t> HighestId();
+  std::optional<std::int64_t> HighestId();
   // -1 on a storage error.
   int Count();
   int CountInCategory(std::int32_t category);

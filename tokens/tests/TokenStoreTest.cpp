@@ -254,6 +254,26 @@ TEST_F(TokenStoreTest, SysIdsFollowTheHighestAndPrimedIdsAreHeldUntilReleased) {
   EXPECT_EQ(AddCategory("Next").sysId, 2);
 }
 
+TEST_F(TokenStoreTest, HighestPossibleSysIdInAFileLeavesNoNextIdInsteadOfWrapping) {
+  store.Close();
+  ASSERT_EQ(
+      ExecuteOnFile(dir.File("Formulas.ktb"),
+                    "INSERT INTO CalcTokens VALUES (2147483647, 0, 0, 0, 0, 0, 'last', '', '')"),
+      0);
+  ASSERT_EQ(ExecuteOnFile(dir.File("category.ktb"),
+                          "INSERT INTO CategoriesDisk VALUES (2147483647, 7, 'Last', 0, 0, 0)"),
+            0);
+  ASSERT_TRUE(Open());
+
+  EXPECT_FALSE(store.PrimeToken());
+  EXPECT_EQ(store.LastError(), "No free SysID is left");
+  EXPECT_FALSE(store.InsertToken(TokenRecord{}));
+  EXPECT_FALSE(store.PrimeCategory());
+  EXPECT_FALSE(store.InsertCategory(CategoryRecord{0, 7, "More", 0, 0, 0}));
+  EXPECT_EQ(store.TokenCount(), 1);
+  EXPECT_EQ(store.ListedCategories().size(), 2u);
+}
+
 TEST_F(TokenStoreTest, TokenWritesAndLookups) {
   TokenRecord token = AddToken(0, "Mine");
   token.description = "Changed";
