@@ -61,7 +61,9 @@ namespace {
 
 // A "~" name is a built-in image; so is a plain name such as "CALC.ICO" that
 // is not a file of its own but names a built-in image (the windows name their
-// icons that way).
+// icons that way). A path with a folder in it is only ever that file: a
+// chosen wallpaper that has gone missing leaves the window without one
+// rather than showing a built-in image of the same name.
 QString ResolveImage(std::string_view name) {
   if (name.empty()) {
     return {};
@@ -72,6 +74,9 @@ QString ResolveImage(std::string_view name) {
   const QString path = ToQString(name);
   if (QFileInfo(path).isFile()) {
     return path;
+  }
+  if (name.find_first_of("/\\") != std::string_view::npos) {
+    return {};
   }
   return BuiltInImagePath(name);
 }

@@ -58,6 +58,10 @@ class HelpChooserTest : public QObject {
              QString("PDF format requres a default PDF application"));
     QCOMPARE(chooser.okButton()->shortcut(), QKeySequence("Alt+O"));
     QCOMPARE(chooser.cancelButton()->shortcut(), QKeySequence("Alt+C"));
+    QCOMPARE(chooser.okButton()->toolTip(), QString("Accept Operation"));
+    QCOMPARE(chooser.okButton()->statusTip(), QString("Accept operation"));
+    QCOMPARE(chooser.cancelButton()->toolTip(), QString("Cancel Operation"));
+    QCOMPARE(chooser.cancelButton()->statusTip(), QString("Cancel Operation"));
     QVERIFY(chooser.xpsButton()->geometry().bottom() < chooser.pdfButton()->geometry().top());
     QVERIFY(chooser.okButton()->geometry().right() < chooser.cancelButton()->geometry().left());
   }

@@ -57,6 +57,10 @@ class ImagesTest : public QObject {
     QVERIFY(!IsVectorImage(path.toStdString()));
     QVERIFY(LoadPixmap(dir.filePath("missing.bmp").toStdString()).isNull());
     QVERIFY(LoadIcon(dir.filePath("missing.ico").toStdString()).isNull());
+    // A missing file is not replaced by the built-in image of the same name.
+    QVERIFY(LoadPixmap(dir.filePath("Red.bmp").toStdString()).isNull());
+    QVERIFY(LoadIcon(dir.filePath("NotePin.ico").toStdString()).isNull());
+    QVERIFY(LoadIcon("WALLS\\NotePin.ico").isNull());
   }
 
   void latin1TextAtTheWidgetBoundary() {
