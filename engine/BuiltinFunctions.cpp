@@ -245,9 +245,11 @@ std::span<const BuiltinInfo> BuiltinTable() {
 Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
   const BuiltinInfo& info = InfoOf(call.builtin);
   Arguments args(call, evaluator);
+  // A needed slot is empty: the call gives the empty text, which reads as 0
+  // or 0.0 where a number is asked for.
   auto omitted = [&] {
     evaluator.errors().Set(kOmittedParameter);
-    return Value::EmptyOf(info.result);
+    return Value::OfText({});
   };
   if (info.minArguments >= 1 && !args.Present(0))
     return omitted();
@@ -330,7 +332,8 @@ Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
     case F::Null:
       return integer(args.Integer(0) == 0 ? 1 : 0);
     case F::Memory:
-      return omitted();
+      evaluator.errors().Set(kOmittedParameter);
+      return integer(0);
 
     // Selection.
     case F::Choose:

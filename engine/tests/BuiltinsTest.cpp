@@ -118,8 +118,22 @@ TEST_F(EngineBuiltinsTest, OmittedSlotsSetError1015) {
     EXPECT_EQ(engine_.ErrorCode(), 1015);
     EXPECT_EQ(engine_.ErrorMessage(), omitted);
   }
-  EXPECT_EQ(engine_.Compute("MEMORY(1) + 1"), "1");
-  EXPECT_EQ(engine_.Compute("'[' & SUB(,1,1) & ']'"), "[]");
+  // The failed call gives the empty text, 0 or 0.0 for the form asked;
+  // MEMORY always gives 0.
+  struct Case {
+    const char* formula;
+    const char* result;
+  } results[] = {
+      {"MEMORY(1) + 1", "1"},          {"'[' & MEMORY(1) & ']'", "[0]"},
+      {"'[' & SUB(,1,1) & ']'", "[]"}, {"'[' & BAND(,1) & ']'", "[]"},
+      {"'[' & ROUND(,1) & ']'", "[]"}, {"DATE(1,,2008) + 1", "1"},
+      {"LEN(INRANGE(1,,3))", "0"},     {"BOR(,1) = 0", "1"},
+  };
+  for (const Case& c : results) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(engine_.Compute(c.formula), c.result);
+    EXPECT_EQ(engine_.ErrorCode(), 1015);
+  }
 }
 
 TEST_F(EngineBuiltinsTest, RandomStaysWithinItsRange) {
