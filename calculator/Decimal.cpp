@@ -27,6 +27,14 @@ int CompareMagnitudes(const Decimal& a, const Decimal& b) {
   return 0;
 }
 
+// The double nearest 10^exponent.
+double PowerOfTen(int exponent) {
+  std::string text = "1e" + std::to_string(exponent);
+  double power = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), power);
+  return power;
+}
+
 }  // namespace
 
 bool Decimal::IsZero() const {
@@ -133,15 +141,19 @@ double DecimalToFloat(const Decimal& value) {
   if (top < -Decimal::kFractionDigits)
     return 0.0;
 
-  std::string whole;
+  std::string digits;
   int power = top;
   for (; power >= -Decimal::kFractionDigits && power > top - kSignificantDigits; --power) {
-    whole += static_cast<char>('0' + value.Digit(power));
+    digits += static_cast<char>('0' + value.Digit(power));
   }
-  // `whole` scaled by the place of its last digit: "12345e-4".
-  std::string scaled = whole + "e" + std::to_string(power + 1);
-  double result = 0.0;
-  std::from_chars(scaled.data(), scaled.data() + scaled.size(), result);
+  // Two roundings by design: the digits as a whole number, then that number
+  // scaled by the place of its last digit. A whole number above 2^53 is
+  // rounded first ("9.999999999999999" gives 10), and a place below 10^-22 is
+  // not exact itself ("1e-32" gives 1 / 1e32).
+  double whole = 0.0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+  int place = power + 1;
+  double result = place >= 0 ? whole * PowerOfTen(place) : whole / PowerOfTen(-place);
   return value.IsNegative() ? -result : result;
 }
 

@@ -56,8 +56,9 @@ Decimal TextToDecimal(std::string_view text);
 // numbers read by TextToDecimal.
 Decimal operator+(const Decimal& a, const Decimal& b);
 
-// The 16 most significant digits as the nearest 8-byte float; later digits
-// are dropped, not rounded.
+// The 16 most significant digits (later digits dropped, not rounded) read as
+// a whole number in floating point, then scaled by the power of ten of the
+// last digit read; the sign applied last.
 double DecimalToFloat(const Decimal& value);
 
 // Two decimals; a third decimal of 5 or more rounds the magnitude up.

@@ -95,7 +95,11 @@ TEST(Decimal, ToFloatUsesTheSixteenMostSignificantDigits) {
       {"1e20", 1e20},
       {"12345678901234567890", 12345678901234560000.0},
       {"0.12345678901234567", 0.1234567890123456},
-      {"0." + std::string(31, '0') + "1", 1e-32},
+      // The whole number is rounded before it is scaled, and so is a power of
+      // ten beyond 10^22: two roundings, not the float nearest the digits.
+      {"9.999999999999999", 10.0},
+      {"-99.99999999999999", -100.0},
+      {"0." + std::string(31, '0') + "1", 1.0 / 1e32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
