@@ -1,9 +1,9 @@
 #pragma once
 // Opening one ".ktb" file of the token library: an SQLite database holding a
 // single table. A missing file is created; a file that is not a readable
-// database of that table (garbage, truncated, another schema) is renamed
-// aside, reported once, and replaced by a fresh file, so that nothing is
-// overwritten and the program still starts.
+// database of that table (garbage, truncated, damaged pages, another schema)
+// is renamed aside, reported once, and replaced by a fresh file, so that
+// nothing is overwritten and the program still starts.
 
 #include <ctime>
 #include <string>

@@ -35,8 +35,8 @@ std::vector<fs::path> FilesStartingWith(const std::string& dir, const std::strin
   return found;
 }
 
-// A library file of many rows, cut in the middle of its data.
-void MakeTruncated(const TempDirectory& dir, const std::string& file) {
+// A library file of many rows, as the store made and filled it.
+void MakeLargeLibrary(const TempDirectory& dir, const std::string& file) {
   {
     RecordingMessageSink messages;
     TokenStore store;
@@ -50,9 +50,23 @@ void MakeTruncated(const TempDirectory& dir, const std::string& file) {
                            "WHERE i < 400) INSERT INTO CategoriesDisk SELECT i, 7, "
                            "'category ' || i, 0, 0, 0 FROM n";
   ASSERT_EQ(ExecuteOnFile(dir.File(file), fill), 0);
+}
+
+// A large library file cut in the middle of its data.
+void MakeTruncated(const TempDirectory& dir, const std::string& file) {
+  MakeLargeLibrary(dir, file);
   std::string bytes = ReadBytes(dir.File(file));
   ASSERT_GT(bytes.size(), 8192u);
   WriteBytes(dir.File(file), bytes.substr(0, bytes.size() / 2));
+}
+
+// A large library file of the right size whose middle pages were overwritten.
+void MakeTornPages(const TempDirectory& dir, const std::string& file) {
+  MakeLargeLibrary(dir, file);
+  std::string bytes = ReadBytes(dir.File(file));
+  ASSERT_GT(bytes.size(), 4u * 8192);
+  bytes.replace(bytes.size() / 2, 8192, std::string(8192, '\xAB'));
+  WriteBytes(dir.File(file), bytes);
 }
 
 struct DamageCase {
@@ -72,6 +86,8 @@ const DamageCase kDamageCases[] = {
      }},
     {"truncated tokens", "Formulas.ktb", MakeTruncated},
     {"truncated categories", "category.ktb", MakeTruncated},
+    {"torn pages tokens", "Formulas.ktb", MakeTornPages},
+    {"torn pages categories", "category.ktb", MakeTornPages},
     {"other columns", "Formulas.ktb",
      [](const TempDirectory& dir, const std::string& file) {
        ASSERT_EQ(ExecuteOnFile(dir.File(file),
