@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -93,14 +94,18 @@ TEST(EngineRealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
 }
 
 TEST(EngineRealToTextTest, IgnoresTheProcessLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no German locale installed";
-  }
+  // The build makes a German locale, whose decimal point is ','.
+  ::setenv("LOCPATH", ZORV_TEST_LOCALE_DIR, 1);
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(RealToText(2.5), "2.5");
+  EXPECT_EQ(RealToText(1.5e-7), "1.5e-07");
   EXPECT_EQ(TextToReal("2.5"), 2.5);
+  FormulaEngine engine;
+  EXPECT_EQ(engine.Compute("10/4 & ' ' & 2.5e3 / 3"), "2.5 833.333333333333");
   std::setlocale(LC_NUMERIC, saved.c_str());
+  ::unsetenv("LOCPATH");
 }
 
 TEST(EngineTextToRealTest, ReadsTheLeadingNumber) {
