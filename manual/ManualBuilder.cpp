@@ -34,6 +34,7 @@ void StyleTable(QTextTable& table) {
   format.setCellSpacing(0);
   format.setTopMargin(4);
   format.setBottomMargin(8);
+  format.setHeaderRowCount(1);  // repeated at the top of the next page
   table.setFormat(format);
   for (int column = 0; column < table.columns(); ++column) {
     QTextTableCell cell = table.cellAt(0, column);
@@ -125,8 +126,10 @@ int main(int argc, char** argv) {
     writer.setTitle("Zorvik manual");
     writer.setCreator("Zorvik");
     writer.setResolution(300);
+    // QTextDocument::print adds margins of its own (2 cm, with the page
+    // number in the bottom one), so the writer keeps none.
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     document.print(&writer);
   }
   // Replace the old manual only once the new one is complete.
