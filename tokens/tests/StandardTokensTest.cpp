@@ -220,6 +220,7 @@ TEST_F(StandardTokensTest, ExistingCategoryIsReusedWhateverItsLetterCase) {
   ASSERT_TRUE(store.InsertCategory(mine));
   std::int32_t mineId = store.CurrentCategory().sysId;
   ASSERT_EQ(mineId, 2);
+  Reopen();  // the category now comes from the disk table
 
   SeedStandardTokens(store, messages);
   EXPECT_EQ(store.ListedCategories().size(), 7u);
