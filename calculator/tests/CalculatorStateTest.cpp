@@ -40,10 +40,12 @@ TEST_F(CalculatorTest, ComputeFormulaPutsTheTrimmedResultOrTheErrorInResult) {
     std::string result;
     std::string message;
   } cases[] = {
+      {"1+1", "2", ""},
+      // The rows run in turn: an empty formula clears the Result before it.
       {"", "", ""},
       {"   ", "", ""},
-      {"1+1", "2", ""},
       {"'  padded  '", "padded", ""},
+      {"1+\r\n{two\r\nlines}2", "3", ""},
       {"(2+3)*Pi {area}", "15.707963267949", ""},
       {"1+{add two}2", "3", ""},
       {"{c}1+{c}2", "3", ""},
