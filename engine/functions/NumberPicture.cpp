@@ -11,26 +11,31 @@ namespace zorv::engine {
 namespace {
 
 // Places `digits` right-aligned into the digit positions of cells
-// [begin, end) of `out`; grouping positions take part as digits when
-// `groupingAsDigits`. Positions left of the number show their fill, and a
-// grouping position its character only when a digit stands to its left.
+// [begin, end) of `out`. When the digits need more room, the leftmost
+// `groupingAsDigits` grouping positions take part as digits, so the groups
+// nearest the units keep their separators. Positions left of the number show
+// their fill, and a grouping position its character only when a digit stands
+// to its left.
 void PlaceIntegerDigits(const std::vector<PictureCell>& cells, std::size_t begin, std::size_t end,
-                        const std::string& digits, bool groupingAsDigits, std::string& out) {
-  std::size_t remaining = digits.size();
-  for (std::size_t i = end; i-- > begin;) {
-    const PictureCell& cell = cells[i];
-    const bool digitPosition = IsDigitRole(cell.role) || groupingAsDigits;
-    if (digitPosition) {
-      out[i] = remaining > 0 ? digits[--remaining] : cell.fill;
+                        const std::string& digits, std::size_t groupingAsDigits, std::string& out) {
+  std::vector<bool> digitPosition(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    const bool grouping = cells[i].role == CellRole::Grouping;
+    digitPosition[i - begin] = !grouping || groupingAsDigits > 0;
+    if (grouping && groupingAsDigits > 0) {
+      --groupingAsDigits;
     }
   }
-  // A grouping position shows its character only with a digit (or a zero
-  // fill) to its left.
+  std::size_t remaining = digits.size();
+  for (std::size_t i = end; i-- > begin;) {
+    if (digitPosition[i - begin]) {
+      out[i] = remaining > 0 ? digits[--remaining] : cells[i].fill;
+    }
+  }
   bool digitToLeft = false;
   for (std::size_t i = begin; i < end; ++i) {
-    const PictureCell& cell = cells[i];
-    if (cell.role == CellRole::Grouping && !groupingAsDigits) {
-      out[i] = digitToLeft ? cell.shown : cell.fill;
+    if (!digitPosition[i - begin]) {
+      out[i] = digitToLeft ? cells[i].shown : cells[i].fill;
     } else if (IsAsciiDigit(out[i])) {
       digitToLeft = true;
     }
@@ -66,9 +71,9 @@ std::string FormatNumber(const PictureDescriptor& picture, const DecimalNumber& 
           ? areaEnd + 1
           : areaEnd;
   const std::string integer = fixed.integer.empty() ? "0" : fixed.integer;
-  if (fixed.tooLarge || integer.size() > areaEnd - areaBegin) {
-    return std::string(static_cast<std::size_t>(picture.width), '#');
-  }
+  // Too many digits even with every grouping position: all digit positions
+  // show `#`, while currency, sign and point keep theirs.
+  const bool overflow = fixed.tooLarge || integer.size() > areaEnd - areaBegin;
 
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const PictureCell& cell = cells[i];
@@ -84,9 +89,19 @@ std::string FormatNumber(const PictureDescriptor& picture, const DecimalNumber& 
         break;
     }
   }
-  PlaceIntegerDigits(cells, areaBegin, areaEnd, integer, integer.size() > digitPositions, out);
-  std::copy(fixed.fraction.begin(), fixed.fraction.end(),
-            out.begin() + static_cast<std::ptrdiff_t>(fractionBegin));
+  if (overflow) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (IsDigitRole(cells[i].role) || cells[i].role == CellRole::Grouping) {
+        out[i] = '#';
+      }
+    }
+  } else {
+    const std::size_t groupingAsDigits =
+        integer.size() > digitPositions ? integer.size() - digitPositions : 0;
+    PlaceIntegerDigits(cells, areaBegin, areaEnd, integer, groupingAsDigits, out);
+    std::copy(fixed.fraction.begin(), fixed.fraction.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(fractionBegin));
+  }
 
   // Implied decimal points take no position.
   std::string shown;

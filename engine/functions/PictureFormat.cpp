@@ -47,14 +47,12 @@ std::string FormatPicture(std::string_view valueText, std::string_view picture,
     return FitText(valueText, static_cast<std::size_t>(compiled->width));
   }
   // Infinities and not-a-number have no digits to show: they overflow the
-  // number pictures and are no date or time, instead of passing for zero.
+  // number pictures (as a number too large for any picture) and are no date
+  // or time, instead of passing for zero.
   const std::string_view trimmed = TrimSpaces(valueText);
   const bool notFinite = trimmed == "(+Infinity)" || trimmed == "(-Infinity)" || trimmed == "NaN";
-  const bool isNumber = pictureClass != PictureClass::Date && pictureClass != PictureClass::Time;
-  if (notFinite && isNumber) {
-    return std::string(static_cast<std::size_t>(compiled->width), '#');
-  }
-  const DecimalNumber value = DecimalFromText(valueText);
+  const DecimalNumber value =
+      notFinite ? DecimalNumber{trimmed == "(-Infinity)", "1", 100000} : DecimalFromText(valueText);
   switch (pictureClass) {
     case PictureClass::Number:
       return FormatNumber(*compiled, value);

@@ -35,15 +35,18 @@ TEST_F(PictureTest, DollarPictureFloatsCurrencyAndSign) {
       {"-1234.5", "N$-13.2B", "   $-1,234.50"},
       {"234.5", "N$-13.2B", "      $234.50"},
       {"12345678.9", "N$-13.2B", " $12345678.90"},
-      {"123456789", "N$-13.2B", "#############"},
+      // Overflow: every digit position shows `#`, currency, sign and point stay.
+      {"123456789", "N$-13.2B", " $########.##"},
+      {"-123456789", "N$-13.2B", "$-########.##"},
       {"0", "N$-13.2B", "             "},
       {"15.707963267949", "@N$-13.2B", "       $15.71"},
       // Blank-when-zero looks at the value before rounding.
       {"0.004", "N$-13.2B", "        $0.00"},
       {"-0.004", "N$-13.2B", "        $0.00"},
-      {"1.e+20", "N$-13.2B", "#############"},
-      {"(+Infinity)", "N$-13.2B", "#############"},
-      {"NaN", "N9.2", "#########"},
+      {"1.e+20", "N$-13.2B", " $########.##"},
+      {"(+Infinity)", "N$-13.2B", " $########.##"},
+      {"(-Infinity)", "N(9.2)", "(####.##)"},
+      {"NaN", "N9.2", "######.##"},
   });
 }
 
@@ -61,7 +64,13 @@ TEST_F(PictureTest, NumericPicturesRoundTheExactDecimal) {
       {"-2.5", "N-3", " -3"},
       {"-0.001", "N-6.2", "  0.00"},     // rounds to zero: no sign
       {"123456789", "N9", "123456789"},  // grouping positions used as digits
-      {"12345678", "N9", " 12345678"},
+      // Only as many grouping positions as the digits need, leftmost first.
+      {"12345678", "N9", "12345,678"},
+      {"12345678", "N12.2", "12345,678.00"},
+      {"123456789.5", "N12.2", "123456789.50"},
+      {"1234567890", "N12.2", "#########.##"},
+      {"1234567", "N*9", "1,234,567"},
+      {"12345678", "N*9", "12345,678"},
       {"1234567890", "N9", "#########"},
       {"1234567", "N9", "1,234,567"},
       {"1e3", "N6", " 1,000"},
@@ -204,7 +213,7 @@ TEST_F(PictureTest, NoInputBreaksTheCompiler) {
   }
   EXPECT_EQ(FormatPicture(std::string(5000, '9'), "N9", clock_), "#########");
   EXPECT_EQ(FormatPicture("1e-99999999999", "N6.2", clock_), "  0.00");
-  EXPECT_EQ(FormatPicture("1e99999999999", "N6.2", clock_), "######");
+  EXPECT_EQ(FormatPicture("1e99999999999", "N6.2", clock_), "###.##");
 }
 
 }  // namespace
