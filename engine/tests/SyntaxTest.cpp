@@ -148,7 +148,19 @@ TEST_F(EngineSyntaxTest, NameCharactersAndSuffixes) {
   double total = 7;
   engine_.BindVariable("Loc:Total$", {StorageType::Real64, &total});
   engine_.BindVariable("_x", {StorageType::Real64, &total});
-  ExpectResults({{"loc:total$ * 2", "14"}, {"_X", "7"}});
+  engine_.BindVariable("Count#", {StorageType::Real64, &total});
+  engine_.BindVariable("Say\"", {StorageType::Real64, &total});
+  engine_.BindVariable(std::string(99, 'n') + "cut", {StorageType::Real64, &total});
+  engine_.BindProcedure(
+      "?Ask", [](const std::vector<std::string>& args) { return "<" + args[0] + ">"; }, 1,
+      ValueKind::Text);
+  ExpectResults({{"loc:total$ * 2", "14"},
+                 {"_X", "7"},
+                 {"count# + say\"", "14"},
+                 {"?ask('x')", "<x>"},
+                 {(std::string(99, 'n') + "ignored").c_str(), "7"}});
+  ExpectErrors({{"Count##", 1010, "Invalid expression for ZORVATE at pos 6"},
+                {"? Ask('x')", 1010, "Invalid expression for ZORVATE at pos 0"}});
 }
 
 TEST_F(EngineSyntaxTest, SqlTakesItsRawText) {
