@@ -188,6 +188,8 @@ bool TokenStore::PrimeCategory() {
   t.heldCategoryIds.insert(*id);
   t.currentCategory = CategoryRecord{};
   t.currentCategory.sysId = *id;
+  // Only type 7 is listed: a new category of type 0 would never be seen again.
+  t.currentCategory.categoryType = kListedCategoryType;
   t.currentCategory.backColor = kWhite;
   return true;
 }

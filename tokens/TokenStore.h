@@ -66,7 +66,8 @@ class TokenStore {
   CategoryRecord& CurrentCategory();
 
   // Fill the buffer with a blank record holding the next free SysID (highest
-  // present + 1). The id stays held until the record is inserted or released.
+  // present + 1); a primed category is white, type 7. The id stays held until
+  // the record is inserted or released.
   bool PrimeCategory();
   bool PrimeToken();
   void ReleasePrimedCategory();

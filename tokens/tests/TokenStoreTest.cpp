@@ -75,7 +75,11 @@ TEST_F(TokenStoreTest, FirstOpenCreatesBothFilesAndHoldsOnlyTheReservedEntries) 
   EXPECT_EQ(*hidden, (CategoryRecord{1, 8, "-- no category --", 0, 0xFFFFFF, 1}));
 
   ASSERT_TRUE(store.PrimeCategory());
-  EXPECT_EQ(store.CurrentCategory(), (CategoryRecord{2, 0, "", 0, 0xFFFFFF, 0}));
+  EXPECT_EQ(store.CurrentCategory(), (CategoryRecord{2, 7, "", 0, 0xFFFFFF, 0}));
+  // A category added from the primed record, as the category form does, is listed.
+  store.CurrentCategory().decription = "Mine";
+  ASSERT_TRUE(store.InsertCategory());
+  EXPECT_EQ(store.ListedCategories().size(), 2u);
   ASSERT_TRUE(store.PrimeToken());
   TokenRecord blank;
   blank.sysId = 1;
