@@ -168,7 +168,6 @@ std::vector<TextToken> Tokenise(std::string_view text) {
 
 struct FieldValue {
   std::optional<std::int64_t> number;
-  std::size_t digitsRead = 0;
   std::string letters;
 };
 
@@ -211,7 +210,6 @@ std::vector<FieldValue> ReadFields(const std::vector<Field>& fields, std::string
         // Long runs cannot be a date part; keep the value bounded.
         const std::string_view bounded = part.substr(part.size() > 9 ? part.size() - 9 : 0);
         values[f].number = std::stoll(std::string(bounded));
-        values[f].digitsRead = part.size();
       }
     }
     i = groupEnd;
@@ -355,7 +353,7 @@ std::string DeformatDate(const PictureDescriptor& picture, std::string_view text
   std::int64_t day = 1;
   std::int64_t year = 0;
   bool anyRead = false;
-  bool twoDigitYear = false;
+  bool yearRead = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldValue& value = values[i];
     if (fields[i].kind == FieldKind::MonthName && !value.letters.empty()) {
@@ -375,7 +373,7 @@ std::string DeformatDate(const PictureDescriptor& picture, std::string_view text
         break;
       case FieldKind::Year:
         year = *value.number;
-        twoDigitYear = value.digitsRead <= 2;
+        yearRead = true;
         break;
       default:
         break;
@@ -384,7 +382,8 @@ std::string DeformatDate(const PictureDescriptor& picture, std::string_view text
   if (!anyRead) {
     return "0";
   }
-  if (twoDigitYear) {
+  // As DATE does, any year below 100 is completed ("08" and "0008" alike).
+  if (yearRead && year < 100) {
     year = CompleteTwoDigitYear(static_cast<int>(year), WindowOf(picture, clock.Now().year));
   }
   return std::to_string(CarriedDayNumber(month, day, year));

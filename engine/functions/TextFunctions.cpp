@@ -135,6 +135,70 @@ std::int64_t ReadCount(std::string_view text, std::size_t& pos) {
   return value;
 }
 
+// The escapes of UNQUOTE expanded; `singleQuoteEnds` makes a lone quote mark
+// end the text, otherwise it is kept as a character.
+std::string ExpandEscapes(std::string_view text, bool singleQuoteEnds) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\'') {
+      if (next != '\'') {
+        if (singleQuoteEnds) {
+          break;
+        }
+        result += c;
+        ++i;
+        continue;
+      }
+      result += c;
+      i += 2;
+    } else if ((c == '<' || c == '{') && next == c) {
+      result += c;
+      i += 2;
+    } else if (c == '<' && IsDigit(next)) {
+      // <n,n,...> gives the characters with those codes; anything else is literal.
+      std::size_t pos = i + 1;
+      std::string codes;
+      bool closed = false;
+      while (pos < text.size() && IsDigit(text[pos])) {
+        codes += static_cast<char>(ReadCount(text, pos) & 0xFF);
+        if (pos < text.size() && text[pos] == ',') {
+          ++pos;
+        } else {
+          closed = pos < text.size() && text[pos] == '>';
+          break;
+        }
+      }
+      if (closed) {
+        result += codes;
+        i = pos + 1;
+      } else {
+        result += c;
+        ++i;
+      }
+    } else if (c == '{' && IsDigit(next)) {
+      std::size_t pos = i + 1;
+      const std::int64_t count = ReadCount(text, pos);
+      if (pos < text.size() && text[pos] == '}') {
+        if (!result.empty() && count > 1) {
+          const std::size_t copies =
+              static_cast<std::size_t>(std::min<std::int64_t>(count - 1, kMaxTextFunctionLength));
+          result.append(copies, result.back());
+        }
+        i = pos + 1;
+      } else {
+        result += c;
+        ++i;
+      }
+    } else {
+      result += c;
+      ++i;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string Clip(std::string_view text) {
@@ -318,7 +382,8 @@ std::string SoundexCode(std::string_view text) {
 
 std::string Quote(std::string_view text, std::optional<std::int32_t> mode) {
   if (mode.value_or(0) == 1) {
-    return DoubleQuoteMarks(Unquote(text));
+    // The text is not yet quoted: a lone quote mark is a character of it.
+    return DoubleQuoteMarks(ExpandEscapes(text, false));
   }
   // First the escaped pieces, then the doubling of a `<` or `{` that the
   // piece after it would turn into an escape.
@@ -365,60 +430,7 @@ std::string Quote(std::string_view text, std::optional<std::int32_t> mode) {
 }
 
 std::string Unquote(std::string_view text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == '\'') {
-      if (next != '\'') {
-        break;
-      }
-      result += c;
-      i += 2;
-    } else if ((c == '<' || c == '{') && next == c) {
-      result += c;
-      i += 2;
-    } else if (c == '<' && IsDigit(next)) {
-      // <n,n,...> gives the characters with those codes; anything else is literal.
-      std::size_t pos = i + 1;
-      std::string codes;
-      bool closed = false;
-      while (pos < text.size() && IsDigit(text[pos])) {
-        codes += static_cast<char>(ReadCount(text, pos) & 0xFF);
-        if (pos < text.size() && text[pos] == ',') {
-          ++pos;
-        } else {
-          closed = pos < text.size() && text[pos] == '>';
-          break;
-        }
-      }
-      if (closed) {
-        result += codes;
-        i = pos + 1;
-      } else {
-        result += c;
-        ++i;
-      }
-    } else if (c == '{' && IsDigit(next)) {
-      std::size_t pos = i + 1;
-      const std::int64_t count = ReadCount(text, pos);
-      if (pos < text.size() && text[pos] == '}') {
-        if (!result.empty() && count > 1) {
-          const std::size_t copies =
-              static_cast<std::size_t>(std::min<std::int64_t>(count - 1, kMaxTextFunctionLength));
-          result.append(copies, result.back());
-        }
-        i = pos + 1;
-      } else {
-        result += c;
-        ++i;
-      }
-    } else {
-      result += c;
-      ++i;
-    }
-  }
-  return result;
+  return ExpandEscapes(text, true);
 }
 
 }  // namespace zorv::engine

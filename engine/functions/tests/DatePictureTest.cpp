@@ -111,6 +111,9 @@ TEST_F(DatePictureTest, DeformatReadsDatesByField) {
       {" 1/05/2008", "D2", kFifthJanuary2008},
       {"1/5/2008", "D2", kFifthJanuary2008},
       {"01/05/08", "D1", kFifthJanuary2008},
+      {" 1/05/08", "D2", kFifthJanuary2008},
+      {" 1/05/0008", "D2", kFifthJanuary2008},  // a year below 100 is completed as DATE does
+      {" 1/05/", "D2", "-1"},                   // no year read
       {"JAN  5,2008", "D3", kFifthJanuary2008},
       {"january 5, 2008", "D4", kFifthJanuary2008},
       {" 5 jan 08", "D7", kFifthJanuary2008},

@@ -197,6 +197,7 @@ TEST(TextFunctionsTest, QuoteAndUnquote) {
   EXPECT_EQ(Unquote("{3}a"), "a");
   EXPECT_EQ(Unquote("a{99999999999}").size(), static_cast<std::size_t>(kMaxTextFunctionLength) + 1);
   EXPECT_EQ(Quote("a<65>b''c", 1), "aAb''c");
+  EXPECT_EQ(Quote("it's <65>", 1), "it''s A");  // a lone quote mark does not end the text
 }
 
 }  // namespace
