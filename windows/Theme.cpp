@@ -176,7 +176,8 @@ class WheelRows : public QObject {
     }
     auto* wheel = static_cast<QWheelEvent*>(event);
     const int rows = list_.property(kWheelRowsProperty).toInt();
-    if (rows <= 0 || (wheel->modifiers() & Qt::ControlModifier)) {
+    // Sideways turns (tilt wheels, touchpads) scroll across as usual.
+    if (rows <= 0 || (wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0) {
       return false;
     }
     pending_ += wheel->angleDelta().y();

@@ -352,6 +352,15 @@ class ThemeTest : public QObject {
     QApplication::sendEvent(list.viewport(), &notch);
     QCOMPARE(list.verticalScrollBar()->value(), 7);
     QCOMPARE(TextColour(list, QPalette::Base).alpha(), 255);
+
+    // A sideways turn is left to the list: it scrolls across, not down.
+    list.setColumnWidth(0, 400);
+    QTRY_VERIFY(list.horizontalScrollBar()->maximum() > 0);
+    QWheelEvent sideways(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                         QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &sideways);
+    QCOMPARE(list.verticalScrollBar()->value(), 7);
+    QVERIFY(list.horizontalScrollBar()->value() > 0);
   }
 
   void categoryColours() {
