@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   // Replace the old manual only once the new one is complete.
   QFile::remove(target);
   if (!QFile::rename(partial, target)) {
+    QFile::remove(partial);  // the staged directory holds the manual only
     std::fprintf(stderr, "zorv_manual_builder: cannot write %s\n", argv[2]);
     return 1;
   }
