@@ -132,7 +132,7 @@ class Arguments {
 };
 
 // A C mathematics function outside its domain gives 0.
-double Mathematics(double argument, double result) {
+double OutsideDomainIsZero(double argument, double result) {
   return std::isnan(result) && !std::isnan(argument) ? 0.0 : result;
 }
 
@@ -225,6 +225,161 @@ Value PathForm(Arguments& args, FormulaEvaluator& evaluator) {
   return Value::OfText(std::move(path));
 }
 
+// The computations below each have a function of their own, so that a call
+// nested in another's argument keeps only its own few locals on the stack.
+
+// A needed slot is empty: the call gives the empty text, which reads as 0 or
+// 0.0 where a number is asked for.
+Value Omitted(FormulaEvaluator& evaluator) {
+  evaluator.errors().Set(kOmittedParameter);
+  return Value::OfText({});
+}
+
+// The C mathematics functions; outside their domain they give 0.
+double Mathematics(BuiltinFunction function, double x) {
+  switch (function) {
+    case F::Abs:
+      return std::fabs(x);
+    case F::Sqrt:
+      return x < 0 ? 0.0 : std::sqrt(x);
+    case F::Sin:
+      return OutsideDomainIsZero(x, std::sin(x));
+    case F::Cos:
+      return OutsideDomainIsZero(x, std::cos(x));
+    case F::Tan:
+      return OutsideDomainIsZero(x, std::tan(x));
+    case F::Asin:
+      return x < -1 || x > 1 ? 0.0 : std::asin(x);
+    case F::Acos:
+      return x < -1 || x > 1 ? 0.0 : std::acos(x);
+    case F::Atan:
+      return std::atan(x);
+    case F::Log10:
+      return x <= 0 ? 0.0 : std::log10(x);
+    default:  // LogE
+      return x <= 0 ? 0.0 : std::log(x);
+  }
+}
+
+Value RoundCall(Arguments& args) {
+  double value = args.Real(0);
+  return Value::OfReal(Round(value, args.Real(1)));
+}
+
+Value BitCall(BuiltinFunction function, Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(2))
+    return Omitted(evaluator);
+  std::int32_t a = args.Integer(0), b = args.Integer(1);
+  if (function == F::Bshift)
+    return Value::OfInteger(BitShift(a, b));
+  std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
+  std::uint32_t r = function == F::Band ? (x & y) : function == F::Bor ? (x | y) : (x ^ y);
+  return Value::OfInteger(static_cast<std::int32_t>(r));
+}
+
+Value RandomCall(Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(2))
+    return Omitted(evaluator);
+  std::int32_t low = args.Integer(0);
+  return Value::OfInteger(Random(low, args.Integer(1), evaluator));
+}
+
+Value InRangeCall(Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(3))
+    return Omitted(evaluator);
+  double value = args.Real(0), low = args.Real(1), high = args.Real(2);
+  return Value::OfInteger(low <= value && value <= high ? 1 : 0);
+}
+
+Value TextMeasureCall(BuiltinFunction function, Arguments& args) {
+  const std::string t = args.Text(0);
+  switch (function) {
+    case F::Len:
+      return Value::OfInteger(static_cast<std::int32_t>(t.size()));
+    case F::Val:
+      return Value::OfInteger(Val(t));
+    default:  // Numeric
+      return Value::OfInteger(Numeric(t));
+  }
+}
+
+Value TextChangeCall(BuiltinFunction function, Arguments& args) {
+  const std::string t = args.Text(0);
+  switch (function) {
+    case F::Clip:
+      return Value::OfText(Clip(t));
+    case F::Upper:
+      return Value::OfText(Upper(t));
+    case F::Lower:
+      return Value::OfText(Lower(t));
+    default:  // Unquote
+      return Value::OfText(Unquote(t));
+  }
+}
+
+Value SubCall(Arguments& args) {
+  const std::string t = args.Text(0);
+  std::optional<std::int32_t> start = args.OptionalInteger(1);
+  return Value::OfText(Sub(t, start, args.OptionalInteger(2)));
+}
+
+// A text and an optional length (or, for QUOTE, a mode).
+Value TextLengthCall(BuiltinFunction function, Arguments& args) {
+  const std::string t = args.Text(0);
+  const std::optional<std::int32_t> length = args.OptionalInteger(1);
+  switch (function) {
+    case F::Left:
+      return Value::OfText(Left(t, length));
+    case F::Right:
+      return Value::OfText(Right(t, length));
+    case F::Center:
+      return Value::OfText(Center(t, length));
+    case F::All:
+      return Value::OfText(All(t, length));
+    default:  // Quote
+      return Value::OfText(Quote(t, length));
+  }
+}
+
+Value InStringCall(Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(2))
+    return Omitted(evaluator);
+  const std::string sought = args.Text(0), searched = args.Text(1);
+  std::optional<std::int32_t> step = args.OptionalInteger(2);
+  return Value::OfInteger(InString(sought, searched, step, args.OptionalInteger(3)));
+}
+
+Value MatchCall(BuiltinFunction function, Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(2))
+    return Omitted(evaluator);
+  const std::string value = args.Text(0), pattern = args.Text(1);
+  std::optional<std::int32_t> mode = args.OptionalInteger(2);
+  return Value::OfInteger(function == F::Match ? Match(value, pattern, mode)
+                                               : StrPos(value, pattern, mode));
+}
+
+Value PictureCall(BuiltinFunction function, Arguments& args, FormulaEvaluator& evaluator) {
+  if (function == F::Format && !args.AllPresent(2))
+    return Omitted(evaluator);
+  const std::string t = args.Text(0);
+  if (function == F::Format)
+    return Value::OfText(FormatPicture(t, args.Text(1), evaluator.clock()));
+  const std::string picture = args.Present(1) ? args.Text(1) : std::string(kDefaultDeformatPicture);
+  return Value::OfText(DeformatPicture(t, picture, evaluator.clock()));
+}
+
+Value DateCall(Arguments& args, FormulaEvaluator& evaluator) {
+  if (!args.AllPresent(3))
+    return Omitted(evaluator);
+  std::int32_t month = args.Integer(0), day = args.Integer(1);
+  return Value::OfInteger(Date(month, day, args.Integer(2), evaluator.clock()));
+}
+
+Value AgeCall(Arguments& args, FormulaEvaluator& evaluator) {
+  std::int32_t birth = args.Integer(0);
+  return Value::OfText(Age(birth, args.OptionalInteger(1), evaluator.clock()));
+}
+
 }  // namespace
 
 Binding BuiltinInfo::MakeBinding() const {
@@ -245,95 +400,40 @@ std::span<const BuiltinInfo> BuiltinTable() {
 Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
   const BuiltinInfo& info = InfoOf(call.builtin);
   Arguments args(call, evaluator);
-  // A needed slot is empty: the call gives the empty text, which reads as 0
-  // or 0.0 where a number is asked for.
-  auto omitted = [&] {
-    evaluator.errors().Set(kOmittedParameter);
-    return Value::OfText({});
-  };
   if (info.minArguments >= 1 && !args.Present(0))
-    return omitted();
-  const Clock& clock = evaluator.clock();
-  auto text = [](std::string t) { return Value::OfText(std::move(t)); };
-  auto integer = [](std::int32_t i) { return Value::OfInteger(i); };
-  auto real = [](double r) { return Value::OfReal(r); };
-
-  switch (call.builtin) {
+    return Omitted(evaluator);
+  const F function = call.builtin;
+  switch (function) {
     // Numbers.
     case F::Abs:
-      return real(std::fabs(args.Real(0)));
-    case F::Sqrt: {
-      double x = args.Real(0);
-      return real(x < 0 ? 0.0 : std::sqrt(x));
-    }
-    case F::Sin: {
-      double x = args.Real(0);
-      return real(Mathematics(x, std::sin(x)));
-    }
-    case F::Cos: {
-      double x = args.Real(0);
-      return real(Mathematics(x, std::cos(x)));
-    }
-    case F::Tan: {
-      double x = args.Real(0);
-      return real(Mathematics(x, std::tan(x)));
-    }
-    case F::Asin: {
-      double x = args.Real(0);
-      return real(x < -1 || x > 1 ? 0.0 : std::asin(x));
-    }
-    case F::Acos: {
-      double x = args.Real(0);
-      return real(x < -1 || x > 1 ? 0.0 : std::acos(x));
-    }
+    case F::Sqrt:
+    case F::Sin:
+    case F::Cos:
+    case F::Tan:
+    case F::Asin:
+    case F::Acos:
     case F::Atan:
-      return real(std::atan(args.Real(0)));
-    case F::Log10: {
-      double x = args.Real(0);
-      return real(x <= 0 ? 0.0 : std::log10(x));
-    }
-    case F::LogE: {
-      double x = args.Real(0);
-      return real(x <= 0 ? 0.0 : std::log(x));
-    }
+    case F::Log10:
+    case F::LogE:
+      return Value::OfReal(Mathematics(function, args.Real(0)));
     case F::Int:
-      return integer(args.Integer(0));
-    case F::Round: {
-      double value = args.Real(0);
-      return real(Round(value, args.Real(1)));
-    }
+      return Value::OfInteger(args.Integer(0));
+    case F::Round:
+      return RoundCall(args);
     case F::Band:
     case F::Bor:
     case F::Bxor:
-    case F::Bshift: {
-      if (!args.AllPresent(2))
-        return omitted();
-      std::int32_t a = args.Integer(0), b = args.Integer(1);
-      if (call.builtin == F::Bshift)
-        return integer(BitShift(a, b));
-      std::uint32_t x = static_cast<std::uint32_t>(a), y = static_cast<std::uint32_t>(b);
-      std::uint32_t r = call.builtin == F::Band  ? (x & y)
-                        : call.builtin == F::Bor ? (x | y)
-                                                 : (x ^ y);
-      return integer(static_cast<std::int32_t>(r));
-    }
-    case F::Random: {
-      if (!args.AllPresent(2))
-        return omitted();
-      std::int32_t low = args.Integer(0);
-      return integer(Random(low, args.Integer(1), evaluator));
-    }
-    case F::InRange: {
-      if (!args.AllPresent(3))
-        return omitted();
-      double value = args.Real(0), low = args.Real(1), high = args.Real(2);
-      return integer(low <= value && value <= high ? 1 : 0);
-    }
+    case F::Bshift:
+      return BitCall(function, args, evaluator);
+    case F::Random:
+      return RandomCall(args, evaluator);
+    case F::InRange:
+      return InRangeCall(args, evaluator);
     case F::Null:
-      return integer(args.Integer(0) == 0 ? 1 : 0);
+      return Value::OfInteger(args.Integer(0) == 0 ? 1 : 0);
     case F::Memory:
       evaluator.errors().Set(kOmittedParameter);
-      return integer(0);
+      return Value::OfInteger(0);
 
     // Selection.
     case F::Choose:
@@ -343,95 +443,48 @@ Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
 
     // Texts.
     case F::Len:
-      return integer(static_cast<std::int32_t>(args.Text(0).size()));
-    case F::Clip:
-      return text(Clip(args.Text(0)));
-    case F::Upper:
-      return text(Upper(args.Text(0)));
-    case F::Lower:
-      return text(Lower(args.Text(0)));
-    case F::Sub: {
-      std::string t = args.Text(0);
-      std::optional<std::int32_t> start = args.OptionalInteger(1);
-      return text(Sub(t, start, args.OptionalInteger(2)));
-    }
-    case F::Left: {
-      std::string t = args.Text(0);
-      return text(Left(t, args.OptionalInteger(1)));
-    }
-    case F::Right: {
-      std::string t = args.Text(0);
-      return text(Right(t, args.OptionalInteger(1)));
-    }
-    case F::Center: {
-      std::string t = args.Text(0);
-      return text(Center(t, args.OptionalInteger(1)));
-    }
-    case F::All: {
-      std::string t = args.Text(0);
-      return text(All(t, args.OptionalInteger(1)));
-    }
-    case F::Chr:
-      return text(Chr(args.Integer(0)));
     case F::Val:
-      return integer(Val(args.Text(0)));
     case F::Numeric:
-      return integer(Numeric(args.Text(0)));
-    case F::InString: {
-      if (!args.AllPresent(2))
-        return omitted();
-      std::string sought = args.Text(0), searched = args.Text(1);
-      std::optional<std::int32_t> step = args.OptionalInteger(2);
-      return integer(InString(sought, searched, step, args.OptionalInteger(3)));
-    }
-    case F::Match:
-    case F::StrPos: {
-      if (!args.AllPresent(2))
-        return omitted();
-      std::string value = args.Text(0), pattern = args.Text(1);
-      std::optional<std::int32_t> mode = args.OptionalInteger(2);
-      return integer(call.builtin == F::Match ? Match(value, pattern, mode)
-                                              : StrPos(value, pattern, mode));
-    }
-    case F::Quote: {
-      std::string t = args.Text(0);
-      return text(Quote(t, args.OptionalInteger(1)));
-    }
+      return TextMeasureCall(function, args);
+    case F::Clip:
+    case F::Upper:
+    case F::Lower:
     case F::Unquote:
-      return text(Unquote(args.Text(0)));
-    case F::Format: {
-      if (!args.AllPresent(2))
-        return omitted();
-      std::string value = args.Text(0);
-      return text(FormatPicture(value, args.Text(1), clock));
-    }
-    case F::Deformat: {
-      std::string t = args.Text(0);
-      std::string picture = args.Present(1) ? args.Text(1) : std::string(kDefaultDeformatPicture);
-      return text(DeformatPicture(t, picture, clock));
-    }
+      return TextChangeCall(function, args);
+    case F::Sub:
+      return SubCall(args);
+    case F::Left:
+    case F::Right:
+    case F::Center:
+    case F::All:
+    case F::Quote:
+      return TextLengthCall(function, args);
+    case F::Chr:
+      return Value::OfText(Chr(args.Integer(0)));
+    case F::InString:
+      return InStringCall(args, evaluator);
+    case F::Match:
+    case F::StrPos:
+      return MatchCall(function, args, evaluator);
+    case F::Format:
+    case F::Deformat:
+      return PictureCall(function, args, evaluator);
 
     // Dates and times.
     case F::Today:
-      return integer(Today(clock));
+      return Value::OfInteger(Today(evaluator.clock()));
     case F::Clock:
-      return integer(ClockTime(clock));
-    case F::Date: {
-      if (!args.AllPresent(3))
-        return omitted();
-      std::int32_t month = args.Integer(0), day = args.Integer(1);
-      return integer(Date(month, day, args.Integer(2), clock));
-    }
+      return Value::OfInteger(ClockTime(evaluator.clock()));
+    case F::Date:
+      return DateCall(args, evaluator);
     case F::Day:
-      return integer(Day(args.Integer(0)));
+      return Value::OfInteger(Day(args.Integer(0)));
     case F::Month:
-      return integer(Month(args.Integer(0)));
+      return Value::OfInteger(Month(args.Integer(0)));
     case F::Year:
-      return integer(Year(args.Integer(0)));
-    case F::Age: {
-      std::int32_t birth = args.Integer(0);
-      return text(Age(birth, args.OptionalInteger(1), clock));
-    }
+      return Value::OfInteger(Year(args.Integer(0)));
+    case F::Age:
+      return AgeCall(args, evaluator);
 
     // The environment.
     case F::GetIni:
