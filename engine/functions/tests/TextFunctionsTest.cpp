@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace zorv::engine {
 namespace {
 
@@ -165,6 +167,20 @@ TEST(TextFunctionsTest, StrPosFindsRegularExpressions) {
   EXPECT_EQ(StrPos(longText, "(a|b)*x$", nullopt), 1);
   EXPECT_EQ(StrPos(longText, "x", nullopt), 200001);
   EXPECT_EQ(Match(longText, "*a?", 1), 1);
+}
+
+TEST(TextFunctionsTest, RegularExpressionsTakeLatin1BytesAsCharacters) {
+  // The program runs in the user's character set, usually UTF-8, in which a
+  // Latin-1 letter is no character at all.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no C.UTF-8 locale";
+  }
+  EXPECT_EQ(StrPos("caf\xe9!", "caf.!", nullopt), 1);
+  EXPECT_EQ(StrPos("x\xe9y", "[\xe0-\xff]y", nullopt), 2);
+  EXPECT_EQ(Match("CAF\xc9", "caf\xe9$", 18), 1);
+  EXPECT_EQ(Match("CAF\xc9", "caf\xe9$", 2), 0);
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(TextFunctionsTest, QuoteAndUnquote) {
