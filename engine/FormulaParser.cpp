@@ -55,9 +55,13 @@ bool FormulaParser::Parse() {
 }
 
 std::int32_t FormulaParser::Fail() {
+  return FailAt(lexer_.scanStart());
+}
+
+std::int32_t FormulaParser::FailAt(std::size_t position) {
   if (!failed_) {
     failed_ = true;
-    failPosition_ = lexer_.scanStart();
+    failPosition_ = position;
   }
   return -1;
 }
@@ -123,6 +127,7 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
     }
   }
   // '=', '<', '>', '~'
+  const std::size_t firstAt = lexer_.scanStart();
   lexer_.Next();
   const char second = Check(TokenKind::Operator) ? lexer_.token().op : 0;
   bool combined = true;
@@ -147,7 +152,8 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
       } else if (second == '>') {
         op = NodeOp::LessEqual;
       } else {
-        Fail();
+        // A lone NOT after an operand is no operator: the fault is the NOT.
+        FailAt(firstAt);
         return false;
       }
   }

@@ -40,7 +40,9 @@ class FormulaParser {
   bool BinaryOperator(NodeOp& op, int& level);
   std::int32_t MakeBinary(NodeOp op, std::int32_t left, std::int32_t right);
   std::int32_t MakeUnary(NodeOp op, std::int32_t operand);
+  // Fails at the scan start of the current token, or at `position`.
   std::int32_t Fail();
+  std::int32_t FailAt(std::size_t position);
   bool Check(TokenKind kind) const { return lexer_.token().kind == kind; }
   bool IsOperator(char op) const { return Check(TokenKind::Operator) && lexer_.token().op == op; }
 
