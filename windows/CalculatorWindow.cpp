@@ -487,6 +487,7 @@ void CalculatorWindow::openHelp() {
   {
     HelpChooser chooser(settings_.current, settings_.defaults, platform::CurrentDirectory(),
                         documents_, messages_, this);
+    chooser.setPlacementFile(&placement_);
     chooser.Run();
   }
   refresh();

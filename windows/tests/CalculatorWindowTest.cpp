@@ -449,6 +449,9 @@ void CalculatorWindowTest::helpChooserReportsAMissingManual() {
   QCOMPARE(shown.size(), std::size_t{1});
   QCOMPARE(shown[0].title, std::string("Error!"));
   QCOMPARE(shown[0].text, std::string("/Zorv.Pdf is not located in your instatllation directory!"));
+  // The chooser keeps its placement in the calculator's placement file.
+  QCOMPARE(placement_->Read("Win:MainHelp", "Maximize"), std::string("No"));
+  QVERIFY(placement_->HasKey("Win:MainHelp", "XPos"));
 }
 
 void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
