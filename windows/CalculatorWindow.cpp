@@ -44,9 +44,10 @@ constexpr char kWindowFontName[] = "Tahoma";
 constexpr int kWindowFontSize = 10;
 constexpr int kMaxLeftArrow = 100;
 
-// The window's size as its definition gives it, in dialog units.
+// The window's width as its definition gives it, in dialog units. Its height
+// is the least the layout needs: the button column then starts level with the
+// formula box, as in the definition, whatever the fonts make of the rows.
 constexpr int kDefinitionWidth = 210;
-constexpr int kDefinitionHeight = 186;
 
 QString Lines(std::initializer_list<const char*> lines) {
   QStringList joined;
@@ -113,8 +114,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
   setFont(QFont(QString::fromLatin1(kWindowFontName), kWindowFontSize));
   buildControls();
   buildLayout();
-  resize(SizeFromDialogUnits(font(), kDefinitionWidth, kDefinitionHeight)
-             .expandedTo(minimumSizeHint()));
+  resize(SizeFromDialogUnits(font(), kDefinitionWidth, 0).expandedTo(minimumSizeHint()));
 }
 
 CalculatorWindow::~CalculatorWindow() {
@@ -226,8 +226,12 @@ void CalculatorWindow::buildControls() {
   }
   FitButton(*cancel_, windowFont, 14, 14);
   const QSize registerBox = SizeFromDialogUnits(windowFont, 147, 10);
-  result_->setMinimumSize(registerBox.width() / 2, registerBox.height());
-  store_->setMinimumSize(registerBox.width() / 2, registerBox.height());
+  // Never lower than the box needs for its text, so the window at its least
+  // height shows the boxes whole.
+  for (QLineEdit* box : {result_, store_}) {
+    box->setMinimumSize(registerBox.width() / 2,
+                        qMax(registerBox.height(), box->sizeHint().height()));
+  }
   formula_->setMinimumSize(SizeFromDialogUnits(windowFont, 100, 60));
 
   connect(result_, &QLineEdit::textEdited, this,
@@ -280,53 +284,58 @@ void CalculatorWindow::buildControls() {
 }
 
 void CalculatorWindow::buildLayout() {
+  // Distances in dialog units, each rounded once (a unit is a fraction of a
+  // pixel wide, so multiplying a rounded unit would shrink every gap).
   const QFont windowFont = font();
-  const QSize unit = SizeFromDialogUnits(windowFont, 4, 8);  // 4 units across, 8 down
-  const int across = qMax(1, unit.width() / 4);
-  const int down = qMax(1, unit.height() / 8);
+  const auto across = [&windowFont](int units) {
+    return SizeFromDialogUnits(windowFont, units, 0).width();
+  };
+  const auto down = [&windowFont](int units) {
+    return SizeFromDialogUnits(windowFont, 0, units).height();
+  };
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(4 * across, 4 * down, 4 * across, 3 * down);
-  outer->setSpacing(3 * down);
+  outer->setContentsMargins(across(4), down(4), across(4), down(3));
+  outer->setSpacing(down(3));
 
   // Result and Memory, growing in width.
   auto* registers = new QGridLayout;
-  registers->setHorizontalSpacing(4 * across);
-  registers->setVerticalSpacing(3 * down);
+  registers->setHorizontalSpacing(across(4));
+  registers->setVerticalSpacing(down(3));
   registers->addWidget(resultPrompt_, 0, 0);
   registers->addWidget(result_, 0, 1);
   registers->addWidget(storePrompt_, 1, 0);
   registers->addWidget(store_, 1, 1);
-  registers->setColumnMinimumWidth(0, 38 * across);
+  registers->setColumnMinimumWidth(0, across(38));
   registers->setColumnStretch(1, 1);
   outer->addLayout(registers);
 
   // Memory keys on the left; help and settings keep to the right edge.
   auto* keys = new QHBoxLayout;
-  keys->setSpacing(2 * across);
-  keys->addSpacing(12 * across);
+  keys->setSpacing(across(2));
+  keys->addSpacing(across(12));
   for (QWidget* key : std::initializer_list<QWidget*>{sto_, rPlusM_, rcl_, clearMemory_}) {
     keys->addWidget(key);
   }
   keys->addStretch(1);
   keys->addWidget(help_);
   keys->addWidget(setup_);
-  keys->addSpacing(13 * across);
+  keys->addSpacing(across(13));
   outer->addLayout(keys);
 
   // The formula box grows; the button column, the check boxes and the close
   // button keep their distance to the bottom (and right) edge.
   auto* body = new QGridLayout;
-  body->setHorizontalSpacing(3 * across);
-  body->setVerticalSpacing(1 * down);
+  body->setHorizontalSpacing(across(3));
+  body->setVerticalSpacing(down(1));
   auto* column = new QVBoxLayout;
-  column->setSpacing(2 * down);
+  column->setSpacing(down(2));
   column->addStretch(1);
   for (QWidget* button : std::initializer_list<QWidget*>{dateFormat_, dollarFormat_, toClipboard_,
                                                          insertToken_, clear_, ok_}) {
     column->addWidget(button);
   }
-  column->addSpacing(9 * down);
+  column->addSpacing(down(9));
   body->addLayout(column, 0, 0);
   body->addWidget(formula_, 0, 1);
   body->addWidget(lrScrollCheck_, 0, 2, Qt::AlignBottom | Qt::AlignLeft);
