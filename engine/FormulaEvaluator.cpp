@@ -25,6 +25,10 @@ std::int32_t ReadInteger(const VariableRef& variable) {
   return value;
 }
 
+bool IsSubscript(NodeOp op) {
+  return op == NodeOp::Element || op == NodeOp::Slice;
+}
+
 bool IsTextStorage(StorageType type) {
   return type != StorageType::Real64 && type != StorageType::Int32;
 }
@@ -317,7 +321,7 @@ Value FormulaEvaluator::Natural(std::int32_t index) {
       return Value::OfLogical(!Truth(tree_.Child(node, 0)));
     case NodeOp::Element:
     case NodeOp::Slice:
-      return Subscript(node);
+      return Subscript(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return Value::OfLogical(false);
@@ -413,46 +417,63 @@ Value FormulaEvaluator::Call(const FormulaNode& node) {
   }
 }
 
-bool FormulaEvaluator::SubscriptBase(std::int32_t index, Subscripted& base) {
-  const FormulaNode& node = tree_.node(index);
-  if (node.op == NodeOp::Variable) {
-    if (!IsTextStorage(node.variable.type))
-      return false;
-    base.text = VariableText(node.variable, &base.length);
-    return true;
-  }
-  base.owned = Text(index);
-  base.text = base.owned;
-  base.length = base.owned.size();
-  return true;
-}
-
 // Positions count from 1 up to the number of characters the variable can
 // hold; positions past its current content read as spaces. A subscript
 // outside that range sets error 1015 and gives the empty text: nothing outside
-// the variable is ever read.
-Value FormulaEvaluator::Subscript(const FormulaNode& node) {
-  const std::int32_t baseIndex = tree_.Child(node, 0);
-  Subscripted base;
-  const bool text = SubscriptBase(baseIndex, base);
-  const std::int64_t from = Integer(tree_.Child(node, 1));
-  const std::int64_t to = node.op == NodeOp::Slice ? Integer(tree_.Child(node, 2)) : from;
-  if (!text) {
-    // A number variable holds one element.
-    if (node.op == NodeOp::Element && from == 1)
-      return Natural(baseIndex);
-    context_.errors.Set(kOmittedParameter);
-    return Value::EmptyOf(node.kind);
+// the variable is ever read. In a list, [i, j] takes [j] of the text of [i];
+// the list is walked from the variable outwards without recursion, so its
+// length does not matter.
+Value FormulaEvaluator::Subscript(std::int32_t index) {
+  std::vector<std::int32_t> list;
+  std::int32_t variable = index;
+  do {
+    list.push_back(variable);
+    variable = tree_.Child(tree_.node(variable), 0);
+  } while (IsSubscript(tree_.node(variable).op));
+  const FormulaNode& bottom = tree_.node(variable);
+  const bool numberVariable = bottom.op == NodeOp::Variable && !IsTextStorage(bottom.variable.type);
+  std::string owned;
+  std::string_view text;
+  std::size_t length = 0;
+  if (bottom.op == NodeOp::Variable) {
+    text = VariableText(bottom.variable, &length);
+  } else {
+    owned = Text(variable);
+    text = owned;
+    length = owned.size();
   }
-  if (from < 1 || to < from || to > static_cast<std::int64_t>(base.length)) {
-    context_.errors.Set(kOmittedParameter);
-    return Value::OfText({});
+  Value result;
+  for (std::size_t i = list.size(); i-- > 0;) {
+    const bool first = i + 1 == list.size();
+    if (!first) {
+      owned = std::move(result).ToText();
+      text = owned;
+      length = owned.size();
+    }
+    const FormulaNode& node = tree_.node(list[i]);
+    const std::int64_t from = Integer(tree_.Child(node, 1));
+    const std::int64_t to = node.op == NodeOp::Slice ? Integer(tree_.Child(node, 2)) : from;
+    if (first && numberVariable) {
+      // A number variable holds one element.
+      if (node.op == NodeOp::Element && from == 1) {
+        result = Natural(variable);
+      } else {
+        context_.errors.Set(kOmittedParameter);
+        result = Value::EmptyOf(node.kind);
+      }
+      continue;
+    }
+    if (from < 1 || to < from || to > static_cast<std::int64_t>(length)) {
+      context_.errors.Set(kOmittedParameter);
+      result = Value::OfText({});
+      continue;
+    }
+    std::string part(static_cast<std::size_t>(to - from + 1), ' ');
+    for (std::int64_t k = from; k <= to && static_cast<std::size_t>(k) <= text.size(); ++k)
+      part[static_cast<std::size_t>(k - from)] = text[static_cast<std::size_t>(k - 1)];
+    result = Value::OfText(std::move(part));
   }
-  std::string result(static_cast<std::size_t>(to - from + 1), ' ');
-  for (std::int64_t i = from; i <= to && static_cast<std::size_t>(i) <= base.text.size(); ++i) {
-    result[static_cast<std::size_t>(i - from)] = base.text[static_cast<std::size_t>(i - 1)];
-  }
-  return Value::OfText(std::move(result));
+  return result;
 }
 
 }  // namespace zorv::engine

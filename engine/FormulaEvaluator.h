@@ -59,14 +59,7 @@ class FormulaEvaluator {
   Value Binary(std::int32_t node);
   Value Operand(std::int32_t node, OperandForm form);
   Value Call(const FormulaNode& node);
-  Value Subscript(const FormulaNode& node);
-  // The text a subscript selects from, and the positions it may address.
-  struct Subscripted {
-    std::string owned;
-    std::string_view text;
-    std::size_t length = 0;
-  };
-  bool SubscriptBase(std::int32_t node, Subscripted& base);
+  Value Subscript(std::int32_t node);
 
   const FormulaTree& tree_;
   EvaluationContext context_;

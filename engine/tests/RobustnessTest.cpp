@@ -47,6 +47,18 @@ TEST_F(EngineRobustnessTest, NestingBeyondTheLimitIsASyntaxFault) {
   }
 }
 
+TEST_F(EngineRobustnessTest, LongSubscriptListsCompute) {
+  char text[8] = "abc";
+  engine_.BindVariable("Text", {StorageType::CString, text, sizeof text});
+  std::string ones = "Text[2";
+  for (int i = 0; i < 200000; ++i)
+    ones += ",1";
+  EXPECT_EQ(engine_.Compute(ones + "]"), "b");
+  EXPECT_EQ(engine_.Compute(ones + ",1 : 1]"), "b");
+  EXPECT_EQ(engine_.Compute(ones + ",2]"), "");
+  EXPECT_EQ(engine_.ErrorCode(), 1015);
+}
+
 TEST_F(EngineRobustnessTest, LongFlatFormulasCompute) {
   std::string sum = "1";
   std::string concat = "'a'";
