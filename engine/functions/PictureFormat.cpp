@@ -21,7 +21,7 @@ std::string DeformatString(const PictureDescriptor& picture, std::string_view te
     const bool afterExponent = !result.empty() && (result.back() == 'E' || result.back() == 'e');
     if (IsAsciiDigit(c)) {
       result += c;
-    } else if (c == '.' && !point && !exponent) {
+    } else if (c == '.' && !point) {
       result += c;
       point = true;
     } else if ((c == 'E' || c == 'e') && !exponent) {

@@ -180,6 +180,7 @@ TEST_F(PictureTest, DeformatReadsNumbersBackPositionally) {
       {"-1.5e+3 apples", "S255", "-1.5e+3"},
       {"a+b-1", "S255", "+1"},
       {"12.34.56", "S255", "12.3456"},
+      {"1e5.5", "S255", "1e5.5"},  // the first point stays, even after the E
       {"123456", "S3", "123"},
       {"    $1,234.50", "N$-13.2B", "001234.50"},
       {"   $-1,234.50", "N$-13.2B", "-01234.50"},
