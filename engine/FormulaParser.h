@@ -1,6 +1,6 @@
 #pragma once
-// Parser of the formula language: builds a FormulaTree from
-// the lexer's tokens, or fails with the error state set.
+// Parser of the formula language: builds a FormulaTree from the lexer's
+// tokens, or fails with the error state set.
 
 #include <cstdint>
 #include <string_view>
