@@ -30,6 +30,7 @@
 #include "windows/HelpChooser.h"
 #include "windows/Latin1Text.h"
 #include "windows/OpenInstalledFile.h"
+#include "windows/SplashWindow.h"
 #include "windows/Theme.h"
 #include "windows/ThemedCheckBox.h"
 
@@ -51,6 +52,7 @@ class CalculatorWindowTest : public QObject {
   void cleanup();
 
   void opensWithEveryControlAndCreatesTheDataFiles();
+  void splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens();
   void equalsKeyComputesAnywhereAndIsNeverTyped();
   void buttonsRunTheCalculatorOperations();
   void acceleratorKeysPressTheirControls();
@@ -159,6 +161,35 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
     QCOMPARE(button->text(), QString::fromLatin1(expected.text));
     QCOMPARE(button->toolTip(), QString::fromLatin1(expected.toolTip));
   }
+  const std::pair<const char*, const char*> statusTips[] = {
+      {"?LRSCROLL", "Left / Right scrollbar enabled"},
+      {"?UDSCROLL", "Up / Down scrollbar enabled"},
+      {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
+  };
+  for (const auto& [name, tip] : statusTips)
+    QCOMPARE(control<QWidget>(name)->statusTip(), QString::fromLatin1(tip));
+
+  // Bold 12 and 14 points where the window names them, the window font
+  // (Tahoma 10) everywhere else.
+  struct Font {
+    const char* name;
+    int points;
+    bool bold;
+  };
+  const Font fonts[] = {
+      {"?RESULT:PROMPT", 12, true}, {"?STORE:PROMPT", 12, true}, {"?STO", 12, true},
+      {"?RPLUSS", 12, true},        {"?RCL", 12, true},          {"?SCLEAR", 12, true},
+      {"?HELP", 12, true},          {"?INSERTTOKEN", 12, true},  {"?CLEAR", 12, true},
+      {"?DOLLARFORMAT", 12, true},  {"?DATEFORMAT", 12, true},   {"?OK", 14, true},
+      {"?SETUP", 14, true},         {"?RESULT", 10, false},      {"?STORE", 10, false},
+      {"?TOCLIPBOARD", 10, false},  {"?FIXEDFONT", 10, false},   {"?CANCELBUTTON", 10, false},
+  };
+  for (const Font& expected : fonts) {
+    const QFont font = control<QWidget>(expected.name)->font();
+    QVERIFY2(font.family() == QStringLiteral("Tahoma") && font.pointSize() == expected.points &&
+                 font.bold() == expected.bold,
+             expected.name);
+  }
   for (const char* name : {"?RESULT:PROMPT", "?STORE:PROMPT"})
     control<QWidget>(name);
   QCOMPARE(control<QLineEdit>("?RESULT")->maxLength(), 45);
@@ -177,6 +208,31 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   // No saved placement: centred on the screen.
   const QPoint centre = window.screen()->availableGeometry().center();
   QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+void CalculatorWindowTest::splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens() {
+  bool splashSeen = false;
+  bool settingsThere = false;
+  bool tokensThere = true;
+  int bindingError = 0;
+  QTimer::singleShot(0, this, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<zorv::windows::SplashWindow*>(widget) != nullptr && widget->isVisible()) {
+        splashSeen = true;
+        settingsThere = QFileInfo::exists(directory_->filePath(QStringLiteral("Zorv.xml")));
+        tokensThere = QFileInfo::exists(directory_->filePath(QStringLiteral("Formulas.ktb")));
+        engine_->Compute("Memory");
+        bindingError = engine_->ErrorCode();
+      }
+    }
+  });
+  open();
+  QVERIFY(splashSeen);
+  QVERIFY(settingsThere);
+  QVERIFY(!tokensThere);
+  QVERIFY(bindingError != 0);  // the names are bound after the splash
+  engine_->Compute("Memory");
+  QCOMPARE(engine_->ErrorCode(), 0);
 }
 
 void CalculatorWindowTest::equalsKeyComputesAnywhereAndIsNeverTyped() {
@@ -253,7 +309,13 @@ void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   QTRY_COMPARE(memory->text(), QStringLiteral("12"));
   QTRY_COMPARE(formula->toPlainText(), QStringLiteral("6"));
   QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
-  QTRY_COMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("12"));
+  auto* result = control<QLineEdit>("?RESULT");
+  QTRY_COMPARE(result->text(), QStringLiteral("12"));
+  QTest::keyClick(&window, Qt::Key_Dollar, Qt::AltModifier);
+  QTRY_COMPARE(result->text(), QStringLiteral("$12.00"));
+  QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
+  QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+  QTRY_VERIFY(result->text().endsWith(QStringLiteral("1801")));
   QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
   QTRY_COMPARE(memory->text(), QString());
   QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
