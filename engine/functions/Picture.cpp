@@ -1,5 +1,6 @@
 #include "engine/functions/Picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/functions/LocaleTime.h"
@@ -86,9 +87,8 @@ char ShownPoint(char c) {
 }
 
 void AddCells(PictureDescriptor& picture, int count, CellRole role, char fill, char shown = ' ') {
-  for (int i = 0; i < count; ++i) {
-    picture.cells.push_back(PictureCell{role, fill, shown});
-  }
+  picture.cells.insert(picture.cells.end(), static_cast<std::size_t>(std::max(count, 0)),
+                       PictureCell{role, fill, shown});
 }
 
 void AddText(PictureDescriptor& picture, const std::string& text, CellRole role) {
