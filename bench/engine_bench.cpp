@@ -98,18 +98,19 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-28s %12s %12s %8s\n", "formula", "Zorvik ns", "muparser ns", "ratio");
+  // Formula names up to 32 characters keep the columns aligned.
+  std::printf("\n%-32s %12s %12s %8s\n", "formula", "Zorvik ns", "muparser ns", "ratio");
   for (const Pair& pair : kPairs) {
     double zorvik = reporter.Nanoseconds(std::string("Zorvik/") + pair.zorvik);
     double muparser = reporter.Nanoseconds(std::string("muparser/") + pair.zorvik);
     if (zorvik < 0 || muparser <= 0)
       continue;
-    std::printf("%-28s %12.1f %12.1f %8.2f\n", pair.zorvik, zorvik, muparser, zorvik / muparser);
+    std::printf("%-32s %12.1f %12.1f %8.2f\n", pair.zorvik, zorvik, muparser, zorvik / muparser);
   }
   for (const char* formula : kFunctionFormulas) {
     double zorvik = reporter.Nanoseconds(std::string("Zorvik/") + formula);
     if (zorvik >= 0)
-      std::printf("%-36s %12.1f\n", formula, zorvik);
+      std::printf("%-32s %12.1f\n", formula, zorvik);
   }
   benchmark::Shutdown();
   return 0;
