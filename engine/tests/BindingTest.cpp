@@ -80,6 +80,8 @@ TEST_F(EngineBindingTest, OpaqueLevelHidesLowerBindingsButHasBuiltins) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.OpenLevel(false);
   ExpectErrors({{"One", 1011, "BIND has not been called for One"}});
+  engine_.Unbind("One");  // not visible, so not removed
+  EXPECT_EQ(engine_.ErrorCode(), 1011);
   ExpectResults({{"ABS(-1) OR 0", "1"}});
   engine_.BindVariable("Two", {StorageType::Real64, &two_});
   ExpectResults({{"Two", "2"}});
