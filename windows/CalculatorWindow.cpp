@@ -393,9 +393,17 @@ void CalculatorWindow::openWindow() {
     SetCheckIcon(*check, value, false, theme);
   }
 
+  // The saved placement goes on while the window is still hidden: a window
+  // manager takes a move that comes before it has framed the window as the
+  // position of the inside, which would shift the window by its frame at
+  // every start. Centring and bringing it onto the desktop need the frame.
+  const bool placed = restorePlacement();
   ShowThemed();
   opened_ = true;
-  restorePlacement();
+  if (placed)
+    MoveOntoDesktop(*this);
+  else
+    centreOnScreen();
   showFields();
   refresh();
   formula_->setFocus();
@@ -594,12 +602,15 @@ void CalculatorWindow::done(int result) {
   ThemedWindow::done(result);
 }
 
-void CalculatorWindow::restorePlacement() {
+bool CalculatorWindow::restorePlacement() {
   const std::string_view section = settings::kCalculatorSection;
-  if (settings::HasSavedPosition(placement_, section)) {
-    RestoreWindowPlacement(*this, placement_, section, true);
-    return;
-  }
+  if (!settings::HasSavedPosition(placement_, section))
+    return false;
+  RestoreWindowPlacement(*this, placement_, section, true);
+  return true;
+}
+
+void CalculatorWindow::centreOnScreen() {
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());

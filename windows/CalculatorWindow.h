@@ -119,7 +119,10 @@ class CalculatorWindow : public ThemedWindow {
   // Keys that belong to the whole window: "=" and Alt with keypad plus.
   bool handleWindowKey(const QKeyEvent& event);
 
-  void restorePlacement();
+  // Applies the saved placement; false when the section has neither "XPos"
+  // nor "Maximize", and the window is to be centred instead.
+  bool restorePlacement();
+  void centreOnScreen();
   void savePlacement();
   std::vector<QWidget*> alternateTextControls() const;
 
