@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -138,24 +139,34 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
   return name;
 }
 
-// Mapped top-level windows titled `title`.
-std::vector<xcb_window_t> ShownWindows(xcb_connection_t* connection, const char* title) {
-  std::vector<xcb_window_t> found;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+// Mapped windows titled `title` under `parent`, down to `depth` levels (a
+// window manager puts each top-level window inside a frame window).
+void FindShownWindows(xcb_connection_t* connection, xcb_window_t parent, const char* title,
+                      int depth, std::vector<xcb_window_t>& found) {
   xcb_query_tree_reply_t* tree =
-      xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
   if (tree == nullptr)
-    return found;
+    return;
   const xcb_window_t* children = xcb_query_tree_children(tree);
   for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, children[i]), nullptr);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
-    if (viewable && WindowName(connection, children[i]) == title)
+    if (!viewable)
+      continue;
+    if (WindowName(connection, children[i]) == title)
       found.push_back(children[i]);
+    else if (depth > 1)
+      FindShownWindows(connection, children[i], title, depth - 1, found);
   }
   std::free(tree);
+}
+
+std::vector<xcb_window_t> ShownWindows(xcb_connection_t* connection, const char* title) {
+  std::vector<xcb_window_t> found;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  FindShownWindows(connection, screen->root, title, 2, found);
   return found;
 }
 
@@ -201,6 +212,50 @@ class EndToEndTest : public ::testing::Test {
     fs::remove_all(scratch_, ignored);
   }
 
+  std::vector<std::string> Environment(const std::string& display) const {
+    return {"DISPLAY=" + display,
+            "QT_QPA_PLATFORM=xcb",
+            "LC_ALL=C.UTF-8",
+            "HOME=" + scratch_.string(),
+            "XDG_RUNTIME_DIR=" + runtime_.string(),
+            "PATH=/usr/bin:/bin"};
+  }
+
+  // Starts the program, waits until the token file exists (the splash has
+  // closed and the store opened) and a window with the calculator's title
+  // shows, calls `whileShown` once, then closes every window with that title
+  // (a close request that reaches a late splash only closes it sooner) until
+  // the program ends. The exit code, or nothing when it did not end.
+  std::optional<int> RunAndClose(const std::string& display,
+                                 const std::function<void()>& whileShown, bool& calculatorSeen) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+      xcb_disconnect(connection);
+      return std::nullopt;
+    }
+    program_ = Start((install_ / "Zorv").string(), {}, install_.string(), Environment(display));
+    std::optional<int> exitCode;
+    calculatorSeen = false;
+    const auto deadline = Clock::now() + 60s;
+    while (program_ > 0 && !exitCode && Clock::now() < deadline) {
+      const std::vector<xcb_window_t> shown = fs::exists(install_ / "Formulas.ktb")
+                                                  ? ShownWindows(connection, kTitle)
+                                                  : std::vector<xcb_window_t>{};
+      if (!shown.empty() && !calculatorSeen) {
+        calculatorSeen = true;
+        whileShown();
+        EXPECT_EQ(ShownWindows(connection, kTitle).size(), shown.size());
+      }
+      for (xcb_window_t window : shown)
+        SendCloseRequest(connection, window);
+      exitCode = WaitFor(program_, 200ms);
+    }
+    xcb_disconnect(connection);
+    if (exitCode)
+      program_ = -1;
+    return exitCode;
+  }
+
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
 };
@@ -210,44 +265,20 @@ TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
 
-  xcb_connection_t* connection = xcb_connect(server.display().c_str(), nullptr);
-  ASSERT_EQ(xcb_connection_has_error(connection), 0);
-
-  // The token file exists once the splash has closed and the store opened;
-  // then close every window with the calculator's title until the program
-  // ends (a close request that reaches a late splash only closes it sooner).
-  const std::vector<std::string> environment = {"DISPLAY=" + server.display(),
-                                                "QT_QPA_PLATFORM=xcb",
-                                                "LC_ALL=C.UTF-8",
-                                                "HOME=" + scratch_.string(),
-                                                "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                                "PATH=/usr/bin:/bin"};
-  program_ = Start((install_ / "Zorv").string(), {}, install_.string(), environment);
-  ASSERT_GT(program_, 0);
-  std::optional<int> exitCode;
+  // While the first copy runs, a second one ends at once, silently.
   std::optional<int> secondCopyExit;
   bool calculatorSeen = false;
-  const auto deadline = Clock::now() + 60s;
-  while (!exitCode && Clock::now() < deadline) {
-    const std::vector<xcb_window_t> shown = fs::exists(install_ / "Formulas.ktb")
-                                                ? ShownWindows(connection, kTitle)
-                                                : std::vector<xcb_window_t>{};
-    if (!shown.empty() && !calculatorSeen) {
-      // While the first copy runs, a second one ends at once, silently.
-      calculatorSeen = true;
-      const pid_t second = Start((install_ / "Zorv").string(), {}, install_.string(), environment);
-      secondCopyExit = WaitFor(second, 20s);
-      if (!secondCopyExit)
-        Stop(second);
-      EXPECT_EQ(ShownWindows(connection, kTitle).size(), shown.size());
-    }
-    for (xcb_window_t window : shown)
-      SendCloseRequest(connection, window);
-    exitCode = WaitFor(program_, 200ms);
-  }
-  xcb_disconnect(connection);
+  const std::optional<int> exitCode = RunAndClose(
+      server.display(),
+      [&] {
+        const pid_t second = Start((install_ / "Zorv").string(), {}, install_.string(),
+                                   Environment(server.display()));
+        secondCopyExit = WaitFor(second, 20s);
+        if (!secondCopyExit)
+          Stop(second);
+      },
+      calculatorSeen);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
-  program_ = -1;
   EXPECT_TRUE(calculatorSeen);
   EXPECT_EQ(*exitCode, 0);
   EXPECT_EQ(secondCopyExit, std::optional<int>(0));
@@ -264,6 +295,33 @@ TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(store.TokenCount(), 55);
   store.Close();
+}
+
+// A window manager frames the window; the placement saved at the end is the
+// one the program started with, so the window stays where the user left it.
+TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
+  if (!fs::exists("/usr/bin/twm"))
+    GTEST_SKIP() << "twm is not installed";
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const pid_t manager = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server.display(), "LC_ALL=C"});
+  ASSERT_GT(manager, 0);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(WaitFor(manager, 10ms).has_value()) << "twm did not start";
+
+  const std::string placed =
+      "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=120\nYPos=90\n"
+      "Width=440\nHeight=360\n";
+  std::ofstream(install_ / "Zorv.ini") << placed;
+  bool calculatorSeen = false;
+  const std::optional<int> exitCode = RunAndClose(
+      server.display(), [] {}, calculatorSeen);
+  Stop(manager);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+  EXPECT_TRUE(calculatorSeen);
+  EXPECT_EQ(*exitCode, 0);
+  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  EXPECT_EQ(ini.substr(0, placed.size()), placed) << ini;
 }
 
 }  // namespace
