@@ -424,6 +424,20 @@ void CalculatorWindowTest::editMenuActsOnTheWholeFormula() {
   QCOMPARE(items.join(QLatin1Char('|')), QStringLiteral("Cut|Copy|Paste|Delete|Select All"));
   auto trigger = [menu](int index) { menu->actions().at(index)->trigger(); };
 
+  // The right mouse button on the formula box opens this menu, not the
+  // box's own; the box has the focus once it closed.
+  bool menuShown = false;
+  QTimer::singleShot(0, this, [&menuShown, menu] {
+    menuShown = QApplication::activePopupWidget() == menu;
+    menu->close();
+  });
+  control<QWidget>("?STO")->setFocus();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                               formula->viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(formula->viewport(), &rightClick);
+  QVERIFY(menuShown);
+  QCOMPARE(window.focusWidget(), formula);
+
   formula->setPlainText(QStringLiteral("1+2+3"));
   QTextCursor cursor = formula->textCursor();
   cursor.setPosition(1);
