@@ -79,6 +79,19 @@ void FitButton(QAbstractButton& button, const QFont& windowFont, int widthUnits,
                       qMax(wanted.height(), metrics.height() + 6));
 }
 
+// What the user typed into an entry, as the core keeps it; characters
+// outside Latin-1 show as the '?' they became.
+std::string TakeLatin1Text(QLineEdit& box, const QString& typed) {
+  std::string text = ToLatin1(typed);
+  const QString shown = ToQString(text);
+  if (shown != typed) {
+    const int caret = box.cursorPosition();
+    box.setText(shown);
+    box.setCursorPosition(qMin(caret, static_cast<int>(shown.size())));
+  }
+  return text;
+}
+
 template <typename Button>
 Button* MakeButton(QWidget* parent, const char* name, const char* text, const QString& toolTip) {
   auto* button = new Button(parent);
@@ -235,9 +248,9 @@ void CalculatorWindow::buildControls() {
   formula_->setMinimumSize(SizeFromDialogUnits(windowFont, 100, 60));
 
   connect(result_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { state_.SetResult(ToLatin1(text)); });
+          [this](const QString& text) { state_.SetResult(TakeLatin1Text(*result_, text)); });
   connect(store_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { state_.SetMemory(ToLatin1(text)); });
+          [this](const QString& text) { state_.SetMemory(TakeLatin1Text(*store_, text)); });
   connect(formula_, &QPlainTextEdit::textChanged, this, [this] { takeFormulaFromBox(); });
   connect(formula_, &QWidget::customContextMenuRequested, this, &CalculatorWindow::showEditMenu);
 
@@ -465,20 +478,24 @@ void CalculatorWindow::showFields() {
 void CalculatorWindow::takeFormulaFromBox() {
   if (showingFields_)
     return;
-  QString text = formula_->toPlainText();
-  if (text.size() > static_cast<qsizetype>(calculator::CalculatorState::kFormulaCapacity)) {
-    // Typing or pasting past the box's capacity: the end is cut, the caret
-    // stays where it was as far as the text still reaches.
+  const QString text = formula_->toPlainText();
+  std::string formula = ToLatin1(text);
+  if (formula.size() > calculator::CalculatorState::kFormulaCapacity)
+    formula.resize(calculator::CalculatorState::kFormulaCapacity);
+  const QString shown = ToQString(formula);
+  if (shown != text) {
+    // Typed or pasted past the box's capacity, or characters outside
+    // Latin-1: the box shows what the formula holds (the end cut, '?' in
+    // their place), the caret stays where it was as far as the text reaches.
     const int caret = formula_->textCursor().position();
-    text.truncate(calculator::CalculatorState::kFormulaCapacity);
     showingFields_ = true;
-    formula_->setPlainText(text);
+    formula_->setPlainText(shown);
     QTextCursor cursor = formula_->textCursor();
-    cursor.setPosition(qMin(caret, static_cast<int>(text.size())));
+    cursor.setPosition(qMin(caret, static_cast<int>(shown.size())));
     formula_->setTextCursor(cursor);
     showingFields_ = false;
   }
-  state_.SetFormula(ToLatin1(text));
+  state_.SetFormula(formula);
 }
 
 void CalculatorWindow::compute() {

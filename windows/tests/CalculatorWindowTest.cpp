@@ -373,6 +373,15 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x20AC)),
                       Qt::NoModifier);
   QCOMPARE(std::string(window.state().Result()), std::string("5?"));
+  QCOMPARE(result->text(), QStringLiteral("5?"));
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  formula->clear();
+  QTest::keyClicks(formula, "1+");
+  QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03C0)),
+                      Qt::NoModifier);
+  QTest::keyClick(formula, '2');
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+?2"));
+  QCOMPARE(window.state().Formula(), std::string("1+?2"));
 }
 
 void CalculatorWindowTest::scrollBarAndFontSwitches() {
