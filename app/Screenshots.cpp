@@ -2,6 +2,7 @@
 // themes to <output>/<window>-<theme>.png, offscreen, in a scratch
 // installation directory. Usage: zorv-screenshots <output directory>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -55,7 +56,12 @@ bool ShootCalculator(const std::string& directory, const QDir& output, int theme
   window.findChild<QPushButton*>(QStringLiteral("?STO"))->click();
   formula->setPlainText(QStringLiteral("ROUND(Memory*2, 0.01) {twice the area}"));
   window.findChild<QPushButton*>(QStringLiteral("?OK"))->click();
-  const bool saved = Save(window, output, "calculator", theme);
+  bool saved = Save(window, output, "calculator", theme);
+
+  // The same with both scroll bars, the fixed-pitch font and no token prompts.
+  for (const char* name : {"?LRSCROLL", "?UDSCROLL", "?FIXEDFONT", "?GLO:NOCALCPROMPTS"})
+    window.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+  saved = Save(window, output, "calculator-switches", theme) && saved;
   window.close();
   return saved;
 }
