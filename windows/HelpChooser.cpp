@@ -79,10 +79,13 @@ void HelpChooser::Open() {
   ApplyAlternateFont(*this, theme_);
   // The chooser is shown at once rather than kept hidden while themed.
   ApplyWindowTheme(*this, theme_, defaults_, false);
-  ShowThemed();
+  // The saved place goes on before the window shows: a window manager takes
+  // a move made after it has framed the window as the position of the
+  // inside, which would shift the chooser by its frame at every opening.
   if (placement_ != nullptr) {
     RestoreWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
   }
+  ShowThemed();
   MoveOntoDesktop(*this);
   opened_ = true;
 }
