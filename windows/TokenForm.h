@@ -3,6 +3,7 @@
 // token. Protected (standard) tokens are only ever viewed and are never
 // deleted; the form, not the store, enforces that.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
