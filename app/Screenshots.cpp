@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "windows/CalculatorWindow.h"
+#include "windows/ConfigWindow.h"
 #include "windows/Dialogs.h"
 #include "windows/HelpChooser.h"
 #include "windows/OpenInstalledFile.h"
@@ -85,6 +87,21 @@ bool ShootHelpChooser(settings::SettingsContext& settings, const std::string& di
   return saved;
 }
 
+// Both tabs of the configuration window on the theme of the run.
+bool ShootConfig(settings::SettingsContext& settings, const std::string& directory,
+                 const QDir& output, int theme) {
+  windows::RecordingDocumentOpener documents;
+  SilentMessageSink messages;
+  windows::ConfigWindow config(settings, settings::SettingsFilePath(directory), directory,
+                               documents, messages);
+  config.Open();
+  bool saved = Save(config, output, "config", theme);
+  config.control<QTabWidget>(windows::ConfigWindow::kSheet)->setCurrentIndex(1);
+  saved = Save(config, output, "config-system", theme) && saved;
+  config.control<QAbstractButton>(windows::ConfigWindow::kCancel)->click();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +133,7 @@ int main(int argc, char** argv) {
     ok = ShootCalculator(directory, output, theme) && ok;
     ok = ShootSplash(settings, output, theme) && ok;
     ok = ShootHelpChooser(settings, directory, output, theme) && ok;
+    ok = ShootConfig(settings, directory, output, theme) && ok;
   }
   std::printf("zorv-screenshots: pictures in %s\n", qPrintable(output.absolutePath()));
   return ok ? 0 : 1;

@@ -25,6 +25,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
+#include "windows/ConfigWindow.h"
 #include "windows/DialogUnits.h"
 #include "windows/FrameBox.h"
 #include "windows/HelpChooser.h"
@@ -221,10 +222,8 @@ void CalculatorWindow::buildControls() {
   cancel_->setIcon(LoadIcon("~CLOSE.ICO"));
   cancel_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  // The token browser and the configuration window are not part of the
-  // program yet.
+  // The token browser is not part of the program yet.
   insertToken_->setEnabled(false);
-  setup_->setEnabled(false);
 
   const QFont windowFont = font();
   FitButton(*sto_, windowFont, 28, 19);
@@ -272,6 +271,7 @@ void CalculatorWindow::buildControls() {
   });
   connect(toClipboard_, &QToolButton::clicked, this, &CalculatorWindow::copyResult);
   connect(help_, &QPushButton::clicked, this, &CalculatorWindow::openHelp);
+  connect(setup_, &QToolButton::clicked, this, &CalculatorWindow::openConfiguration);
   connect(cancel_, &QToolButton::clicked, this, &CalculatorWindow::reject);
   connect(lrScrollCheck_, &QCheckBox::clicked, this,
           [this] { flipSwitch(*lrScrollCheck_, lrScroll_, true); });
@@ -525,6 +525,15 @@ void CalculatorWindow::openHelp() {
     chooser.Run();
   }
   refresh();
+}
+
+void CalculatorWindow::openConfiguration() {
+  {
+    ConfigWindow config(settings_, settings::SettingsFilePath(installDirectory_),
+                        platform::CurrentDirectory(), documents_, messages_, this);
+    config.Run();
+  }
+  ReapplyTheme();
 }
 
 void CalculatorWindow::flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter) {

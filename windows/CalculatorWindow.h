@@ -107,6 +107,7 @@ class CalculatorWindow : public ThemedWindow {
   void runOperation(void (*operation)(calculator::CalculatorState&));
   void copyResult();
   void openHelp();
+  void openConfiguration();
   void flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter);
 
   // Edit menu of the formula box, acting on the whole formula.

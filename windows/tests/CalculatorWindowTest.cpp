@@ -25,6 +25,7 @@
 #include "settings/Placement.h"
 #include "settings/SettingsContext.h"
 #include "windows/CalculatorWindow.h"
+#include "windows/ConfigWindow.h"
 #include "windows/Dialogs.h"
 #include "windows/FrameBox.h"
 #include "windows/HelpChooser.h"
@@ -65,6 +66,7 @@ class CalculatorWindowTest : public QObject {
   void helpChooserReportsAMissingManual();
   void insertedTokenLandsAtTheCaret();
   void reappliesTheDefaultThemeAfterTheConfiguration();
+  void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void controlsFollowTheWindowWhenResized();
 
  private:
@@ -196,7 +198,7 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   QCOMPARE(control<QLineEdit>("?STORE")->maxLength(), 30);
   control<QPlainTextEdit>("?FORMULA");
   QVERIFY(!control<QWidget>("?INSERTTOKEN")->isEnabled());
-  QVERIFY(!control<QWidget>("?SETUP")->isEnabled());
+  QVERIFY(control<QWidget>("?SETUP")->isEnabled());
 
   // The splash came and went; the start-up created the data files.
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -586,6 +588,34 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
     const QWidget* text = control<QWidget>(name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
   }
+}
+
+void CalculatorWindowTest::setupKeyOpensTheConfigurationAndTakesItsDefaultTheme() {
+  CalculatorWindow& window = open();
+  bool configSeen = false;
+  QTimer poll;
+  poll.setInterval(5);
+  connect(&poll, &QTimer::timeout, [&configSeen] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* config = qobject_cast<zorv::windows::ConfigWindow*>(widget);
+      if (config != nullptr && config->isVisible() && !configSeen) {
+        configSeen = true;
+        // Green, then OK.
+        config->control<QToolButton>(4)->click();
+        config->control<QToolButton>(zorv::windows::ConfigWindow::kOk)->click();
+      }
+    }
+  });
+  poll.start();
+  QTest::keyClick(&window, Qt::Key_F2);
+  QTRY_VERIFY(configSeen);
+  QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+  poll.stop();
+  QCOMPARE(settings_->defaults.defaultNs, 4);
+  QCOMPARE(settings_->current.id, 4);
+  QCOMPARE(window.wallpaper(), std::string("~Green.bmp"));
+  QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?FORMULA"))->fillColour(),
+           zorv::windows::ToQColor(settings_->current.bg));
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {

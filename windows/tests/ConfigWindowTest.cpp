@@ -1,0 +1,482 @@
+// The configuration window driven offscreen over a settings file in a
+// temporary directory: theme switching, the colour, font and file dialogs,
+// the check boxes that reset the theme, OK and Cancel.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "settings/Settings.h"
+#include "settings/SettingsContext.h"
+#include "windows/ConfigWindow.h"
+#include "windows/Dialogs.h"
+#include "windows/FrameBox.h"
+#include "windows/HelpChooser.h"
+#include "windows/Latin1Text.h"
+#include "windows/OpenInstalledFile.h"
+#include "windows/Theme.h"
+#include "windows/ThemedCheckBox.h"
+
+using zorv::settings::ThemeRecord;
+using zorv::windows::ConfigWindow;
+
+namespace {
+
+std::string Latin1(const QString& text) {
+  return zorv::windows::ToLatin1(text);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+class ConfigWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void opensOnTheDefaultTheme();
+  void describesFontStyles();
+  void keepsWallpaperPathsRelativeToTheCurrentDirectory();
+  void ctrlKeysSwitchThemesAndKeepTheirEdits();
+  void cancelReloadsTheFile();
+  void okMakesTheThemeOnShowTheDefault();
+  void useDefaultColorsDisablesTheColorsGroup();
+  void swatchesOpenTheColourDialog();
+  void fontDialogsChangeTheFontsAndTheirSamples();
+  void imageChoosersAreOffWhileTheDefaultIsUsed();
+  void sizeBoxesKeepTheirRanges();
+  void editMenuActsOnTheControlsValue();
+  void helpOpensTheChooserWithInitialSettings();
+
+ private:
+  ConfigWindow& open();
+  template <typename T = QWidget>
+  T* control(int number) const {
+    T* found = window_->control<T>(number);
+    if (found == nullptr)
+      qFatal("control %d missing", number);
+    return found;
+  }
+  std::string settingsPath() const {
+    return zorv::settings::SettingsFilePath(Latin1(directory_->path()));
+  }
+  std::string directory() const { return Latin1(directory_->path()); }
+  ThemeRecord themeAt(int position) const {
+    ThemeRecord theme;
+    settings_->themes.Get(position, theme);
+    return theme;
+  }
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  QString previousDirectory_;
+  std::unique_ptr<zorv::settings::SettingsContext> settings_;
+  std::unique_ptr<zorv::windows::ScriptedDialogs> dialogs_;
+  zorv::RecordingMessageSink messages_;
+  zorv::windows::RecordingDocumentOpener documents_;
+  std::unique_ptr<ConfigWindow> window_;
+};
+
+void ConfigWindowTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  previousDirectory_ = QDir::currentPath();
+  QDir::setCurrent(directory_->path());
+  settings_ = std::make_unique<zorv::settings::SettingsContext>();
+  dialogs_ = std::make_unique<zorv::windows::ScriptedDialogs>();
+  messages_.messages.clear();
+  documents_.opened.clear();
+  // The calculator loads the settings before the window opens.
+  zorv::settings::LoadSettings(*settings_, settingsPath(), messages_);
+}
+
+void ConfigWindowTest::cleanup() {
+  window_.reset();
+  dialogs_.reset();
+  QDir::setCurrent(previousDirectory_);
+  directory_.reset();
+}
+
+ConfigWindow& ConfigWindowTest::open() {
+  window_ = std::make_unique<ConfigWindow>(*settings_, settingsPath(), directory(), documents_,
+                                           messages_);
+  window_->Open();
+  window_->activateWindow();
+  if (!QTest::qWaitForWindowActive(window_.get()))
+    qWarning("window not active");
+  return *window_;
+}
+
+void ConfigWindowTest::opensOnTheDefaultTheme() {
+  ConfigWindow& window = open();
+  QVERIFY(window.isVisible());
+  QCOMPARE(window.windowName(), std::string("Win:Config"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));
+  QCOMPARE(window.themeOnShow(), 1);
+  QCOMPARE(window.wallpaper(), std::string("~Red.bmp"));
+  QVERIFY(!control<QToolButton>(ConfigWindow::kIcon)->icon().isNull());
+  QCOMPARE(control<QLineEdit>(ConfigWindow::kThemeName)->text(), QStringLiteral("Red"));
+  QCOMPARE(control<QLabel>(10)->text(), QStringLiteral("Theme name:"));
+
+  // The strip shows Red, Orange, Yellow, Green, Blue, Purple.
+  const char* tips[] = {"Red (Ctrl-1)",   "Orange (Ctrl-2)", "Yellow (Ctrl-3)",
+                        "Green (Ctrl-4)", "Blue (Ctrl-5)",   "Purple (Ctrl-6)"};
+  for (int button = 1; button <= 6; ++button) {
+    QCOMPARE(control(button)->toolTip(), QString::fromLatin1(tips[button - 1]));
+  }
+  struct Expected {
+    int number;
+    const char* name;
+    const char* toolTip;
+  };
+  const Expected controls[] = {
+      {ConfigWindow::kHelp, "?HELP", "help file\n(F10 Key)"},
+      {ConfigWindow::kOk, "?OK", "Save new settings\n(Alt O)"},
+      {ConfigWindow::kCancel, "?CANCEL", "Cancel\n(Alt C)"},
+      {ConfigWindow::kTileWallpaper, "?TILEWALLPAPER",
+       "Wallpapers will be tiled\ninstead of stretched for this drawer\nif checked."},
+      {ConfigWindow::kBgSwatch, "?BG", "Formula background color"},
+  };
+  for (const Expected& expected : controls) {
+    QCOMPARE(control(expected.number)->objectName(), QString::fromLatin1(expected.name));
+    QCOMPARE(control(expected.number)->toolTip(), QString::fromLatin1(expected.toolTip));
+  }
+  auto* sheet = control<QTabWidget>(ConfigWindow::kSheet);
+  QCOMPARE(sheet->tabText(0), QStringLiteral(" &1 Themes"));
+  QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults"));
+  // The fonts show their names in themselves, with their styles below.
+  QCOMPARE(control<QLabel>(ConfigWindow::kFontName)->text(), QStringLiteral("Arial"));
+  QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Regular"));
+  QCOMPARE(control<QLabel>(ConfigWindow::kFixedFontName)->font().family(),
+           QStringLiteral("Courier New"));
+  QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(ConfigWindow::kBgSwatch)),
+           zorv::windows::ToQColor(11908607));
+  // The colours group is off while the theme uses its built-in colours.
+  QVERIFY(!control(ConfigWindow::kColours)->isEnabled());
+}
+
+void ConfigWindowTest::describesFontStyles() {
+  const std::pair<int, const char*> cases[] = {
+      {400, "Regular"},
+      {400 + 4096, "Regular ,Italic"},
+      {700 + 8192, "Bold ,Underline"},
+      {100 + 16384, "Thin ,Strikeout"},
+      {400 + 4096 + 8192, "Regular ,Italic Underline"},
+      {700 + 4096 + 16384, "Bold ,Italic Strikeout"},
+      {400 + 8192 + 16384, "Regular"},
+      {500 + 4096, " ,Italic"},
+      {0, ""},
+  };
+  for (auto [style, text] : cases) {
+    QCOMPARE(zorv::windows::FontStyleDescription(style), std::string(text));
+  }
+}
+
+void ConfigWindowTest::keepsWallpaperPathsRelativeToTheCurrentDirectory() {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/apps/calc/walls/a.bmp", "/apps/calc", "./walls/a.bmp"},
+      {"  /apps/calc/a.bmp ", "/apps/calc/", "./a.bmp"},
+      {"/apps/calc", "/apps/calc", "./"},
+      {"/pics/b.bmp", "/apps/calc", "/pics/b.bmp"},
+      {"/apps/calc2/b.bmp", "/apps/calc", "/apps/calc2/b.bmp"},
+      {"./walls/c.bmp", "/apps/calc", "./walls/c.bmp"},
+      {"walls/c.bmp", "/apps/calc", "walls/c.bmp"},
+      {"", "/apps/calc", ""},
+  };
+  for (auto [path, directory, expected] : cases) {
+    QCOMPARE(zorv::windows::RelativeWallpaperPath(path, directory), std::string(expected));
+  }
+}
+
+void ConfigWindowTest::ctrlKeysSwitchThemesAndKeepTheirEdits() {
+  ConfigWindow& window = open();
+  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  name->setText(QStringLiteral("Crimson"));
+
+  // A key presses its button with an animated click, a moment later.
+  QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+  QTRY_COMPARE(window.themeOnShow(), 2);
+  QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Yellow -"));
+  QCOMPARE(window.wallpaper(), std::string("~Yellow.bmp"));
+  QCOMPARE(themeAt(1).nname, std::string("Crimson"));
+  name->setText(QStringLiteral("Lemon"));
+
+  QTest::mouseClick(control(1), Qt::LeftButton);
+  QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Crimson -"));
+  QCOMPARE(themeAt(2).nname, std::string("Lemon"));
+  QCOMPARE(control(1)->toolTip(), QStringLiteral("Crimson (Ctrl-1)"));
+  QCOMPARE(control(3)->toolTip(), QStringLiteral("Lemon (Ctrl-3)"));
+}
+
+void ConfigWindowTest::cancelReloadsTheFile() {
+  const std::string before = ReadFile(settingsPath());
+  ConfigWindow& window = open();
+  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Crimson"));
+  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(7);
+  QTest::mouseClick(control(4), Qt::LeftButton);
+  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Lime"));
+
+  QTest::mouseClick(control(ConfigWindow::kCancel), Qt::LeftButton);
+  QVERIFY(!window.isVisible());
+  QCOMPARE(window.result(), int(QDialog::Rejected));
+  QCOMPARE(ReadFile(settingsPath()), before);
+  QCOMPARE(themeAt(1).nname, std::string("Red"));
+  QCOMPARE(themeAt(4).nname, std::string("Green"));
+  QCOMPARE(settings_->defaults.mouseWheel, 1);
+  QCOMPARE(settings_->defaults.defaultNs, 1);
+  QCOMPARE(settings_->current.id, 1);
+  QVERIFY(messages_.messages.empty());
+}
+
+void ConfigWindowTest::okMakesTheThemeOnShowTheDefault() {
+  ConfigWindow& window = open();
+  QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
+  QTRY_COMPARE(window.themeOnShow(), 4);
+  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(5);
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(!window.isVisible());
+  QCOMPARE(window.result(), int(QDialog::Accepted));
+
+  QCOMPARE(settings_->defaults.defaultNs, 4);
+  QCOMPARE(settings_->current.id, 4);
+  QCOMPARE(settings_->current.wallpaper, std::string("~Green.bmp"));
+  const std::string file = ReadFile(settingsPath());
+  QVERIFY(file.find("<defaultns>4</defaultns>") != std::string::npos);
+  QVERIFY(file.find("<mousewheel>5</mousewheel>") != std::string::npos);
+  // OK writes the names the themes are shown with.
+  QVERIFY(file.find("<nname>Green</nname>") != std::string::npos);
+  QVERIFY(messages_.messages.empty());
+}
+
+void ConfigWindowTest::useDefaultColorsDisablesTheColorsGroup() {
+  ThemeRecord red = themeAt(1);
+  red.useDefaultColors = 0;
+  red.bg = 0x123456;
+  red.fg = 0x00FF00;
+  QVERIFY(settings_->themes.Put(1, red));
+  zorv::settings::FetchTheme(*settings_, 1);
+  open();
+  auto* group = control(ConfigWindow::kColours);
+  auto* check = control<zorv::windows::ThemedCheckBox>(ConfigWindow::kUseDefaultColours);
+  auto* bg = control<QToolButton>(ConfigWindow::kBgSwatch);
+  auto* fg = control<QToolButton>(ConfigWindow::kFgSwatch);
+  QVERIFY(group->isEnabled());
+  QCOMPARE(ConfigWindow::SwatchColour(*bg), zorv::windows::ToQColor(0x123456));
+
+  QTest::mouseClick(check, Qt::LeftButton);
+  QVERIFY(!group->isEnabled());
+  QVERIFY(check->showsOnIcon());
+  QCOMPARE(ConfigWindow::SwatchColour(*bg), zorv::windows::ToQColor(11908607));
+  QCOMPARE(ConfigWindow::SwatchColour(*fg), QColor(Qt::black));
+  QCOMPARE(themeAt(1).useDefaultColors, 1);
+
+  // Unticking keeps the built-in colours until the user changes them.
+  QTest::mouseClick(check, Qt::LeftButton);
+  QVERIFY(group->isEnabled());
+  QVERIFY(!check->showsOnIcon());
+  QCOMPARE(themeAt(1).useDefaultColors, 0);
+  QCOMPARE(ConfigWindow::SwatchColour(*bg), zorv::windows::ToQColor(11908607));
+}
+
+void ConfigWindowTest::swatchesOpenTheColourDialog() {
+  ThemeRecord red = themeAt(1);
+  red.useDefaultColors = 0;
+  QVERIFY(settings_->themes.Put(1, red));
+  zorv::settings::FetchTheme(*settings_, 1);
+  open();
+  struct Case {
+    int swatch;
+    const char* title;
+    zorv::Colour ThemeRecord::*field;
+  };
+  const Case cases[] = {
+      {ConfigWindow::kRevTextSwatch, "Select alternate text color", &ThemeRecord::revText},
+      {ConfigWindow::kFgSwatch, "Select foreground color", &ThemeRecord::fg},
+      {ConfigWindow::kBgSwatch, "Select background color", &ThemeRecord::bg},
+      {ConfigWindow::kBorderSwatch, "Select border color", &ThemeRecord::border},
+      {ConfigWindow::kBrowseGridFSwatch, "Select browse grid/headers foreground color",
+       &ThemeRecord::browseGridF},
+      {ConfigWindow::kBrowseGridSwatch, "Select browse grid/headers background color",
+       &ThemeRecord::browseGrid},
+  };
+  zorv::Colour colour = 0x102030;
+  for (const Case& test : cases) {
+    const QByteArray label = QByteArray(test.title);
+    dialogs_->script().clear();
+    ++colour;
+    // Cancel changes nothing; OK stores the colour and shows it.
+    const ThemeRecord before = themeAt(1);
+    dialogs_->script().answerNextColour(std::nullopt);
+    QTest::mouseClick(control(test.swatch), Qt::LeftButton);
+    QVERIFY2(themeAt(1) == before, label);
+    dialogs_->script().answerNextColour(colour);
+    QTest::mouseClick(control(test.swatch), Qt::LeftButton);
+    QVERIFY2(themeAt(1).*test.field == colour, label);
+    QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(test.swatch)),
+             zorv::windows::ToQColor(colour));
+    QCOMPARE(dialogs_->shown().size(), std::size_t{2});
+    QCOMPARE(dialogs_->shown()[1].title, std::string(test.title));
+  }
+  // The edit fields and the boxes take the background colour.
+  QCOMPARE(zorv::windows::FrameBox::Of(*control(ConfigWindow::kThemeName))->fillColour(),
+           zorv::windows::ToQColor(themeAt(1).bg));
+}
+
+void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
+  open();
+  dialogs_->script().answerNextFont(zorv::windows::FontChoice{
+      "A typeface with a name far longer than thirty-one", 12, 700 + 4096});
+  QTest::mouseClick(control(ConfigWindow::kFontLookup), Qt::LeftButton);
+  QCOMPARE(dialogs_->shown().back().title, std::string("Choose note display font"));
+  const ThemeRecord& theme = settings_->current;
+  QCOMPARE(theme.fontName, std::string("A typeface with a name far long"));
+  QCOMPARE(theme.fontSize, 12);
+  QCOMPARE(control<QSpinBox>(ConfigWindow::kFontSize)->value(), 12);
+  QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Bold ,Italic"));
+  QVERIFY(control(ConfigWindow::kFontName)->font().italic());
+
+  dialogs_->script().answerNextFont(zorv::windows::FontChoice{"DejaVu Sans Mono", 9, 400 + 8192});
+  QTest::mouseClick(control(ConfigWindow::kFixedFontLookup), Qt::LeftButton);
+  QCOMPARE(theme.ffontName, std::string("DejaVu Sans Mono"));
+  QCOMPARE(control<QLabel>(ConfigWindow::kFixedFontStyle)->text(),
+           QStringLiteral("Regular ,Underline"));
+  // A size typed into the box changes the sample at once.
+  control<QSpinBox>(ConfigWindow::kFixedFontSize)->setValue(14);
+  QCOMPARE(theme.ffontSize, 14);
+  QCOMPARE(control(ConfigWindow::kFixedFontName)->font().pointSize(), 14);
+
+  dialogs_->script().answerNextFont(std::nullopt);
+  QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
+  QCOMPARE(dialogs_->shown().back().title, std::string("Choose list font"));
+  QCOMPARE(settings_->defaults.lNoteFontName, std::string("Arial"));
+  dialogs_->script().answerNextFont(zorv::windows::FontChoice{"Liberation Serif", 11, 700});
+  QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
+  QCOMPARE(settings_->defaults.lNoteFontName, std::string("Liberation Serif"));
+  QCOMPARE(settings_->defaults.lNoteFontSize, 11);
+  QCOMPARE(control<QLabel>(ConfigWindow::kListFontStyle)->text(), QStringLiteral("Bold"));
+  QCOMPARE(control(ConfigWindow::kListFontName)->font().pointSize(), 11);
+}
+
+void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
+  ConfigWindow& window = open();
+  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
+  QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
+  QVERIFY(dialogs_->shown().empty());
+
+  QTest::mouseClick(control(ConfigWindow::kDefaultWallpaper), Qt::LeftButton);
+  QCOMPARE(themeAt(1).defaultWallpaper, 0);
+  dialogs_->script().answerNextFile(directory() + "/walls/a.bmp");
+  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
+  QCOMPARE(dialogs_->shown().back().title, std::string("Select Wallpaper"));
+  QCOMPARE(settings_->current.wallpaper, std::string("./walls/a.bmp"));
+  QCOMPARE(window.wallpaper(), std::string("./walls/a.bmp"));
+  // A cancelled chooser leaves the field blank.
+  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
+  QCOMPARE(settings_->current.wallpaper, std::string());
+
+  QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
+  dialogs_->script().answerNextFile(std::string("/pics/mine.ico"));
+  QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
+  QCOMPARE(dialogs_->shown().back().title, std::string("Select the normal icon"));
+  QCOMPARE(settings_->current.icon, std::string("/pics/mine.ico"));
+  // Ticking the box again brings the theme's own icon back.
+  QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
+  QCOMPARE(settings_->current.icon, std::string("~NotePin.ico"));
+}
+
+void ConfigWindowTest::sizeBoxesKeepTheirRanges() {
+  ThemeRecord red = themeAt(1);
+  red.fontSize = 30;
+  red.ffontSize = 2;
+  QVERIFY(settings_->themes.Put(1, red));
+  zorv::settings::FetchTheme(*settings_, 1);
+  settings_->defaults.lNoteFontSize = 15;
+  open();
+  QCOMPARE(control<QSpinBox>(ConfigWindow::kFontSize)->value(), 16);
+  QCOMPARE(control<QSpinBox>(ConfigWindow::kFixedFontSize)->value(), 6);
+  QCOMPARE(control<QSpinBox>(ConfigWindow::kListFontSize)->value(), 14);
+  QCOMPARE(settings_->current.fontSize, 16);
+  QCOMPARE(settings_->defaults.lNoteFontSize, 14);
+}
+
+void ConfigWindowTest::editMenuActsOnTheControlsValue() {
+  open();
+  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  const auto run = [this](QWidget* target, const char* action) {
+    emit target->customContextMenuRequested(QPoint(2, 2));
+    QMenu* menu = nullptr;
+    for (QMenu* shown : window_->findChildren<QMenu*>(QStringLiteral("EditMenu")))
+      if (shown->isVisible())
+        menu = shown;
+    QVERIFY(menu != nullptr);
+    for (QAction* item : menu->actions())
+      if (item->text() == QString::fromLatin1(action))
+        item->trigger();
+    menu->close();
+  };
+  run(name, "Copy");
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Red"));
+  run(name, "Cut");
+  QCOMPARE(name->text(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("Scarlet"));
+  run(name, "Paste");
+  QCOMPARE(name->text(), QStringLiteral("Scarlet"));
+  run(name, "Delete");
+  QCOMPARE(name->text(), QString());
+
+  auto* size = control<QSpinBox>(ConfigWindow::kFontSize);
+  QApplication::clipboard()->setText(QStringLiteral("12"));
+  run(size->findChild<QLineEdit*>(), "Paste");
+  QCOMPARE(size->value(), 12);
+  QCOMPARE(settings_->current.fontSize, 12);
+}
+
+void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
+  ConfigWindow& window = open();
+  bool chooserSeen = false;
+  std::string chooserWallpaper = "unseen";
+  QTimer poll;
+  poll.setInterval(5);
+  connect(&poll, &QTimer::timeout, [&chooserSeen, &chooserWallpaper] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(widget);
+      if (chooser != nullptr && chooser->isVisible()) {
+        chooserSeen = true;
+        chooserWallpaper = chooser->wallpaper();
+        chooser->cancelButton()->click();
+      }
+    }
+  });
+  poll.start();
+  QTest::keyClick(&window, Qt::Key_F10);
+  QTRY_VERIFY(chooserSeen);
+  poll.stop();
+  // A window of a thread of its own would see no loaded theme.
+  QCOMPARE(chooserWallpaper, std::string());
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QVERIFY(window.isVisible());
+  QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));
+}
+
+QTEST_MAIN(ConfigWindowTest)
+#include "ConfigWindowTest.moc"
