@@ -81,6 +81,8 @@ class CategoryBrowser : public ThemedWindow {
   void insertCategory();
   void changeHighlighted();
   void deleteHighlighted();
+  // A click on a column heading.
+  void sortByColumn(int column);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

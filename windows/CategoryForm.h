@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 namespace zorv::platform {
@@ -75,6 +76,9 @@ class CategoryForm : public ThemedWindow {
   ThemedCheckBox* aloneCheck() const { return alone_; }
   QToolButton* okButton() const { return ok_; }
   QToolButton* cancelButton() const { return cancel_; }
+  // The name entry's right-button menu ("Cut", "Copy", "Paste", "Delete",
+  // "Select All"), each acting on the whole field.
+  QMenu* nameMenu() const { return nameMenu_; }
 
   // The actions of the controls.
   void chooseForeground();
@@ -93,6 +97,7 @@ class CategoryForm : public ThemedWindow {
   void takeFields();
   void refresh();
   void restoreFromLastSaved(QObject* field);
+  void buildNameMenu();
 
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
@@ -109,6 +114,7 @@ class CategoryForm : public ThemedWindow {
   ThemedCheckBox* alone_;
   QToolButton* ok_;
   QToolButton* cancel_;
+  QMenu* nameMenu_;
 };
 
 }  // namespace zorv::windows
