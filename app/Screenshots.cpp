@@ -20,12 +20,15 @@
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
+#include "tokens/StandardTokens.h"
+#include "tokens/TokenStore.h"
 #include "windows/CalculatorWindow.h"
 #include "windows/ConfigWindow.h"
 #include "windows/Dialogs.h"
 #include "windows/HelpChooser.h"
 #include "windows/OpenInstalledFile.h"
 #include "windows/SplashWindow.h"
+#include "windows/TokenForm.h"
 
 namespace {
 
@@ -102,6 +105,47 @@ bool ShootConfig(settings::SettingsContext& settings, const std::string& directo
   return saved;
 }
 
+// The token form: a standard token (viewed only) and a new token in a
+// coloured category with both scroll bars.
+bool ShootTokenForm(settings::SettingsContext& settings, const std::string& directory,
+                    const QDir& output, int theme) {
+  SilentMessageSink quiet;
+  tokens::TokenStore store;
+  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+    return false;
+  tokens::SeedStandardTokens(store, quiet);
+  bool saved = true;
+  for (const tokens::TokenRow& row : store.TokensInCategoryOrder()) {
+    if (row.token.name != "Pi")
+      continue;
+    store.CurrentToken() = row.token;
+    windows::TokenForm view(store, settings.current, settings.defaults, nullptr,
+                            windows::TokenRequest::Change);
+    view.Open();
+    saved = Save(view, output, "token-form-view", theme);
+    view.reject();
+  }
+  store.PrimeToken();
+  tokens::TokenRecord& token = store.CurrentToken();
+  for (const tokens::CategoryRecord& category : store.ListedCategories()) {
+    if (category.sysId != tokens::kNoCategoryId && token.category == 0)
+      token.category = category.sysId;
+  }
+  token.name = "Circle area";
+  token.description = "Area of a circle from its radius";
+  token.token = "Pi * [NRadius of the circle]^2\r\n{the area in square units}";
+  token.leftArrow = 0;
+  token.lrScroll = 1;
+  token.udScroll = 1;
+  windows::TokenForm form(store, settings.current, settings.defaults, nullptr,
+                          windows::TokenRequest::Insert);
+  form.Open();
+  saved = Save(form, output, "token-form", theme) && saved;
+  form.reject();
+  store.Close();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +177,7 @@ int main(int argc, char** argv) {
     ok = ShootCalculator(directory, output, theme) && ok;
     ok = ShootSplash(settings, output, theme) && ok;
     ok = ShootHelpChooser(settings, directory, output, theme) && ok;
+    ok = ShootTokenForm(settings, directory, output, theme) && ok;
     ok = ShootConfig(settings, directory, output, theme) && ok;
   }
   std::printf("zorv-screenshots: pictures in %s\n", qPrintable(output.absolutePath()));

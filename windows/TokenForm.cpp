@@ -308,6 +308,7 @@ void TokenForm::buildControls() {
   layout->addWidget(formula_, 5, 0, 1, 2);
   layout->setRowStretch(5, 1);
   auto* scrollRow = new QHBoxLayout;
+  scrollRow->setSpacing(gap.width());
   scrollRow->addStretch(1);
   scrollRow->addWidget(lrScroll_);
   scrollRow->addWidget(udScroll_);
