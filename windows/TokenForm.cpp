@@ -26,6 +26,7 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
+#include "windows/CategoryBrowser.h"
 #include "windows/DialogUnits.h"
 #include "windows/Dialogs.h"
 #include "windows/FrameBox.h"
@@ -199,6 +200,9 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
                      QLatin1Char(')'));
       break;
   }
+  pickCategory_ = [this](QWidget* parent) {
+    return CategoryBrowser::Select(store_, theme_, defaults_, placement_, parent);
+  };
   buildControls();
   loadFields();
   resize(SizeFromDialogUnits(font(), kDefinitionWidth, kDefinitionHeight)

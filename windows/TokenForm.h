@@ -68,7 +68,8 @@ class TokenForm : public ThemedWindow {
   static TokenRequest EffectiveRequest(const tokens::TokenRecord& token, TokenRequest request);
 
   // Replaces the category list used by the category button and by an
-  // unknown category id (tests; the default runs the category browser).
+  // unknown category id (tests); the default runs the category browser for
+  // selection.
   void setCategoryPicker(CategoryPicker picker) { pickCategory_ = std::move(picker); }
 
   // Themes the window, restores its placement and shows it; does not block.

@@ -18,6 +18,8 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
+#include "windows/CategoryBrowser.h"
+#include "windows/CategoryListModel.h"
 #include "windows/Dialogs.h"
 #include "windows/FrameBox.h"
 #include "windows/Theme.h"
@@ -342,6 +344,45 @@ class TokenFormTest : public QObject {
     QCOMPARE(form->categoryIdEntry()->text(), QString("-7"));
     // Typed values survive the trip to the category list.
     QCOMPARE(form->nameEntry()->text(), QString("Typed first"));
+  }
+
+  void categoryButtonRunsTheCategoryBrowser() {
+    StoreFixture fixture;
+    fixture.store.CurrentToken() = fixture.user;
+    TokenForm form(fixture.store, fixture.theme, fixture.defaults, &fixture.placement,
+                   TokenRequest::Change);
+    form.Open();
+    struct Case {
+      const char* pick;  // nullptr: close the list
+      QString shown;
+    };
+    for (const Case& c : {Case{"-- no category --", "-- no category --"},
+                          Case{nullptr, "-- no category --"}, Case{"Geometry", "Geometry"}}) {
+      bool browserSeen = false;
+      QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          auto* browser = qobject_cast<CategoryBrowser*>(window);
+          if (browser == nullptr || !browser->isVisible())
+            continue;
+          browserSeen = true;
+          QCOMPARE(browser->mode(), CategoryBrowseMode::Select);
+          if (c.pick == nullptr) {
+            browser->closeButton()->click();
+            return;
+          }
+          for (int row = 0; row < browser->model().rowCount(); ++row) {
+            if (browser->model().index(row, 1).data().toString() == QLatin1String(c.pick))
+              browser->setCurrentRow(row);
+          }
+          browser->selectHighlighted();
+        }
+      });
+      form.categoryButton()->click();
+      QVERIFY(browserSeen);
+      QCOMPARE(form.categoryName()->text(), c.shown);
+    }
+    QCOMPARE(form.record().category, fixture.geometry.sysId);
+    form.reject();
   }
 
   void fixedPitchChangesOnlyTheFormulaFont() {
