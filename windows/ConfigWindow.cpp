@@ -194,7 +194,7 @@ QColor ConfigWindow::SwatchColour(const QAbstractButton& swatch) {
 
 void ConfigWindow::buildControls() {
   const QFont units = font();
-  setFixedSize(SizeFromDialogUnits(units, 290, 268));
+  setFixedSize(SizeFromDialogUnits(units, 290, 290));
 
   const auto makeButton = [&](QWidget* parent, int number, const char* name, const char* icon,
                               const char* tip, QRect place) {
@@ -219,7 +219,9 @@ void ConfigWindow::buildControls() {
                              const char* tip, QRect place) {
     auto* check = new ThemedCheckBox(QString::fromLatin1(text), parent);
     addControl(number, check, name);
-    check->setGeometry(place);
+    // The filled background covers the text, not the whole place.
+    check->setGeometry(place.x(), place.y(), qMin(place.width(), check->sizeHint().width()),
+                       place.height());
     check->setToolTip(ToolTipText(tip));
     checks_[number] = check;
     connect(check, &QCheckBox::clicked, this, [this, number] { checkClicked(number); });
@@ -280,7 +282,7 @@ void ConfigWindow::buildControls() {
 
   sheet_ = new QTabWidget(this);
   addControl(kSheet, sheet_, "?SHEET");
-  Place(sheet_, units, 4, 52, 282, 194);
+  Place(sheet_, units, 4, 52, 282, 214);
   auto* themesPage = new QWidget;
   addControl(13, themesPage, "?TAB1");
   auto* systemPage = new QWidget;
@@ -299,10 +301,9 @@ void ConfigWindow::buildControls() {
   QGroupBox* colours = makeGroup(themesPage, kColours, "?COLORS", " Colors ", 16,
                                  FromDialogUnits(units, 6, 16, 268, 54));
   makeLabel(colours, 17, "?ALTTEXTPROMPT", "Alternate text", FromDialogUnits(units, 6, 10, 56, 9));
-  makeLabel(colours, 18, "?FORMULAPROMPT", "Formula colors",
-            FromDialogUnits(units, 70, 10, 100, 9));
+  makeLabel(colours, 18, "?FORMULAPROMPT", "Formula colors", FromDialogUnits(units, 86, 10, 90, 9));
   makeLabel(colours, 19, "?BROWSEPROMPT", "Browse heading colors",
-            FromDialogUnits(units, 180, 10, 86, 9));
+            FromDialogUnits(units, 176, 10, 90, 9));
   struct Swatch {
     int number;
     const char* name;
@@ -318,13 +319,13 @@ void ConfigWindow::buildControls() {
        "Use this color for the form \r\ntext controls instead of black\r\nNote not all controls "
        "may not \r\nbehave as you expect.",
        29, "Screen Text", &settings::ThemeRecord::revText, "Select alternate text color"},
-      {kFgSwatch, "?FG", 72, "Formula text color", 26, "Text", &settings::ThemeRecord::fg,
+      {kFgSwatch, "?FG", 66, "Formula text color", 26, "Text", &settings::ThemeRecord::fg,
        "Select foreground color"},
-      {kBgSwatch, "?BG", 104, "Formula background color", 28, "Background",
+      {kBgSwatch, "?BG", 108, "Formula background color", 28, "Background",
        &settings::ThemeRecord::bg, "Select background color"},
-      {kBorderSwatch, "?BORDER", 136, "Formula border color", 27, "Border",
+      {kBorderSwatch, "?BORDER", 150, "Formula border color", 27, "Border",
        &settings::ThemeRecord::border, "Select border color"},
-      {kBrowseGridFSwatch, "?BROWSEGRIDF", 184, "Browse header\r\ntext color", 30, "Text",
+      {kBrowseGridFSwatch, "?BROWSEGRIDF", 186, "Browse header\r\ntext color", 30, "Text",
        &settings::ThemeRecord::browseGridF, "Select browse grid/headers foreground color"},
       {kBrowseGridSwatch, "?BROWSEGRID", 222, "Browse header \r\nbackground color", 31,
        "Background", &settings::ThemeRecord::browseGrid,
@@ -335,7 +336,7 @@ void ConfigWindow::buildControls() {
                                      FromDialogUnits(units, swatch.x + 4, 21, 22, 14));
     const std::string labelName = std::string(swatch.name) + "PROMPT";
     QLabel* label = makeLabel(colours, swatch.label, labelName.c_str(), swatch.labelText,
-                              FromDialogUnits(units, swatch.x - 6, 38, 42, 9));
+                              FromDialogUnits(units, swatch.x - 5, 38, 40, 9));
     label->setAlignment(Qt::AlignHCenter);
     connect(button, &QToolButton::clicked, this, [this, field = swatch.field, swatch] {
       chooseColour(settings_.current.*field, swatch.title);
@@ -455,10 +456,10 @@ void ConfigWindow::buildControls() {
 
   // OK and Cancel at the bottom right; their text gives the Alt keys.
   QToolButton* ok = makeButton(this, kOk, "?OK", "~OK.ICO", "Save new settings\r\n(Alt O)",
-                               FromDialogUnits(units, 238, 249, 20, 16));
+                               FromDialogUnits(units, 238, 270, 20, 16));
   ok->setText(QStringLiteral("&O"));
   QToolButton* cancel = makeButton(this, kCancel, "?CANCEL", "~CLOSE.ICO", "Cancel\r\n(Alt C)",
-                                   FromDialogUnits(units, 264, 249, 20, 16));
+                                   FromDialogUnits(units, 264, 270, 20, 16));
   cancel->setText(QStringLiteral("&C"));
   connect(ok, &QToolButton::clicked, this, &ConfigWindow::accepted);
   connect(cancel, &QToolButton::clicked, this, &ConfigWindow::cancelled);
@@ -640,7 +641,10 @@ void ConfigWindow::reset() {
       painter.setBrush(shown);
     painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
     painter.end();
-    swatch->setIcon(QIcon(picture));
+    // The colour shows also while the group is disabled.
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Disabled);
+    swatch->setIcon(icon);
   }
   colourEditControls();
   applyNoteFonts();

@@ -63,6 +63,7 @@ class ConfigWindowTest : public QObject {
   void okMakesTheThemeOnShowTheDefault();
   void useDefaultColorsDisablesTheColorsGroup();
   void swatchesOpenTheColourDialog();
+  void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
   void imageChoosersAreOffWhileTheDefaultIsUsed();
   void sizeBoxesKeepTheirRanges();
@@ -340,6 +341,29 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
   // The edit fields and the boxes take the background colour.
   QCOMPARE(zorv::windows::FrameBox::Of(*control(ConfigWindow::kThemeName))->fillColour(),
            zorv::windows::ToQColor(themeAt(1).bg));
+}
+
+void ConfigWindowTest::alternateTextColoursTheLabels() {
+  ThemeRecord red = themeAt(1);
+  red.useDefaultColors = 0;
+  red.revText = 0x00C0FF;
+  QVERIFY(settings_->themes.Put(1, red));
+  zorv::settings::FetchTheme(*settings_, 1);
+  open();
+  const auto textColour = [this](int number) {
+    const QWidget* label = control(number);
+    return label->palette().color(QPalette::Active, label->foregroundRole());
+  };
+  QCOMPARE(textColour(39), QColor(Qt::black));
+  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QCOMPARE(themeAt(1).reverseText, 1);
+  for (int number : {10, 17, 39, 70}) {
+    QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
+  }
+  // The icon keeps its own setting.
+  QCOMPARE(themeAt(1).defaultIcon, red.defaultIcon);
+  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QCOMPARE(textColour(39), QColor(Qt::black));
 }
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
