@@ -66,6 +66,7 @@ class ConfigWindowTest : public QObject {
   void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
   void imageChoosersAreOffWhileTheDefaultIsUsed();
+  void checkBoxesStoreWhenTheyResetOrTheTabChanges();
   void sizeBoxesKeepTheirRanges();
   void editMenuActsOnTheControlsValue();
   void helpOpensTheChooserWithInitialSettings();
@@ -426,6 +427,44 @@ void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
   // Ticking the box again brings the theme's own icon back.
   QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
   QCOMPARE(settings_->current.icon, std::string("~NotePin.ico"));
+}
+
+void ConfigWindowTest::checkBoxesStoreWhenTheyResetOrTheTabChanges() {
+  ThemeRecord red = themeAt(1);
+  red.useDefaultColors = 0;
+  // A wallpaper of the user's own: the built-in one is never tiled.
+  red.defaultWallpaper = 0;
+  red.wallpaper = "./walls/mine.bmp";
+  QVERIFY(settings_->themes.Put(1, red));
+  zorv::settings::FetchTheme(*settings_, 1);
+  ConfigWindow& window = open();
+  struct Case {
+    int check;
+    std::uint8_t ThemeRecord::*field;
+    bool storedAtOnce;
+  };
+  const Case cases[] = {
+      {ConfigWindow::kTitlesTransparent, &ThemeRecord::browseTitlesTrans, false},
+      {ConfigWindow::kBrowseTransparent, &ThemeRecord::browseTransparent, false},
+      {ConfigWindow::kTileWallpaper, &ThemeRecord::tileWallpaper, true},
+  };
+  for (const Case& test : cases) {
+    auto* check = control<zorv::windows::ThemedCheckBox>(test.check);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY2(check->showsOnIcon(), qPrintable(check->objectName()));
+    QCOMPARE(settings_->current.*test.field, 1);
+    QCOMPARE(themeAt(1).*test.field, test.storedAtOnce ? 1 : 0);
+  }
+  QVERIFY(window.wallpaperTiled());
+  // Leaving the tab stores the rest.
+  control<QTabWidget>(ConfigWindow::kSheet)->setCurrentIndex(1);
+  QCOMPARE(themeAt(1).browseTitlesTrans, 1);
+  QCOMPARE(themeAt(1).browseTransparent, 1);
+  // Lazy display is a program-wide setting, kept by OK.
+  QTest::mouseClick(control(ConfigWindow::kLazyDisplay), Qt::LeftButton);
+  QCOMPARE(settings_->defaults.lazyDisplay, 1);
+  QTest::mouseClick(control(ConfigWindow::kOk), Qt::LeftButton);
+  QVERIFY(ReadFile(settingsPath()).find("<lazydisplay>1</lazydisplay>") != std::string::npos);
 }
 
 void ConfigWindowTest::sizeBoxesKeepTheirRanges() {
