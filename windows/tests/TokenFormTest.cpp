@@ -111,6 +111,16 @@ QColor TextOf(const QWidget& widget) {
   return widget.palette().color(widget.foregroundRole());
 }
 
+// Presses Cancel on the token form that the next modal run shows.
+void CancelFormSoon() {
+  QTimer::singleShot(0, [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* form = qobject_cast<TokenForm*>(window); form && form->isVisible())
+        form->cancelButton()->click();
+    }
+  });
+}
+
 }  // namespace
 
 class TokenFormTest : public QObject {
@@ -150,18 +160,24 @@ class TokenFormTest : public QObject {
     }
   }
 
-  void viewNeverCompletes() {
+  void performedFormsThatAreCancelled() {
+    // A view never completes, even when closed by OK's absence of effect;
+    // a cancelled insert gives its id back.
     StoreFixture fixture;
-    QTimer::singleShot(0, [] {
-      for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* form = qobject_cast<TokenForm*>(window); form && form->isVisible())
-          form->cancelButton()->click();
-      }
-    });
+    CancelFormSoon();
     fixture.store.CurrentToken() = fixture.standard;
     QVERIFY(!TokenForm::Perform(fixture.store, fixture.theme, fixture.defaults, &fixture.placement,
                                 TokenRequest::Change));
     QCOMPARE(fixture.store.FindToken(2), std::optional(fixture.standard));
+
+    fixture.store.PrimeToken();
+    const std::int32_t primed = fixture.store.CurrentToken().sysId;
+    CancelFormSoon();
+    QVERIFY(!TokenForm::Perform(fixture.store, fixture.theme, fixture.defaults, &fixture.placement,
+                                TokenRequest::Insert));
+    QVERIFY(!fixture.store.FindToken(primed).has_value());
+    fixture.store.PrimeToken();
+    QCOMPARE(fixture.store.CurrentToken().sysId, primed);
   }
 
   void deleteRequests() {
@@ -325,6 +341,20 @@ class TokenFormTest : public QObject {
     QCOMPARE(id->text(), QString::number(fixture.geometry.sysId));
     QCOMPARE(form->categoryName()->text(), QString("Geometry"));
     QCOMPARE(form->record().category, fixture.geometry.sysId);
+
+    // Leaving the id for the next field accepts it too; leaving it for
+    // Cancel does not.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    fixture.pickerAnswer.reset();
+    id->setFocus();
+    id->setText("88");
+    QTest::keyClick(id, Qt::Key_Tab);
+    QCOMPARE(fixture.pickerRuns, 4);
+    QCOMPARE(QApplication::focusWidget(), id);
+    id->setText("89");
+    form->cancelButton()->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(fixture.pickerRuns, 4);
   }
 
   void categoryButtonPicksACategory() {
