@@ -23,6 +23,8 @@
 #include "tokens/StandardTokens.h"
 #include "tokens/TokenStore.h"
 #include "windows/CalculatorWindow.h"
+#include "windows/CategoryBrowser.h"
+#include "windows/CategoryForm.h"
 #include "windows/ConfigWindow.h"
 #include "windows/Dialogs.h"
 #include "windows/HelpChooser.h"
@@ -146,6 +148,43 @@ bool ShootTokenForm(settings::SettingsContext& settings, const std::string& dire
   return saved;
 }
 
+// The category browser opened for selection, and the category form changing
+// the first coloured standard category.
+bool ShootCategories(settings::SettingsContext& settings, const std::string& directory,
+                     const QDir& output, int theme) {
+  SilentMessageSink quiet;
+  tokens::TokenStore store;
+  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+    return false;
+  tokens::SeedStandardTokens(store, quiet);
+  // One category shown alone, for the icon of the "Alone" column.
+  for (tokens::CategoryRecord category : store.ListedCategories()) {
+    if (category.decription == "Geometry") {
+      category.hidden = 1;
+      store.UpdateCategory(category);
+    }
+  }
+  windows::CategoryBrowser browser(store, settings.current, settings.defaults, nullptr,
+                                   windows::CategoryBrowseMode::Select);
+  browser.Open();
+  browser.setCurrentRow(1);
+  bool saved = Save(browser, output, "category-browser", theme);
+  browser.reject();
+  for (const tokens::CategoryRecord& category : store.ListedCategories()) {
+    if (category.sysId != tokens::kNoCategoryId) {
+      store.FetchCategoryById(category.sysId);
+      break;
+    }
+  }
+  windows::CategoryForm form(store, settings.current, settings.defaults, nullptr,
+                             windows::CategoryRequest::Change);
+  form.Open();
+  saved = Save(form, output, "category-form", theme) && saved;
+  form.reject();
+  store.Close();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +216,7 @@ int main(int argc, char** argv) {
     ok = ShootCalculator(directory, output, theme) && ok;
     ok = ShootSplash(settings, output, theme) && ok;
     ok = ShootHelpChooser(settings, directory, output, theme) && ok;
+    ok = ShootCategories(settings, directory, output, theme) && ok;
     ok = ShootTokenForm(settings, directory, output, theme) && ok;
     ok = ShootConfig(settings, directory, output, theme) && ok;
   }

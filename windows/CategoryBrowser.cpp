@@ -234,6 +234,9 @@ void CategoryBrowser::Open() {
   ApplyAlternateFont(*this, theme_);
   ApplyWindowTheme(*this, theme_, defaults_, true);
   ApplyListTheme(*list_, defaults_, theme_);
+  // One line of the list's font per row.
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 4);
+  list_->horizontalHeader()->setFixedHeight(QFontMetrics(list_->font()).height() + 6);
   static_cast<ThemedHeader*>(list_->horizontalHeader())
       ->setColours(HeadingColour(theme_.browseGrid, palette().color(QPalette::Button)),
                    HeadingColour(theme_.browseGridF, palette().color(QPalette::ButtonText)));

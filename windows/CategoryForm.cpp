@@ -116,8 +116,12 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
   name_->setContextMenuPolicy(Qt::DefaultContextMenu);
   nameLabel->setBuddy(name_);
 
-  auto* foregroundLabel = new QLabel(QStringLiteral("&Foreground"), this);
-  auto* backgroundLabel = new QLabel(QStringLiteral("&Background"), this);
+  // The labels only name the buttons, which carry the Alt keys themselves;
+  // a label without a buddy would show its "&", so the letter is underlined.
+  auto* foregroundLabel = new QLabel(QStringLiteral("<u>F</u>oreground"), this);
+  auto* backgroundLabel = new QLabel(QStringLiteral("<u>B</u>ackground"), this);
+  foregroundLabel->setTextFormat(Qt::RichText);
+  backgroundLabel->setTextFormat(Qt::RichText);
   foreground_ = AddColourButton(*this, "ForeColor", "Select foreground]\ncolor\n(Alt F)",
                                 QKeySequence(Qt::ALT | Qt::Key_F));
   background_ = AddColourButton(*this, "BackColor",
