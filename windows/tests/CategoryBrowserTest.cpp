@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/Messages.h"
+#include "platform/IniFile.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
@@ -59,6 +60,7 @@ class CategoryBrowserTest : public QObject {
   void noCategoryEntryOpensReadOnly();
   void deleteRemovesTheRowAfterConfirmation();
   void headerClickSortsAndLetterSearches();
+  void placementIsReadButNeverWritten();
 
  private:
   std::unique_ptr<CategoryBrowser> makeBrowser(CategoryBrowseMode mode);
@@ -326,6 +328,23 @@ void CategoryBrowserTest::headerClickSortsAndLetterSearches() {
     QTest::keyClick(browser->list(), c.typed);
     QCOMPARE(browser->currentRow(), c.row);
   }
+}
+
+void CategoryBrowserTest::placementIsReadButNeverWritten() {
+  zorv::platform::IniFile placement(library_->path() + "/Zorv.ini");
+  placement.Write("Brw:Categories", "Maximize", "No");
+  placement.WriteInt("Brw:Categories", "XPos", 30);
+  placement.WriteInt("Brw:Categories", "YPos", 40);
+  {
+    CategoryBrowser browser(*store_, theme_, defaults_, &placement, CategoryBrowseMode::Browse);
+    browser.Open();
+    QCOMPARE(browser.pos(), QPoint(30, 40));
+    browser.move(200, 220);
+    browser.closeButton()->click();
+    QCOMPARE(browser.result(), int(QDialog::Rejected));
+  }
+  QCOMPARE(placement.ReadInt("Brw:Categories", "XPos"), 30);
+  QVERIFY(!placement.HasKey("Brw:Categories", "Width"));
 }
 
 QTEST_MAIN(CategoryBrowserTest)
