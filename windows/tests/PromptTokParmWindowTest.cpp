@@ -1,0 +1,200 @@
+// The parameter prompt window offscreen: its texts, the three ways of leaving
+// it, the edit menu on the entry, its placement, and the prompt operation that
+// runs it modally.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "platform/IniFile.h"
+#include "settings/Placement.h"
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "windows/Latin1Text.h"
+#include "windows/PromptTokParmWindow.h"
+
+using zorv::windows::PromptTokParmWindow;
+
+class PromptTokParmWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void showsTheDescriptionThePromptAndTheTitle();
+  void okCancelAndCloseBoxGiveTheirAnswers();
+  void editMenuActsOnTheWholeEntry();
+  void reopensWhereItWasLeft();
+  void promptOperationRunsTheWindowModally();
+
+ private:
+  PromptTokParmWindow& open(const char* placeholder = "[NRadius of the circle]",
+                            const char* title = "Enter decimal value");
+  template <typename T>
+  T* control(const char* name) const {
+    T* found = window_->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+      qFatal("control %s missing", name);
+    return found;
+  }
+
+  QTemporaryDir directory_;
+  std::unique_ptr<zorv::platform::IniFile> placement_;
+  zorv::settings::ThemeRecord theme_;
+  zorv::settings::SystemDefaults defaults_;
+  std::unique_ptr<PromptTokParmWindow> window_;
+};
+
+void PromptTokParmWindowTest::init() {
+  placement_ = std::make_unique<zorv::platform::IniFile>(
+      zorv::windows::ToLatin1(directory_.filePath(QStringLiteral("Zorv.ini"))));
+}
+
+void PromptTokParmWindowTest::cleanup() {
+  window_.reset();
+  placement_.reset();
+  QFile::remove(directory_.filePath(QStringLiteral("Zorv.ini")));
+}
+
+PromptTokParmWindow& PromptTokParmWindowTest::open(const char* placeholder, const char* title) {
+  window_ = std::make_unique<PromptTokParmWindow>(theme_, defaults_, placement_.get(),
+                                                  "Area of a circle", placeholder, title);
+  window_->Open();
+  return *window_;
+}
+
+void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
+  open();
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Enter decimal value"));
+  QCOMPARE(control<QLabel>("?PROMPTDOCS")->text(), QStringLiteral("Area of a circle"));
+  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Radius of the circle:"));
+  QCOMPARE(control<QLineEdit>("?THERESULT")->text(), QString());
+  QCOMPARE(control<QLineEdit>("?THERESULT")->maxLength(), 199);
+  QCOMPARE(control<QLabel>("?STRING1")->text(), QStringLiteral("Enter a value then select OK"));
+  QCOMPARE(control<QLabel>("?STRING2")->text(),
+           QStringLiteral("OR leave blank to allow an expression to be entered later"));
+  QCOMPARE(control<QLabel>("?STRING2:2")->text(),
+           QStringLiteral("OR select cancel to abort this formula"));
+  struct Button {
+    const char* name;
+    const char* text;
+    const char* toolTip;
+    const char* statusTip;
+  };
+  for (const Button& expected :
+       {Button{"?OK", "&OK", "Accept Operation\n(Alt O)", "Accept operation"},
+        Button{"?CANCEL", "&Cancel", "Cancel Operation\n(Alt C)", "Cancel Operation"}}) {
+    auto* button = control<QPushButton>(expected.name);
+    QCOMPARE(button->text(), QString::fromLatin1(expected.text));
+    QCOMPARE(button->toolTip(), QString::fromLatin1(expected.toolTip));
+    QCOMPARE(button->statusTip(), QString::fromLatin1(expected.statusTip));
+  }
+  QCOMPARE(window_->font().family(), QStringLiteral("Tahoma"));
+  QVERIFY(window_->isVisible());
+
+  // A placeholder with another type letter has no title of its own.
+  open("[XAnything]", "");
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Enter formula parameter"));
+  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Anything:"));
+}
+
+void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {
+  struct Case {
+    const char* typed;
+    const char* how;  // "ok", "enter", "cancel", "close"
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"  3 ", "ok", "3"},           {"", "ok", ""},     {"2*Pi", "enter", "2*Pi"},
+      {"5", "cancel", "UserCancel"}, {"5", "close", ""},
+  };
+  for (const Case& c : cases) {
+    PromptTokParmWindow& window = open();
+    QTest::keyClicks(window.entry(), QString::fromLatin1(c.typed));
+    const QString how = QString::fromLatin1(c.how);
+    if (how == QLatin1String("ok"))
+      window.okButton()->click();
+    else if (how == QLatin1String("enter"))
+      QTest::keyClick(window.entry(), Qt::Key_Return);
+    else if (how == QLatin1String("cancel"))
+      window.cancelButton()->click();
+    else
+      window.close();
+    QVERIFY2(!window.isVisible(), c.how);
+    QVERIFY2(window.answer() == c.answer, c.how);
+  }
+}
+
+void PromptTokParmWindowTest::editMenuActsOnTheWholeEntry() {
+  PromptTokParmWindow& window = open();
+  QStringList items;
+  for (QAction* action : window.editMenu()->actions())
+    items << action->text();
+  QCOMPARE(items, (QStringList{"Cut", "Copy", "Paste", "Delete", "Select All"}));
+
+  auto trigger = [&](const char* item) {
+    for (QAction* action : window.editMenu()->actions()) {
+      if (action->text() == QLatin1String(item))
+        action->trigger();
+    }
+  };
+  window.entry()->setText(QStringLiteral("12.5"));
+  window.entry()->setSelection(0, 1);
+  trigger("Cut");
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12.5"));
+  QCOMPARE(window.entry()->text(), QString());
+  QApplication::clipboard()->setText(QString(250, QLatin1Char('7')));
+  trigger("Paste");
+  QCOMPARE(window.entry()->text(), QString(199, QLatin1Char('7')));
+  trigger("Delete");
+  QCOMPARE(window.entry()->text(), QString());
+}
+
+void PromptTokParmWindowTest::reopensWhereItWasLeft() {
+  PromptTokParmWindow& first = open();
+  first.move(first.pos() + QPoint(37, 23));
+  const QPoint left = first.pos();
+  first.okButton()->click();
+  QCOMPARE(placement_->Read(zorv::settings::kPromptSection, "Maximize"), std::string("No"));
+  QVERIFY(placement_->HasKey(zorv::settings::kPromptSection, "XPos"));
+  QVERIFY(!placement_->HasKey(zorv::settings::kPromptSection, "Width"));
+
+  open();
+  QCOMPARE(window_->pos(), left);
+}
+
+void PromptTokParmWindowTest::promptOperationRunsTheWindowModally() {
+  zorv::windows::WindowParameterPrompt prompt(theme_, defaults_, placement_.get(), nullptr);
+  QString seenTitle;
+  // Answers the window once it runs modally; polled, since the window may
+  // only show after a few rounds of the event loop.
+  QTimer answer;
+  answer.setInterval(10);
+  connect(&answer, &QTimer::timeout, this, [&] {
+    PromptTokParmWindow* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* prompt = qobject_cast<PromptTokParmWindow*>(widget); prompt && prompt->isVisible())
+        shown = prompt;
+    }
+    if (shown == nullptr)
+      return;
+    answer.stop();
+    seenTitle = shown->windowTitle();
+    QTest::keyClicks(shown->entry(), QStringLiteral(" 4 "));
+    shown->okButton()->click();
+  });
+  answer.start();
+  QCOMPARE(prompt.Ask("Square", "[ISide]", "Enter whole integer value"), std::string("4"));
+  QCOMPARE(seenTitle, QStringLiteral("Enter whole integer value"));
+}
+
+QTEST_MAIN(PromptTokParmWindowTest)
+#include "PromptTokParmWindowTest.moc"
