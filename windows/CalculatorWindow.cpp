@@ -31,8 +31,10 @@
 #include "windows/HelpChooser.h"
 #include "windows/Images.h"
 #include "windows/Latin1Text.h"
+#include "windows/PromptTokParmWindow.h"
 #include "windows/Theme.h"
 #include "windows/ThemedCheckBox.h"
+#include "windows/TokenBrowser.h"
 #include "windows/WindowPlacement.h"
 
 namespace zorv::windows {
@@ -118,6 +120,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
       documents_(services.documents),
       installDirectory_(std::move(services.installDirectory)),
       splashCloseAfter_(services.splashCloseAfter),
+      tokenPrompt_(services.tokenPrompt),
       messages_(this) {
   setObjectName(QString::fromLatin1(kWindowName));
   setWindowTitle(QString::fromLatin1(kTitle));
@@ -222,9 +225,6 @@ void CalculatorWindow::buildControls() {
   cancel_->setIcon(LoadIcon("~CLOSE.ICO"));
   cancel_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  // The token browser is not part of the program yet.
-  insertToken_->setEnabled(false);
-
   const QFont windowFont = font();
   FitButton(*sto_, windowFont, 28, 19);
   FitButton(*rPlusM_, windowFont, 42, 19);
@@ -272,6 +272,7 @@ void CalculatorWindow::buildControls() {
   connect(toClipboard_, &QToolButton::clicked, this, &CalculatorWindow::copyResult);
   connect(help_, &QPushButton::clicked, this, &CalculatorWindow::openHelp);
   connect(setup_, &QToolButton::clicked, this, &CalculatorWindow::openConfiguration);
+  connect(insertToken_, &QPushButton::clicked, this, &CalculatorWindow::insertToken);
   connect(cancel_, &QToolButton::clicked, this, &CalculatorWindow::reject);
   connect(lrScrollCheck_, &QCheckBox::clicked, this,
           [this] { flipSwitch(*lrScrollCheck_, lrScroll_, true); });
@@ -534,6 +535,26 @@ void CalculatorWindow::openConfiguration() {
     config.Run();
   }
   ReapplyTheme();
+}
+
+void CalculatorWindow::insertToken() {
+  WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, &placement_, this);
+  calculator::PromptTokenParameter& prompt = tokenPrompt_ != nullptr ? *tokenPrompt_ : windowPrompt;
+  std::string tokenText;
+  int leftArrow = -1;
+  {
+    TokenBrowser browser(
+        TokenBrowserServices{tokens_, settings_.current, settings_.defaults, &placement_, prompt,
+                             messages_, noCalcPrompts_,
+                             TokenBrowserActions::Windows(tokens_, settings_.current,
+                                                          settings_.defaults, &placement_)},
+        tokenText, this);
+    browser.Run();
+    tokenText = browser.result();
+    if (browser.chosen())
+      leftArrow = browser.chosen()->leftArrow;
+  }
+  InsertTokenText(tokenText, leftArrow);
 }
 
 void CalculatorWindow::flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter) {

@@ -22,6 +22,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+namespace zorv::calculator {
+class PromptTokenParameter;
+}
+
 namespace zorv::engine {
 class Clock;
 class FormulaEngine;
@@ -51,6 +55,9 @@ struct CalculatorServices {
   std::string installDirectory;
   // The splash window's timer; tests shorten it.
   std::chrono::milliseconds splashCloseAfter = SplashWindow::kDefaultCloseAfter;
+  // Asks for the placeholders of an inserted token; null: the parameter
+  // prompt window. Tests script the answers.
+  calculator::PromptTokenParameter* tokenPrompt = nullptr;
 };
 
 class CalculatorWindow : public ThemedWindow {
@@ -108,6 +115,7 @@ class CalculatorWindow : public ThemedWindow {
   void copyResult();
   void openHelp();
   void openConfiguration();
+  void insertToken();
   void flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter);
 
   // Edit menu of the formula box, acting on the whole formula.
@@ -134,6 +142,7 @@ class CalculatorWindow : public ThemedWindow {
   DocumentOpener& documents_;
   std::string installDirectory_;
   std::chrono::milliseconds splashCloseAfter_;
+  calculator::PromptTokenParameter* tokenPrompt_;
 
   calculator::CalculatorState state_;
   tokens::TokenStore tokens_;

@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <deque>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "calculator/TokenPreparation.h"
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
 #include "platform/FileExists.h"
@@ -34,6 +36,8 @@
 #include "windows/SplashWindow.h"
 #include "windows/Theme.h"
 #include "windows/ThemedCheckBox.h"
+#include "windows/TokenBrowser.h"
+#include "windows/TokenListModel.h"
 
 using zorv::windows::CalculatorWindow;
 
@@ -42,6 +46,21 @@ namespace {
 std::string Latin1(const QString& text) {
   return zorv::windows::ToLatin1(text);
 }
+
+// Answers the placeholder prompts of an inserted token in turn.
+class ScriptedPrompt : public zorv::calculator::PromptTokenParameter {
+ public:
+  std::string Ask(std::string_view, std::string_view placeholder, std::string_view) override {
+    asked.push_back(std::string(placeholder));
+    if (answers.empty())
+      return {};
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::string> answers;
+  std::vector<std::string> asked;
+};
 
 }  // namespace
 
@@ -65,12 +84,16 @@ class CalculatorWindowTest : public QObject {
   void placementOffTheDesktopIsMovedOntoIt();
   void helpChooserReportsAMissingManual();
   void insertedTokenLandsAtTheCaret();
+  void insertButtonInsertsTheTokenChosenInTheBrowser();
   void reappliesTheDefaultThemeAfterTheConfiguration();
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void controlsFollowTheWindowWhenResized();
 
  private:
   CalculatorWindow& open();
+  // Once the token browser runs, picks the token of that name (nullptr: its
+  // close button).
+  void pickInTokenBrowser(const char* name);
   void close();
   template <typename T>
   T* control(const char* name) const {
@@ -89,6 +112,7 @@ class CalculatorWindowTest : public QObject {
   std::unique_ptr<zorv::windows::ScriptedDialogs> dialogs_;
   zorv::engine::FixedClock clock_{zorv::engine::LocalDateTime{2024, 3, 15, 12, 0, 0, 0}};
   zorv::windows::RecordingDocumentOpener documents_;
+  ScriptedPrompt prompt_;
   std::unique_ptr<CalculatorWindow> window_;
 };
 
@@ -102,6 +126,7 @@ void CalculatorWindowTest::init() {
   engine_ = std::make_unique<zorv::engine::FormulaEngine>();
   dialogs_ = std::make_unique<zorv::windows::ScriptedDialogs>();
   documents_.opened.clear();
+  prompt_ = {};
 }
 
 void CalculatorWindowTest::cleanup() {
@@ -113,9 +138,9 @@ void CalculatorWindowTest::cleanup() {
 }
 
 CalculatorWindow& CalculatorWindowTest::open() {
-  window_ = std::make_unique<CalculatorWindow>(
-      zorv::windows::CalculatorServices{*settings_, *placement_, *engine_, clock_, documents_,
-                                        Latin1(directory_->path()), std::chrono::milliseconds(1)});
+  window_ = std::make_unique<CalculatorWindow>(zorv::windows::CalculatorServices{
+      *settings_, *placement_, *engine_, clock_, documents_, Latin1(directory_->path()),
+      std::chrono::milliseconds(1), &prompt_});
   window_->Open();
   window_->activateWindow();
   if (!QTest::qWaitForWindowActive(window_.get()))
@@ -197,7 +222,7 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   QCOMPARE(control<QLineEdit>("?RESULT")->maxLength(), 45);
   QCOMPARE(control<QLineEdit>("?STORE")->maxLength(), 30);
   control<QPlainTextEdit>("?FORMULA");
-  QVERIFY(!control<QWidget>("?INSERTTOKEN")->isEnabled());
+  QVERIFY(control<QWidget>("?INSERTTOKEN")->isEnabled());
   QVERIFY(control<QWidget>("?SETUP")->isEnabled());
 
   // The splash came and went; the start-up created the data files.
@@ -559,6 +584,70 @@ void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
   QCOMPARE(formula->toPlainText(), QStringLiteral("1+SQRT(4)SIN(*Deg2Rad)"));
   QCOMPARE(formula->textCursor().position(), 13);
   QCOMPARE(window.state().Formula(), std::string("1+SQRT(4)SIN(*Deg2Rad)"));
+}
+
+void CalculatorWindowTest::pickInTokenBrowser(const char* name) {
+  auto* timer = new QTimer(this);
+  timer->setInterval(10);
+  connect(timer, &QTimer::timeout, this, [timer, name] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* browser = qobject_cast<zorv::windows::TokenBrowser*>(widget);
+      if (browser == nullptr || !browser->isVisible())
+        continue;
+      timer->stop();
+      timer->deleteLater();
+      if (name == nullptr) {
+        browser->closeButton()->click();
+        return;
+      }
+      for (int row = 0; row < browser->model().rowCount(); ++row) {
+        if (browser->model().row(row).token.name == name)
+          browser->setCurrentRow(row);
+      }
+      browser->selectButton()->click();
+      return;
+    }
+  });
+  timer->start();
+}
+
+void CalculatorWindowTest::insertButtonInsertsTheTokenChosenInTheBrowser() {
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  auto* insert = control<QPushButton>("?INSERTTOKEN");
+  formula->setPlainText(QStringLiteral("1+"));
+  formula->moveCursor(QTextCursor::End);
+
+  // Leaving the browser by its close button inserts nothing.
+  pickInTokenBrowser(nullptr);
+  insert->click();
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+"));
+  QCOMPARE(window.focusWidget(), formula);
+
+  // A prompted token arrives filled in, at the caret.
+  prompt_.answers = {"3"};
+  pickInTokenBrowser("Area of a circle");
+  insert->click();
+  QCOMPARE(prompt_.asked, std::vector<std::string>{"[NRadius of the circle]"});
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+(Pi*3^2)"));
+  QCOMPARE(window.state().Formula(), std::string("1+(Pi*3^2)"));
+
+  // A cancelled prompt inserts nothing.
+  prompt_.answers = {"UserCancel"};
+  pickInTokenBrowser("Area of a circle");
+  insert->click();
+  QCOMPARE(formula->toPlainText(), QStringLiteral("1+(Pi*3^2)"));
+
+  // With token prompts off the protected token loses its placeholder and
+  // the caret lands where it stood.
+  prompt_.asked.clear();
+  QTest::mouseClick(control<QWidget>("?GLO:NOCALCPROMPTS"), Qt::LeftButton);
+  formula->setPlainText(QString());
+  pickInTokenBrowser("SIN()");
+  insert->click();
+  QCOMPARE(prompt_.asked, std::vector<std::string>{});
+  QCOMPARE(formula->toPlainText(), QStringLiteral("SIN(*Deg2Rad)"));
+  QCOMPARE(formula->textCursor().position(), 4);
 }
 
 void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
