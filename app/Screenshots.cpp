@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,8 +30,11 @@
 #include "windows/Dialogs.h"
 #include "windows/HelpChooser.h"
 #include "windows/OpenInstalledFile.h"
+#include "windows/PromptTokParmWindow.h"
 #include "windows/SplashWindow.h"
+#include "windows/TokenBrowser.h"
 #include "windows/TokenForm.h"
+#include "windows/TokenListModel.h"
 
 namespace {
 
@@ -185,6 +189,40 @@ bool ShootCategories(settings::SettingsContext& settings, const std::string& dir
   return saved;
 }
 
+// The token browser over the standard tokens (Geometry is shown alone since
+// the category pictures), a trigonometry token highlighted, and the prompt
+// for a placeholder.
+bool ShootTokenBrowser(settings::SettingsContext& settings, const std::string& directory,
+                       const QDir& output, int theme) {
+  SilentMessageSink quiet;
+  tokens::TokenStore store;
+  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+    return false;
+  tokens::SeedStandardTokens(store, quiet);
+  windows::WindowParameterPrompt prompt(settings.current, settings.defaults, nullptr, nullptr);
+  windows::TokenBrowser browser(
+      windows::TokenBrowserServices{
+          store, settings.current, settings.defaults, nullptr, prompt, quiet, false, {}},
+      std::string());
+  browser.Open();
+  for (int row = 0; row < browser.model().rowCount(); ++row) {
+    if (browser.model().row(row).token.name == "SIN()")
+      browser.setCurrentRow(row);
+  }
+  bool saved = Save(browser, output, "token-browser", theme);
+  browser.reject();
+  store.Close();
+
+  windows::PromptTokParmWindow window(settings.current, settings.defaults, nullptr,
+                                      "From the length of the radius compute the area",
+                                      "[NRadius of the circle]", "Enter decimal value");
+  window.Open();
+  window.entry()->setText(QStringLiteral("2.5"));
+  saved = Save(window, output, "prompt-tok-parm", theme) && saved;
+  window.reject();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +256,7 @@ int main(int argc, char** argv) {
     ok = ShootHelpChooser(settings, directory, output, theme) && ok;
     ok = ShootCategories(settings, directory, output, theme) && ok;
     ok = ShootTokenForm(settings, directory, output, theme) && ok;
+    ok = ShootTokenBrowser(settings, directory, output, theme) && ok;
     ok = ShootConfig(settings, directory, output, theme) && ok;
   }
   std::printf("zorv-screenshots: pictures in %s\n", qPrintable(output.absolutePath()));

@@ -116,6 +116,8 @@ void TokenBrowser::buildControls() {
   filterOn_ =
       AddTextButton(*this, "?FilterOn", "&+", Lines({"Select a filter category", "(Alt plus)"}));
   filterOff_ = AddTextButton(*this, "?FilterOff", "&-", Lines({"Filter off", "(Alt minus)"}));
+  for (QPushButton* button : {filterOn_, filterOff_})
+    button->setFixedWidth(SizeFromDialogUnits(font(), 16, 0).width());
 
   list_ = new QTableView(this);
   list_->setObjectName(QStringLiteral("?List"));
@@ -211,6 +213,7 @@ void TokenBrowser::Open() {
   categoryFrame.keepBorder = true;
   categoryFrame_ = &AddFrameBox(*categoryBox_, categoryFrame, theme_);
   ApplyListTheme(*list_, defaults_, theme_);
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
 
   // Highlighted rows and the headings in the theme's browse colours.
   QPalette palette = list_->palette();
