@@ -83,6 +83,7 @@ class TokenBrowserTest : public QObject {
   void filterListsTheChosenCategoryOnly();
   void rowsArePaintedInTheirCategoryColours();
   void categoryBoxFollowsTheHighlightedRow();
+  void formulaBoxScrollBarsFollowTheToken();
   void selectPreparesTheTextInTheFormulaBox();
   void closeButtonCancelsAndCloseBoxKeepsTheResult();
   void recordButtonsAndKeysOpenTheTokenForm();
@@ -323,6 +324,35 @@ void TokenBrowserTest::categoryBoxFollowsTheHighlightedRow() {
     QVERIFY2(
         browser.categoryBox()->palette().color(QPalette::Text) == zorv::windows::ToQColor(c.fore),
         c.name);
+  }
+}
+
+void TokenBrowserTest::formulaBoxScrollBarsFollowTheToken() {
+  zorv::tokens::TokenRecord wide;
+  wide.name = "Wide";
+  wide.token = std::string(300, '1');
+  wide.lrScroll = 1;
+  QVERIFY(store_->InsertToken(wide));
+  wide.sysId = 0;
+  wide.name = "Tall";
+  wide.lrScroll = 0;
+  wide.udScroll = 1;
+  QVERIFY(store_->InsertToken(wide));
+  TokenBrowser& browser = open();
+  struct Case {
+    const char* name;
+    Qt::ScrollBarPolicy horizontal;
+    Qt::ScrollBarPolicy vertical;
+  };
+  const Case cases[] = {
+      {"Wide", Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOff},
+      {"Tall", Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded},
+      {"Loose", Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff},
+  };
+  for (const Case& c : cases) {
+    browser.setCurrentRow(RowNamed(browser.model(), c.name));
+    QVERIFY2(browser.formulaBox()->horizontalScrollBarPolicy() == c.horizontal, c.name);
+    QVERIFY2(browser.formulaBox()->verticalScrollBarPolicy() == c.vertical, c.name);
   }
 }
 
