@@ -3,7 +3,8 @@
 #     a GoogleTest executable for a core library, run by CTest
 #   zorv_add_qt_test(NAME SOURCES a.cpp LIBS lib1)
 #     a Qt Test executable, run by CTest under the offscreen platform
-# Test executables land in build/tests, not in the staged build/bin.
+# Test executables land in build/tests, not in the staged build/bin. A test
+# that hangs fails after two minutes instead of holding up the whole run.
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -17,7 +18,7 @@ function(zorv_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZORV_TEST_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${ZORV_TEST_DIR}
-                       PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+                       PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 120)
 endfunction()
 
 function(zorv_add_qt_test name)
@@ -27,5 +28,6 @@ function(zorv_add_qt_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZORV_TEST_DIR}
                                            AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${ZORV_TEST_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+                                           TIMEOUT 120)
 endfunction()
