@@ -558,7 +558,11 @@ QMenu* TokenForm::fieldMenu(QLineEdit* field) {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("FieldMenu"));
   const bool editable = !field->isReadOnly();
-  auto copy = [field] { QGuiApplication::clipboard()->setText(field->text()); };
+  // The left-arrow entry is a number: an empty entry copies as 0, "007" as 7.
+  auto copy = [this, field] {
+    QGuiApplication::clipboard()->setText(field == leftArrow_ ? QString::number(NumberOf(*field))
+                                                              : field->text());
+  };
   menu->addAction(QStringLiteral("Cut"), this,
                   [field, copy] {
                     copy();

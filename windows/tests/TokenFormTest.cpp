@@ -501,6 +501,15 @@ class TokenFormTest : public QObject {
       run(leftArrow, "Paste");
       QCOMPARE(leftArrow->text(), QString(shown));
     }
+    for (auto [typed, copied] : {std::pair{"7", "7"}, {"007", "7"}, {"", "0"}}) {
+      leftArrow->setText(typed);
+      run(leftArrow, "Copy");
+      QCOMPARE(clipboard->text(), QString(copied));
+    }
+    leftArrow->setText("012");
+    run(leftArrow, "Cut");
+    QCOMPARE(clipboard->text(), QString("12"));
+    QCOMPARE(leftArrow->text(), QString());
   }
 
   void storeErrorKeepsTheFormOpen() {
