@@ -305,6 +305,10 @@ void CategoryForm::acceptForm() {
   const bool written = request_ == CategoryRequest::Insert ? store_.InsertCategory(record_)
                                                            : store_.UpdateCategory(record_);
   if (!written) {
+    // The form stays open with the user's input.
+    ShowMessageBox(this, Message{"Category not saved",
+                                 "The category could not be saved.||" + store_.LastError(),
+                                 MessageIcon::Warning});
     return;
   }
   record_ = store_.CurrentCategory();

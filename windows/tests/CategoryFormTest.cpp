@@ -218,6 +218,21 @@ void CategoryFormTest::changeRewritesTheCategoryAndDisplayAloneToggles() {
   second->aloneCheck()->click();
   second->cancelButton()->click();
   QCOMPARE(*store_->FindCategory(id), saved);
+
+  // A store error is reported and leaves the form open with the input.
+  QVERIFY(store_->FetchCategoryById(id));
+  auto third = makeForm(CategoryRequest::Change);
+  third->nameEntry()->setText("Kept");
+  ScriptedDialogs dialogs;
+  store_->Close();
+  third->okButton()->click();
+  QVERIFY(third->isVisible());
+  QCOMPARE(third->nameEntry()->text(), QString("Kept"));
+  QCOMPARE(dialogs.shown().size(), std::size_t{1});
+  QCOMPARE(dialogs.shown().front().title, std::string("Category not saved"));
+  QVERIFY(!CategoryForm::LastSaved().has_value() ||
+          CategoryForm::LastSaved()->decription != "Kept");
+  third->reject();
 }
 
 void CategoryFormTest::ctrlHRestoresFromTheLastSavedCategory() {
