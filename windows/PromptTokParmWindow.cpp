@@ -21,7 +21,6 @@ namespace zorv::windows {
 namespace {
 
 constexpr char kWindowName[] = "Win:PromptTokParm";
-constexpr char kDefaultTitle[] = "Enter formula parameter";
 
 QLabel* AddText(QWidget& window, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, &window);
@@ -50,7 +49,9 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
                                          QWidget* parent)
     : ThemedWindow(kWindowName, parent), theme_(theme), defaults_(defaults), placement_(placement) {
   setObjectName(QString::fromLatin1(kWindowName));
-  setWindowTitle(title.empty() ? QString::fromLatin1(kDefaultTitle) : ToQString(title));
+  // The type letter decides the title; a letter without a title of its own
+  // leaves it empty.
+  setWindowTitle(ToQString(title));
   setFont(ThemeFont("Tahoma", 10, 400));
 
   const QFont& units = font();

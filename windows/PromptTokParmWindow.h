@@ -33,8 +33,8 @@ class PromptTokParmWindow : public ThemedWindow {
  public:
   static constexpr int kValueCapacity = 199;
 
-  // `title` is the one chosen by the placeholder's type letter; an empty one
-  // keeps the default title. `placement` may be null: nothing is then
+  // `title` is the one chosen by the placeholder's type letter; a letter
+  // without one gives the window an empty title. `placement` may be null: nothing is then
   // restored or saved.
   PromptTokParmWindow(settings::ThemeRecord& theme, const settings::SystemDefaults& defaults,
                       platform::IniFile* placement, std::string_view description,

@@ -102,7 +102,7 @@ void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
 
   // A placeholder with another type letter has no title of its own.
   open("[XAnything]", "");
-  QCOMPARE(window_->windowTitle(), QStringLiteral("Enter formula parameter"));
+  QCOMPARE(window_->windowTitle(), QString());
   QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Anything:"));
 }
 
