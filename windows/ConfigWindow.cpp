@@ -650,8 +650,10 @@ void ConfigWindow::reset() {
   applyNoteFonts();
   applyListFont();
   redisplay();
+  // Here every box, lazy display included, shows the alternate text colour
+  // when off; only a click on lazy display paints it plainly.
   for (auto [number, check] : checks_) {
-    SetCheckIcon(*check, check->isChecked(), number == kLazyDisplay, theme);
+    SetCheckIcon(*check, check->isChecked(), false, theme);
   }
 }
 

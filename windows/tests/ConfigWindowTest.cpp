@@ -361,6 +361,10 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   for (int number : {10, 17, 39, 70}) {
     QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
   }
+  // The unticked boxes follow, lazy display among them.
+  for (int number : {ConfigWindow::kTitlesTransparent, ConfigWindow::kLazyDisplay}) {
+    QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
+  }
   // The icon keeps its own setting.
   QCOMPARE(themeAt(1).defaultIcon, red.defaultIcon);
   QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
