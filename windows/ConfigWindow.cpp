@@ -288,7 +288,7 @@ void ConfigWindow::buildControls() {
   auto* systemPage = new QWidget;
   addControl(61, systemPage, "?TAB2");
   sheet_->addTab(themesPage, QStringLiteral(" &1 Themes"));
-  sheet_->addTab(systemPage, QStringLiteral(" &2 System defaults"));
+  sheet_->addTab(systemPage, QStringLiteral(" &2 System defaults "));
   connect(sheet_, &QTabWidget::currentChanged, this, [this] {
     // Leaving a tab keeps the theme's edits in the list.
     updateFromScreen();

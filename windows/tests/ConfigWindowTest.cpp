@@ -165,7 +165,7 @@ void ConfigWindowTest::opensOnTheDefaultTheme() {
   }
   auto* sheet = control<QTabWidget>(ConfigWindow::kSheet);
   QCOMPARE(sheet->tabText(0), QStringLiteral(" &1 Themes"));
-  QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults"));
+  QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults "));
   // The fonts show their names in themselves, with their styles below.
   QCOMPARE(control<QLabel>(ConfigWindow::kFontName)->text(), QStringLiteral("Arial"));
   QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Regular"));
