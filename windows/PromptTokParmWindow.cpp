@@ -24,6 +24,8 @@ constexpr char kWindowName[] = "Win:PromptTokParm";
 
 QLabel* AddText(QWidget& window, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, &window);
+  // The description and the prompt come from the token: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(place);
   return label;

@@ -37,7 +37,8 @@ class PromptTokParmWindowTest : public QObject {
 
  private:
   PromptTokParmWindow& open(const char* placeholder = "[NRadius of the circle]",
-                            const char* title = "Enter decimal value");
+                            const char* title = "Enter decimal value",
+                            const char* description = "Area of a circle");
   template <typename T>
   T* control(const char* name) const {
     T* found = window_->findChild<T*>(QString::fromLatin1(name));
@@ -64,9 +65,10 @@ void PromptTokParmWindowTest::cleanup() {
   QFile::remove(directory_.filePath(QStringLiteral("Zorv.ini")));
 }
 
-PromptTokParmWindow& PromptTokParmWindowTest::open(const char* placeholder, const char* title) {
-  window_ = std::make_unique<PromptTokParmWindow>(theme_, defaults_, placement_.get(),
-                                                  "Area of a circle", placeholder, title);
+PromptTokParmWindow& PromptTokParmWindowTest::open(const char* placeholder, const char* title,
+                                                   const char* description) {
+  window_ = std::make_unique<PromptTokParmWindow>(theme_, defaults_, placement_.get(), description,
+                                                  placeholder, title);
   window_->Open();
   return *window_;
 }
@@ -104,6 +106,12 @@ void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
   open("[XAnything]", "");
   QCOMPARE(window_->windowTitle(), QString());
   QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Anything:"));
+
+  // A token's texts that look like markup are shown as they are.
+  open("[N<b>a</b> or &lt;]", "Enter decimal value", "Is <i>x</i> &lt; y");
+  for (const char* name : {"?PROMPTDOCS", "?PROMPT1"})
+    QVERIFY2(control<QLabel>(name)->textFormat() == Qt::PlainText, name);
+  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("<b>a</b> or &lt;:"));
 }
 
 void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {
