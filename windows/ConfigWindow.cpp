@@ -39,6 +39,8 @@ constexpr char kIconFilter[] =
 constexpr char kWallpaperFilter[] =
     "All Files (*);;BMP files (*.bmp);;GIF files (*.gif);;JPG files (*.jpg)";
 constexpr std::array<int, 6> kThemeOfButton = {1, 3, 2, 4, 5, 6};
+// The name entry takes fewer characters than the theme record could hold.
+constexpr int kThemeNameEntryLength = 25;
 
 // Tooltips are written with "\r\n" line breaks as the window's definition
 // has them.
@@ -277,7 +279,7 @@ void ConfigWindow::buildControls() {
   makeLabel(this, 10, "?NNAMEPROMPT", "Theme name:", FromDialogUnits(units, 116, 33, 50, 10));
   themeName_ = new QLineEdit(this);
   addControl(kThemeName, themeName_, "?NNAME");
-  themeName_->setMaxLength(static_cast<int>(settings::kThemeNameCapacity - 1));
+  themeName_->setMaxLength(kThemeNameEntryLength);
   Place(themeName_, units, 166, 31, 118, 12);
 
   sheet_ = new QTabWidget(this);

@@ -510,6 +510,10 @@ void ConfigWindowTest::editMenuActsOnTheControlsValue() {
   QCOMPARE(name->text(), QStringLiteral("Scarlet"));
   run(name, "Delete");
   QCOMPARE(name->text(), QString());
+  // The entry takes at most 25 characters.
+  QApplication::clipboard()->setText(QStringLiteral("Scarlet with a long description"));
+  run(name, "Paste");
+  QCOMPARE(name->text(), QStringLiteral("Scarlet with a long descr"));
 
   auto* size = control<QSpinBox>(ConfigWindow::kFontSize);
   QApplication::clipboard()->setText(QStringLiteral("12"));
