@@ -111,15 +111,25 @@ bool ShootConfig(settings::SettingsContext& settings, const std::string& directo
   return saved;
 }
 
+// Opens the token store in `directory` and seeds the standard tokens, as the
+// program does on its first start.
+bool OpenSeededStore(tokens::TokenStore& store, const settings::SettingsContext& settings,
+                     const std::string& directory, MessageSink& messages) {
+  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg,
+                            messages))
+    return false;
+  tokens::SeedStandardTokens(store, messages);
+  return true;
+}
+
 // The token form: a standard token (viewed only) and a new token in a
 // coloured category with both scroll bars.
 bool ShootTokenForm(settings::SettingsContext& settings, const std::string& directory,
                     const QDir& output, int theme) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
-  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+  if (!OpenSeededStore(store, settings, directory, quiet))
     return false;
-  tokens::SeedStandardTokens(store, quiet);
   bool saved = true;
   for (const tokens::TokenRow& row : store.TokensInCategoryOrder()) {
     if (row.token.name != "Pi")
@@ -158,9 +168,8 @@ bool ShootCategories(settings::SettingsContext& settings, const std::string& dir
                      const QDir& output, int theme) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
-  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+  if (!OpenSeededStore(store, settings, directory, quiet))
     return false;
-  tokens::SeedStandardTokens(store, quiet);
   // One category shown alone, for the icon of the "Alone" column.
   for (tokens::CategoryRecord category : store.ListedCategories()) {
     if (category.decription == "Geometry") {
@@ -196,9 +205,8 @@ bool ShootTokenBrowser(settings::SettingsContext& settings, const std::string& d
                        const QDir& output, int theme) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
-  if (!store.OpenTokenStore(directory, settings.defaults.uncatFg, settings.defaults.uncatBg, quiet))
+  if (!OpenSeededStore(store, settings, directory, quiet))
     return false;
-  tokens::SeedStandardTokens(store, quiet);
   windows::WindowParameterPrompt prompt(settings.current, settings.defaults, nullptr, nullptr);
   windows::TokenBrowser browser(
       windows::TokenBrowserServices{
