@@ -301,6 +301,10 @@ int ExportTokens(const std::string& path, bool all, const TokenOptionServices& s
   return 0;
 }
 
+std::string Counted(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 int ImportTokens(const std::string& path, bool replace, const TokenOptionServices& services) {
   // The program keeps the library open while it runs and would not see the
   // new tokens; holding the lock also keeps it from starting meanwhile.
@@ -329,11 +333,11 @@ int ImportTokens(const std::string& path, bool replace, const TokenOptionService
                             Latin1ToUtf8(error) + "\n");
     return 1;
   }
-  Write(services.out, std::to_string(counts.tokensAdded) + " tokens added, " +
+  Write(services.out, Counted(counts.tokensAdded, "token", "tokens") + " added, " +
                           std::to_string(counts.tokensReplaced) + " replaced, " +
                           std::to_string(counts.tokensSkipped) + " skipped (" +
                           std::to_string(counts.protectedSkipped) + " of them protected); " +
-                          std::to_string(counts.categoriesAdded) + " categories added\n");
+                          Counted(counts.categoriesAdded, "category", "categories") + " added\n");
   return 0;
 }
 
