@@ -46,9 +46,12 @@ SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::BindText(int index, std::string_view latin1) {
+  return BindUtf8(index, Latin1ToUtf8(latin1));
+}
+
+SqliteStatement& SqliteStatement::BindUtf8(int index, std::string_view utf8) {
   if (statement_ == nullptr)
     return *this;
-  std::string utf8 = Latin1ToUtf8(latin1);
   int rc = sqlite3_bind_text64(statement_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
                                SQLITE_UTF8);
   if (rc != SQLITE_OK && bindError_ == 0)

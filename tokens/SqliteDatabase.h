@@ -33,6 +33,8 @@ class SqliteStatement {
   // Parameters count from 1.
   SqliteStatement& Bind(int index, std::int64_t value);
   SqliteStatement& BindText(int index, std::string_view latin1);
+  // Binds the bytes unchanged (UTF-8 text, or a file path).
+  SqliteStatement& BindUtf8(int index, std::string_view utf8);
 
   // One step: SQLITE_ROW, SQLITE_DONE or an error code.
   int Step();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/Latin1.h"
+#include "platform/FileExists.h"
 #include "platform/InstallDirectory.h"
 #include "tokens/CategoryTable.h"
 #include "tokens/LibraryFile.h"
@@ -48,6 +49,22 @@ std::optional<std::int32_t> NextId(std::initializer_list<std::optional<std::int6
   if (next > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return static_cast<std::int32_t>(next);
+}
+
+// A library file opened so that no write reaches it; a missing file is an
+// empty table in memory.
+bool OpenForReading(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                    std::string& error) {
+  if (!platform::FileExists(path)) {
+    if (db.OpenInMemory() == 0 && CreateTable(db, schema) == 0)
+      return true;
+  } else if (db.Open(path) == 0 && db.Execute("PRAGMA query_only=ON") == 0 &&
+             db.Prepare("SELECT * FROM " + schema.table + " LIMIT 0").IsValid()) {
+    return true;
+  }
+  error = path + ": " + db.ErrorText();
+  db.Close();
+  return false;
 }
 
 }  // namespace
@@ -95,7 +112,7 @@ TokenStore::~TokenStore() {
 }
 
 bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
-                                MessageSink& messages) {
+                                MessageSink& messages, StoreAccess access) {
   Close();
   Tables& t = *tables_;
   t.messages = &messages;
@@ -107,9 +124,13 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
     return t.Fail(t.memory.ErrorText());
   std::string tokenPath = platform::FileInDirectory(directory, kTokensFileName);
   std::string categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
-  if (!OpenLibraryFile(t.tokenFile, tokenPath, TokenTable::Schema(), messages, t.lastError) ||
-      !OpenLibraryFile(t.categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
-                       messages, t.lastError)) {
+  auto openFile = [&](SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
+    return access == StoreAccess::ReadOnly
+               ? OpenForReading(db, path, schema, t.lastError)
+               : OpenLibraryFile(db, path, schema, messages, t.lastError);
+  };
+  if (!openFile(t.tokenFile, tokenPath, TokenTable::Schema()) ||
+      !openFile(t.categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"))) {
     Close();
     return false;
   }

@@ -31,6 +31,8 @@ namespace zorv::tokens {
 inline constexpr std::string_view kCategoriesFileName = "category.ktb";
 inline constexpr std::string_view kTokensFileName = "Formulas.ktb";
 
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 // A token joined with its category; the category is empty when the token's
 // Category names no entry of Categories.
 struct TokenRow {
@@ -49,8 +51,10 @@ class TokenStore {
   // Categories and runs LoadCategories. The no-category entry takes the
   // colours uncatFg and uncatBg. A file that is not a readable token library
   // is renamed aside (reported once) and replaced by a fresh one.
+  // ReadOnly creates, renames and writes nothing on disk (the writes fail),
+  // and a missing file reads as an empty table.
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
-                      MessageSink& messages);
+                      MessageSink& messages, StoreAccess access = StoreAccess::ReadWrite);
   bool IsOpen() const;
   // Closes the disk tables, discards Categories and clears the buffers.
   void Close();

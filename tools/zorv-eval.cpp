@@ -15,6 +15,7 @@
 #include "common/Messages.h"
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
+#include "tools/TokenCommands.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ constexpr std::string_view kHelp =
     "  :STO  Memory := Result            :R+M  Memory := Result + Memory\n"
     "  :RCL  Result := Memory            :CM   clear Memory\n"
     "  :$    Result as dollars and cents :D    Result as a date\n"
-    "  :CE   clear Result                :help this list\n";
+    "  :CE   clear Result                :help this list\n"
+    "Token commands:\n"
+    "  :TOKENS [category]  list the tokens, or those of one category\n"
+    "  :T name             compute the named token, asking for its [placeholders]\n";
 
 // Standard input as lines. Standard output is flushed only when no complete
 // line is waiting, so answers appear at once when typed and a piped file is
@@ -100,7 +104,10 @@ class StandardErrorSink : public MessageSink {
 
 class Session {
  public:
-  Session() : engine_(engine::FormulaEngine::ForThisThread()) { BindNamedValues(state_, engine_); }
+  explicit Session(tools::TokenCommands& tokens)
+      : engine_(engine::FormulaEngine::ForThisThread()), tokens_(tokens) {
+    BindNamedValues(state_, engine_);
+  }
   ~Session() { UnbindNamedValues(engine_); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -108,7 +115,8 @@ class Session {
   // Runs one input line and prints its one answer (the help is several).
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
-    if (!command.empty() && command.front() == ':' && RunCommand(command))
+    if (!command.empty() && command.front() == ':' &&
+        (tokens_.Run(command, state_, engine_, messages_) || RunCommand(command)))
       return;
     state_.SetFormula(line);
     ComputeFormula(state_, engine_, messages_);
@@ -159,16 +167,21 @@ class Session {
   const engine::Clock& clock_ = engine::SystemClock::Instance();
   CalculatorState state_;
   StandardErrorSink messages_;
+  tools::TokenCommands& tokens_;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> status =
+          tools::RunTokenOptions(argc, argv, tools::SystemTokenOptionServices()))
+    return *status;
   // Only the date and time pictures follow the user's locale; numbers never do.
   std::setlocale(LC_TIME, "");
   bool interactive = isatty(STDIN_FILENO) != 0;
-  Session session;
   LineReader input;
+  tools::TokenCommands tokens(".", [&input](std::string& line) { return input.Next(line); });
+  Session session(tokens);
   std::string line;
   while (true) {
     if (interactive)

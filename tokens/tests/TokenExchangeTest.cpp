@@ -1,0 +1,323 @@
+#include "tokens/TokenExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tokens/StandardTokens.h"
+#include "tokens/tests/TokenTestSupport.h"
+
+namespace zorv::tokens {
+namespace {
+
+using testing::ExecuteOnFile;
+using testing::QueryFile;
+using testing::TempDirectory;
+
+std::string Export(const TempDirectory& dir, bool all) {
+  TokenStore store;
+  RecordingMessageSink messages;
+  EXPECT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
+      << store.LastError();
+  std::string out, error;
+  EXPECT_TRUE(WriteTokenFile(store, all, out, error)) << error;
+  return out;
+}
+
+TokenFile Read(std::string_view text) {
+  std::string error;
+  std::optional<TokenFile> file = ReadTokenFile(text, error);
+  EXPECT_TRUE(file) << error;
+  return file.value_or(TokenFile{});
+}
+
+ImportCounts Import(const TempDirectory& dir, std::string_view text, bool replace) {
+  RecordingMessageSink messages;
+  ImportCounts counts;
+  std::string error;
+  EXPECT_TRUE(ImportTokenFile(dir.path(), Read(text), replace, messages, counts, error)) << error;
+  EXPECT_TRUE(messages.messages.empty());
+  return counts;
+}
+
+void ExpectCounts(const ImportCounts& counts, int categories, int added, int replaced, int skipped,
+                  int protectedSkipped) {
+  EXPECT_EQ(counts.categoriesAdded, categories);
+  EXPECT_EQ(counts.tokensAdded, added);
+  EXPECT_EQ(counts.tokensReplaced, replaced);
+  EXPECT_EQ(counts.tokensSkipped, skipped);
+  EXPECT_EQ(counts.protectedSkipped, protectedSkipped);
+}
+
+// A library as the program leaves it: the standard tokens and the user's own.
+class TokenExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store.OpenTokenStore(source.path(), kBlack, kWhite, messages));
+    SeedStandardTokens(store, messages);
+  }
+
+  std::int32_t AddCategory(const std::string& name, Colour fore, Colour back, bool alone) {
+    EXPECT_TRUE(store.InsertCategory(
+        CategoryRecord{0, 7, name, fore, back, static_cast<std::uint8_t>(alone ? 1 : 0)}));
+    return store.CurrentCategory().sysId;
+  }
+  void AddToken(std::int32_t category, const std::string& name, const std::string& formula,
+                std::uint8_t protectedFlag = 0) {
+    TokenRecord token;
+    token.category = category;
+    token.name = name;
+    token.description = name + " does it";
+    token.token = formula;
+    token.protectedFlag = protectedFlag;
+    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+  }
+  void AddUserLibrary() {
+    std::int32_t mine = AddCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
+    std::int32_t alone = AddCategory("Alone", kColourNone, kWhite, true);
+    AddCategory("Empty", kBlack, kWhite, false);
+    AddToken(mine, "Circle", "Pi*[NRadius]^2");
+    TokenRecord quoted;
+    quoted.category = mine;
+    quoted.name = "Quote \"it\"";
+    quoted.token = "'a\\b'\r\n{say \xB0}\r\n&'c'";
+    quoted.leftArrow = -3;
+    quoted.lrScroll = 1;
+    quoted.udScroll = 1;
+    EXPECT_TRUE(store.InsertToken(quoted));
+    AddToken(mine, "Guarded", "1", 1);
+    AddToken(alone, "Lonely", "2");
+    AddToken(kNoCategoryId, "Loose", "1+[Nx]");
+    AddToken(0, "Unfiled", "3");
+    AddToken(4242, "Orphan", "4");
+    // A standard category gets a token of the user's.
+    AddToken(store.ListedCategories().back().sysId, "Extra", "5");
+  }
+
+  TempDirectory source;
+  TokenStore store;
+  RecordingMessageSink messages;
+};
+
+TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
+  TempDirectory dir;
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  EXPECT_EQ(store.TokenCount(), 0);
+  EXPECT_EQ(store.ListedCategories().size(), 1u);  // the no-category entry
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+  SeedStandardTokens(store, messages);
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  EXPECT_EQ(store.TokenCount(), 55);
+  TokenRecord token;
+  token.name = "New";
+  EXPECT_FALSE(store.InsertToken(token));
+  store.Close();
+  EXPECT_EQ(QueryFile(dir.File("Formulas.ktb"), "SELECT count(*) FROM CalcTokens"),
+            (std::vector<std::vector<std::string>>{{"55"}}));
+
+  { std::ofstream(dir.File("Formulas.ktb"), std::ios::trunc) << "not a library"; }
+  EXPECT_FALSE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  EXPECT_NE(store.LastError().find("Formulas.ktb"), std::string::npos) << store.LastError();
+  EXPECT_TRUE(messages.messages.empty());
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Formulas.ktb", "category.ktb"}));
+}
+
+TEST(TokenFileFormat, OneCategoryWithOneToken) {
+  TempDirectory dir;
+  {
+    TokenStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Geometry", 0, 0xC0FFFF, 0}));
+    TokenRecord token{0,
+                      store.CurrentCategory().sysId,
+                      0,
+                      0,
+                      0,
+                      1,
+                      "Circle area",
+                      "Area of a circle",
+                      "Pi*[NRadius of the circle]^2 {r in cm}"};
+    ASSERT_TRUE(store.InsertToken(token));
+  }
+  EXPECT_EQ(Export(dir, false),
+            "{\n"
+            "  \"format\": \"zorvik-tokens\",\n"
+            "  \"version\": 1,\n"
+            "  \"categories\": [\n"
+            "    {\n"
+            "      \"name\": \"Geometry\",\n"
+            "      \"foreColor\": \"#000000\",\n"
+            "      \"backColor\": \"#FFFFC0\",\n"
+            "      \"hidden\": false,\n"
+            "      \"tokens\": [\n"
+            "        {\n"
+            "          \"name\": \"Circle area\",\n"
+            "          \"description\": \"Area of a circle\",\n"
+            "          \"token\": \"Pi*[NRadius of the circle]^2 {r in cm}\",\n"
+            "          \"protected\": 0,\n"
+            "          \"leftArrow\": 0,\n"
+            "          \"lrScroll\": false,\n"
+            "          \"udScroll\": true\n"
+            "        }\n"
+            "      ]\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
+  AddUserLibrary();
+  store.Close();
+  const std::string mine = Export(source, false);
+  const std::string all = Export(source, true);
+  EXPECT_EQ(Export(source, false), mine);  // stable
+  EXPECT_NE(mine.find("\"name\": \"Mine \xC3\xA9t\xC3\xA9\""), std::string::npos);
+  EXPECT_NE(mine.find("\"foreColor\": \"#FF0000\""), std::string::npos);
+  EXPECT_NE(mine.find("\"foreColor\": -1"), std::string::npos);
+  EXPECT_NE(mine.find("\"token\": \"'a\\\\b'\\r\\n{say \xC2\xB0}\\r\\n&'c'\""), std::string::npos);
+  EXPECT_EQ(mine.find("Guarded"), std::string::npos);
+  EXPECT_NE(all.find("Guarded"), std::string::npos);
+
+  // The fresh installation first gets the standard tokens, as the first
+  // start would give them; the file's categories that match are reused.
+  TempDirectory fresh;
+  ExpectCounts(Import(fresh, mine, false), 3, 7, 0, 8, 0);  // 8 standard tokens are unprotected
+  EXPECT_EQ(Export(fresh, false), mine);
+  ExpectCounts(Import(fresh, mine, false), 0, 0, 0, 15, 0);  // all there already
+
+  TempDirectory freshAll;
+  ExpectCounts(Import(freshAll, all, false), 3, 8, 0, 55, 47);
+  EXPECT_EQ(Export(freshAll, true), all);
+  // The unfiled and orphaned tokens both come back without a category.
+  EXPECT_EQ(
+      QueryFile(freshAll.File("Formulas.ktb"),
+                "SELECT Category, Name FROM CalcTokens WHERE Name IN ('Loose', 'Unfiled', "
+                "'Orphan') ORDER BY Name"),
+      (std::vector<std::vector<std::string>>{{"-7", "Loose"}, {"0", "Orphan"}, {"0", "Unfiled"}}));
+}
+
+TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtected) {
+  std::int32_t mine = AddCategory("Mine", kBlack, kWhite, false);
+  AddToken(mine, "Circle", "old");
+  AddToken(mine, "Guarded", "kept", 1);
+  store.Close();
+  const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
+    {"name": "MINE", "foreColor": "#123456", "tokens": [
+      {"name": "circle", "token": "new"},
+      {"name": "Guarded", "token": "changed"},
+      {"name": "Fresh", "token": "1"}]},
+    {"name": "Trigonometry", "tokens": [{"name": "Sine", "token": "2*3"}]}]})";
+  auto stored = [&] {
+    return QueryFile(source.File("Formulas.ktb"),
+                     "SELECT Name, Token FROM CalcTokens WHERE Category = " + std::to_string(mine) +
+                         " ORDER BY SysID");
+  };
+
+  ExpectCounts(Import(source, file, false), 0, 2, 0, 2, 1);
+  EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
+                          {"Circle", "old"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
+  ExpectCounts(Import(source, file, true), 0, 0, 3, 1, 1);
+  EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
+                          {"circle", "new"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
+  // A matched category keeps its own colours.
+  EXPECT_EQ(QueryFile(source.File("category.ktb"),
+                      "SELECT ForeColor FROM CategoriesDisk WHERE SysID = " + std::to_string(mine)),
+            (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
+TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
+  store.Close();
+  ASSERT_EQ(
+      ExecuteOnFile(source.File("Formulas.ktb"),
+                    "CREATE TRIGGER refuse BEFORE INSERT ON CalcTokens WHEN NEW.Name = 'Boom' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
+      SQLITE_OK);
+  const std::string before = Export(source, true);
+  TokenFile file = Read(R"({"format": "zorvik-tokens", "version": 1, "categories": [
+      {"name": "New", "tokens": [{"name": "Fine"}, {"name": "Boom"}]}]})");
+  RecordingMessageSink sink;
+  ImportCounts counts;
+  std::string error;
+  EXPECT_FALSE(ImportTokenFile(source.path(), file, false, sink, counts, error));
+  EXPECT_NE(error.find("refused by a trigger"), std::string::npos) << error;
+  EXPECT_EQ(Export(source, true), before);
+  EXPECT_EQ(counts.tokensAdded, 0);
+}
+
+TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
+  auto file = [](std::string tokens, std::string category = R"("name": "Mine")") {
+    return "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [{" + category +
+           ", \"tokens\": [\n" + tokens + "]}]}";
+  };
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"format": "other", "version": 1, "categories": []})",
+       "1:12: the format must be \"zorvik-tokens\""},
+      {R"({"format": "zorvik-tokens", "version": 2, "categories": []})",
+       "1:40: a whole number from 1 to 1 was expected"},
+      {R"({"format": "zorvik-tokens", "version": 1})", "1:1: the file has no \"categories\""},
+      {R"([])", "1:1: the file was expected"},
+      {file(R"({"name": "A", "descripton": "x"})"), "2:15: unknown key \"descripton\" in a token"},
+      {file(R"({"token": "1"})"), "2:1: a token has no \"name\""},
+      {file(R"({"name": "A", "protected": 300})"),
+       "2:28: a whole number from 0 to 255 was expected"},
+      {file(R"({"name": "A", "leftArrow": 1.5})"),
+       "2:28: a whole number from -32768 to 32767 was expected"},
+      {file(R"({"name": "A", "lrScroll": 1})"), "2:27: true or false was expected"},
+      {file("", R"("name": "Mine", "backColor": "#GG0000")"),
+       "1:88: a colour such as \"#FF8000\" was expected"},
+      {file(R"({"name": "Euro", "description": "5 €"})"),
+       "2:33: the token \"Euro\" has a character outside Latin-1 in its description; "
+       "nothing was imported"},
+      {file(R"({"name": "€uro"})"),
+       "2:10: a token of the category \"Mine\" has a character outside Latin-1 in its name; "
+       "nothing was imported"},
+      {file("", R"("name": "Ça coûte €")"),
+       "1:67: a category has a character outside Latin-1 in its name; nothing was imported"},
+      {file(R"({"name": "A",})"), "2:14: a key in double quotes was expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(ReadTokenFile(c.text, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(TokenFileReading, TextsAreCutToTheirCapacitiesAndSpecialNamesKnown) {
+  TokenFile file = Read(R"({"format": "zorvik-tokens", "version": 1, "categories": [
+      {"name": "A category name longer than 25", "foreColor": 255, "tokens": [
+        {"name": "A token name that is longer than thirty", "protected": 2}]},
+      {"name": "-- No Category --", "tokens": []},
+      {"name": "  "}]})");
+  ASSERT_EQ(file.categories.size(), 3u);
+  const FileCategory& first = file.categories[0];
+  EXPECT_EQ(first.kind, FileCategoryKind::Named);
+  EXPECT_EQ(first.record.decription, "A category name longer th");
+  EXPECT_EQ(first.record.foreColor, 255);
+  EXPECT_EQ(first.record.backColor, kWhite);
+  ASSERT_EQ(first.tokens.size(), 1u);
+  EXPECT_EQ(first.tokens[0].name, "A token name that is longer th");
+  EXPECT_EQ(first.tokens[0].protectedFlag, 2);
+  EXPECT_EQ(file.categories[1].kind, FileCategoryKind::NoCategory);
+  EXPECT_EQ(file.categories[2].kind, FileCategoryKind::None);
+}
+
+}  // namespace
+}  // namespace zorv::tokens

@@ -1,0 +1,225 @@
+// Black-box tests of zorv-eval's token commands and options: the built
+// program runs in a library directory of its own, input piped in, both output
+// streams and the exit status compared whole.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/InstanceLock.h"
+#include "platform/LaunchCheck.h"
+#include "tokens/StandardTokens.h"
+#include "tokens/TokenStore.h"
+#include "tokens/tests/TokenTestSupport.h"
+
+namespace zorv::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using tokens::CategoryRecord;
+using tokens::TokenRecord;
+using tokens::testing::TempDirectory;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct EvalRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class TokenCommandsTest : public ::testing::Test {
+ protected:
+  // The lock lives in a runtime directory of the test's own, so that a copy
+  // of the program running elsewhere on the machine does not count.
+  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+
+  // zorv-eval started in `dir` with `args` and `input` on standard input.
+  EvalRun Run(const TempDirectory& dir, const std::string& args, const std::string& input = "") {
+    fs::path in = io.File("in"), out = io.File("out"), err = io.File("err");
+    std::ofstream(in, std::ios::binary) << input;
+    std::string command = "cd '" + dir.path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
+                          in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  // A small library: two categories, one of them "Display alone", and a
+  // token without a category; `seeded` adds the standard tokens first, as
+  // the program's first start does.
+  void MakeLibrary(const TempDirectory& dir, bool seeded = false) {
+    tokens::TokenStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    if (seeded)
+      tokens::SeedStandardTokens(store, messages);
+    ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Shapes", 0, 0xC0FFFF, 0}));
+    std::int32_t geometry = store.CurrentCategory().sysId;
+    ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Private", 0, kWhite, 1}));
+    std::int32_t hidden = store.CurrentCategory().sysId;
+    const TokenRecord rows[] = {
+        {0, geometry, 0, 0, 0, 0, "Trapezoid", "Area of a trapezoid",
+         "(([NLength of base 1]+[Nlength of base 1])/2) {mean base}\r\n*[NHeight1]"},
+        {0, hidden, 0, 0, 0, 0, "Secret", "Kept apart", "42"},
+        {0, geometry, 1, 0, 0, 0, "Twice", "First of two", "1"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Twice", "Second of two", "2"},
+        {0, geometry, 0, 0, 0, 0, "Circle \xE9", "", "Pi*[NRadius]^2"},
+    };
+    for (const TokenRecord& row : rows)
+      ASSERT_TRUE(store.InsertToken(row)) << store.LastError();
+  }
+
+  TempDirectory runtime, io, library;
+};
+
+TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
+  MakeLibrary(library);
+  EvalRun run = Run(library, "", ":TOKENS\n:tokens private\n:TOKENS nothing\n:help\n");
+  EXPECT_EQ(run.status, 0);
+  std::string listing =
+      "-- no category --  Twice      Second of two\n"
+      "Shapes             Trapezoid  Area of a trapezoid\n"
+      "Shapes             Twice      First of two\n"
+      "Shapes             Circle \xC3\xA9\n"
+      "Private  Secret  Kept apart\n";
+  EXPECT_EQ(run.out.substr(0, listing.size()), listing);
+  EXPECT_NE(run.out.find(":TOKENS [category]"), std::string::npos);
+  EXPECT_EQ(run.err, "No category is named \"nothing\".\n");
+  // Listing writes nothing: an empty directory stays empty.
+  TempDirectory empty;
+  EXPECT_EQ(Run(empty, "", ":TOKENS\n:T x\n").status, 0);
+  EXPECT_TRUE(fs::is_empty(empty.path()));
+}
+
+TEST_F(TokenCommandsTest, ComputesATokenWithAnswersFromTheNextLines) {
+  MakeLibrary(library);
+  // Asked in character-code order: Height1, Length of base 1, length of base 1.
+  EvalRun run = Run(library, "", ":T trapezoid\n 2 \n4\n6\nResult+1\n:t Circle \xC3\xA9\n1\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "10\n11\n3.1415926535898\n");
+  EXPECT_EQ(run.err,
+            "Area of a trapezoid\n"
+            "Height1 (Enter decimal value):  2 \n"
+            "Length of base 1 (Enter decimal value): 4\n"
+            "length of base 1 (Enter decimal value): 6\n"
+            "Radius (Enter decimal value): 1\n");
+}
+
+TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
+  MakeLibrary(library);
+  EvalRun run = Run(library, "", ":T Trapezoid\n2\n\n1+1\n:T Trapezoid\n3");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2\n");
+  EXPECT_EQ(run.err,
+            "Area of a trapezoid\n"
+            "Height1 (Enter decimal value): 2\n"
+            "Length of base 1 (Enter decimal value): \n"
+            "Cancelled: nothing was computed.\n"
+            "Area of a trapezoid\n"
+            "Height1 (Enter decimal value): 3\n"
+            "Length of base 1 (Enter decimal value): \n"
+            "Cancelled: nothing was computed.\n");
+}
+
+TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
+  MakeLibrary(library);
+  EvalRun run = Run(library, "", ":T Nothing\n:T twice\n:T\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "No token is named \"Nothing\"; :TOKENS lists them.\n"
+            "2 tokens are named \"twice\" (in -- no category --, Shapes); give one of them "
+            "another name to use it here.\n"
+            "Give the token's name: :T name\n");
+}
+
+TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
+  MakeLibrary(library, true);
+  std::string file = io.File("library.json");
+  EvalRun exported = Run(library, "--export-tokens '" + file + "'");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out + exported.err, "");
+  std::string text = ReadFile(file);
+  EXPECT_EQ(text.find("\"Twice\",\n          \"description\": \"First"), std::string::npos);
+
+  TempDirectory fresh;
+  EvalRun imported = Run(fresh, "--import-tokens='" + file + "'");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            "4 tokens added, 0 replaced, 8 skipped (0 of them protected); 2 categories added\n");
+  EXPECT_EQ(Run(fresh, "--export-tokens '" + io.File("again.json") + "'").status, 0);
+  EXPECT_EQ(ReadFile(io.File("again.json")), text);
+  // The fresh installation got the standard tokens too.
+  EXPECT_EQ(
+      tokens::testing::QueryFile(fresh.File("Formulas.ktb"), "SELECT count(*) FROM CalcTokens"),
+      (std::vector<std::vector<std::string>>{{"59"}}));
+
+  EvalRun again = Run(fresh, "--replace --import-tokens '" + file + "'");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "0 tokens added, 12 replaced, 0 skipped (0 of them protected); 0 categories added\n");
+}
+
+TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
+  MakeLibrary(library);
+  const std::string tokens = ReadFile(library.File("Formulas.ktb"));
+  const std::string categories = ReadFile(library.File("category.ktb"));
+  std::string file = io.File("bad.json");
+  std::ofstream(file) << "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [\n"
+                         "  {\"name\": \"New\", \"tokens\": [{\"name\": \"A\"}]},\n"
+                         "  {\"name\": \"Shapes\" \"tokens\": []}]}\n";
+  EvalRun run = Run(library, "--import-tokens '" + file + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zorv-eval: " + file + ":3:21: ',' or '}' was expected\n");
+
+  // While the program runs, the import is refused before the file is read.
+  int descriptor = -1;
+  ASSERT_EQ(platform::AcquireInstanceLock(platform::InstanceLockPath(platform::kInstanceLockName),
+                                          &descriptor),
+            platform::InstanceLockResult::Acquired);
+  run = Run(library, "--import-tokens '" + io.File("missing.json") + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zorv-eval: Zorvik is running. Close it, then import the tokens again; nothing was "
+            "imported.\n");
+  ::close(descriptor);
+
+  run = Run(library, "--import-tokens '" + io.File("missing.json") + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zorv-eval: cannot read " + io.File("missing.json") + ": No such file or directory\n");
+  EXPECT_EQ(ReadFile(library.File("Formulas.ktb")), tokens);
+  EXPECT_EQ(ReadFile(library.File("category.ktb")), categories);
+}
+
+TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {
+  const char* cases[] = {
+      "--export-tokens",
+      "--all",
+      "--export-tokens a --import-tokens b",
+      "--export-tokens a --replace",
+      "--import-tokens a --all",
+      "--export-tokens a --export-tokens b",
+      "--export-tokens a extra",
+      "--export-tokens=",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    EvalRun run = Run(library, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Usage: zorv-eval --export-tokens FILE [--all]"), std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace zorv::tools
