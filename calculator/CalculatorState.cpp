@@ -79,7 +79,7 @@ void ClearMemory(CalculatorState& state) {
 }
 
 void AddResultToMemory(CalculatorState& state, engine::FormulaEngine& engine) {
-  Decimal sum = TextToDecimal(state.Result()) + TextToDecimal(state.Memory());
+  engine::DecimalNumber sum = TextToDecimal(state.Result()) + TextToDecimal(state.Memory());
   // The engine reads its own number text back, so Memory holds the engine's
   // form of the sum; its errors are not checked, a failure leaves it empty.
   state.SetMemory(engine.Compute(engine::RealToText(DecimalToFloat(sum))));
@@ -90,7 +90,7 @@ void ResultAsDollars(CalculatorState& state, const engine::Clock& clock) {
     state.SetResult("No value");
     return;
   }
-  Decimal cents = RoundToCents(TextToDecimal(state.Result()));
+  engine::DecimalNumber cents = RoundToCents(TextToDecimal(state.Result()));
   state.SetResult(TrimSpaces(engine::FormatPicture(DecimalToText(cents), kDollarsPicture, clock)));
 }
 
@@ -99,7 +99,7 @@ void ResultAsDate(CalculatorState& state, const engine::Clock& clock) {
     state.SetResult("No Date");
     return;
   }
-  Decimal day = IntegerPart(TextToDecimal(state.Result()));
+  engine::DecimalNumber day = IntegerPart(TextToDecimal(state.Result()));
   state.SetResult(TrimSpaces(engine::FormatPicture(DecimalToText(day), kDatePicture, clock)));
 }
 

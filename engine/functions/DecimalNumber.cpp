@@ -26,23 +26,47 @@ bool Increment(std::string& digits) {
   return true;
 }
 
-// The digit with place value 10^place.
-char DigitAt(const DecimalNumber& number, std::int64_t place) {
-  const std::int64_t size = static_cast<std::int64_t>(number.digits.size());
-  const std::int64_t index = size - 1 + number.exponent - place;
-  return index >= 0 && index < size ? number.digits[static_cast<std::size_t>(index)] : '0';
+// The place of the most significant digit; -1 for zero.
+std::int64_t TopPlace(const DecimalNumber& number) {
+  return number.IsZero() ? -1
+                         : static_cast<std::int64_t>(number.digits.size()) + number.exponent - 1;
+}
+
+// The magnitude's digits from 10^high down to 10^low, most significant first.
+std::string PlaceDigits(const DecimalNumber& number, std::int64_t high, std::int64_t low) {
+  std::string digits;
+  for (std::int64_t place = high; place >= low; --place) {
+    digits += static_cast<char>('0' + number.DigitAt(place));
+  }
+  return digits;
 }
 
 }  // namespace
 
+int DecimalNumber::DigitAt(std::int64_t place) const {
+  const std::int64_t size = static_cast<std::int64_t>(digits.size());
+  const std::int64_t index = size - 1 + exponent - place;
+  return index >= 0 && index < size ? digits[static_cast<std::size_t>(index)] - '0' : 0;
+}
+
+DecimalNumber NormalizedDecimal(bool negative, std::string_view digits, std::int64_t exponent) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) {
+    return DecimalNumber{};
+  }
+  const std::size_t last = digits.find_last_not_of('0');
+  return DecimalNumber{negative, std::string(digits.substr(first, last - first + 1)),
+                       exponent + static_cast<std::int64_t>(digits.size() - 1 - last)};
+}
+
 DecimalReading ReadDecimalNumber(std::string_view text) {
-  DecimalReading reading;
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') {
     ++pos;
   }
+  bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    reading.number.negative = text[pos] == '-';
+    negative = text[pos] == '-';
     ++pos;
   }
   std::string mantissa;
@@ -68,6 +92,7 @@ DecimalReading ReadDecimalNumber(std::string_view text) {
   if (!anyDigit) {
     return DecimalReading{};
   }
+  std::int64_t exponent = 0;
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
     std::size_t after = pos + 1;
     bool exponentNegative = false;
@@ -76,59 +101,102 @@ DecimalReading ReadDecimalNumber(std::string_view text) {
       ++after;
     }
     if (after < text.size() && IsDigit(text[after])) {
-      std::int64_t exponent = 0;
       for (; after < text.size() && IsDigit(text[after]); ++after) {
         exponent = std::min(kExponentLimit, exponent * 10 + (text[after] - '0'));
       }
-      reading.number.exponent = exponentNegative ? -exponent : exponent;
+      exponent = exponentNegative ? -exponent : exponent;
       pos = after;
     }
   }
-  reading.number.exponent -= pointShift;
-  const std::size_t first = mantissa.find_first_not_of('0');
-  if (first == std::string::npos) {
-    reading.number.digits.clear();
-    reading.number.exponent = 0;
-    reading.number.negative = false;
-  } else {
-    const std::size_t last = mantissa.find_last_not_of('0');
-    reading.number.digits = mantissa.substr(first, last - first + 1);
-    reading.number.exponent += static_cast<std::int64_t>(mantissa.size() - 1 - last);
-  }
-  reading.found = true;
-  reading.consumed = pos;
-  return reading;
+  return DecimalReading{NormalizedDecimal(negative, mantissa, exponent - pointShift), true, pos};
 }
 
 DecimalNumber DecimalFromText(std::string_view text) {
   return ReadDecimalNumber(text).number;
 }
 
+DecimalNumber operator+(const DecimalNumber& a, const DecimalNumber& b) {
+  if (a.IsZero() || b.IsZero()) {
+    return a.IsZero() ? b : a;
+  }
+  // Both magnitudes as digit runs of one length, with a place to spare for
+  // the carry. Like signs add them; unlike signs take the smaller off the
+  // larger, whose sign the result keeps.
+  const std::int64_t high = std::max(TopPlace(a), TopPlace(b)) + 1;
+  const std::int64_t low = std::min(a.exponent, b.exponent);
+  std::string larger = PlaceDigits(a, high, low);
+  std::string smaller = PlaceDigits(b, high, low);
+  bool negative = a.negative;
+  if (larger < smaller) {
+    std::swap(larger, smaller);
+    negative = b.negative;
+  }
+  const bool sameSign = a.negative == b.negative;
+  std::string sum(larger.size(), '0');
+  int carry = 0;  // a borrow when subtracting
+  for (std::size_t i = larger.size(); i-- > 0;) {
+    const int place = sameSign ? (larger[i] - '0') + (smaller[i] - '0') + carry
+                               : (larger[i] - '0') - (smaller[i] - '0') - carry;
+    carry = sameSign ? place / 10 : (place < 0 ? 1 : 0);
+    sum[i] = static_cast<char>('0' + (place + 10) % 10);
+  }
+  return NormalizedDecimal(negative, sum, low);
+}
+
+DecimalNumber TruncateToPlaces(const DecimalNumber& number, int decimals) {
+  const std::int64_t lowest = -std::int64_t{decimals};
+  if (number.exponent >= lowest) {
+    return number;
+  }
+  const std::int64_t dropped = lowest - number.exponent;
+  if (dropped >= static_cast<std::int64_t>(number.digits.size())) {
+    return DecimalNumber{};
+  }
+  return NormalizedDecimal(number.negative,
+                           std::string_view(number.digits)
+                               .substr(0, number.digits.size() - static_cast<std::size_t>(dropped)),
+                           lowest);
+}
+
+DecimalNumber RoundToPlaces(const DecimalNumber& number, int decimals) {
+  const DecimalNumber kept = TruncateToPlaces(number, decimals);
+  if (number.DigitAt(-std::int64_t{decimals} - 1) < 5) {
+    return kept;
+  }
+  return kept + DecimalNumber{number.negative, "1", -std::int64_t{decimals}};
+}
+
+std::string DecimalToText(const DecimalNumber& number) {
+  if (number.IsZero()) {
+    return "0";
+  }
+  std::string text = number.negative ? "-" : "";
+  const std::int64_t top = std::max<std::int64_t>(TopPlace(number), 0);
+  const std::int64_t bottom = std::min<std::int64_t>(number.exponent, 0);
+  for (std::int64_t place = top; place >= bottom; --place) {
+    if (place == -1) {
+      text += '.';
+    }
+    text += static_cast<char>('0' + number.DigitAt(place));
+  }
+  return text;
+}
+
 FixedDigits RoundToDecimals(const DecimalNumber& number, int decimals) {
   FixedDigits result;
   decimals = std::max(decimals, 0);
-  const std::int64_t integerDigits =
-      static_cast<std::int64_t>(number.digits.size()) + number.exponent;
-  if (!number.IsZero() && integerDigits > kMaxIntegerDigits) {
+  if (TopPlace(number) + 1 > kMaxIntegerDigits) {
     result.tooLarge = true;
     result.negative = number.negative;
     return result;
   }
-  std::string all;
-  for (std::int64_t place = std::max<std::int64_t>(integerDigits - 1, 0); place >= -decimals;
-       --place) {
-    all += DigitAt(number, place);
+  const DecimalNumber rounded = RoundToPlaces(number, decimals);
+  const std::int64_t top = TopPlace(rounded);
+  if (top >= 0) {
+    result.integer = PlaceDigits(rounded, top, 0);
   }
-  if (DigitAt(number, -std::int64_t{decimals} - 1) >= '5' && Increment(all)) {
-    all.insert(all.begin(), '1');
-  }
-  const std::size_t integerLength = all.size() - static_cast<std::size_t>(decimals);
-  result.fraction = all.substr(integerLength);
-  const std::size_t firstNonZero = all.find_first_not_of('0');
-  if (firstNonZero < integerLength) {
-    result.integer = all.substr(firstNonZero, integerLength - firstNonZero);
-  }
-  result.negative = number.negative && firstNonZero != std::string::npos;
+  result.fraction = PlaceDigits(rounded, -1, -std::int64_t{decimals});
+  result.negative = rounded.negative;
   return result;
 }
 
@@ -142,7 +210,7 @@ SignificantDigits RoundToSignificant(const DecimalNumber& number, int significan
   const std::size_t count = static_cast<std::size_t>(significant);
   result.digits = number.digits.substr(0, count);
   result.digits.resize(count, '0');
-  result.pointExponent = static_cast<std::int64_t>(number.digits.size()) + number.exponent;
+  result.pointExponent = TopPlace(number) + 1;
   if (count < number.digits.size() && number.digits[count] >= '5' && Increment(result.digits)) {
     // 9.99 became 10.0: one more integer digit, one fewer shown.
     result.digits.insert(result.digits.begin(), '1');
@@ -154,14 +222,13 @@ SignificantDigits RoundToSignificant(const DecimalNumber& number, int significan
 }
 
 std::optional<std::int64_t> TruncateToInteger(const DecimalNumber& number) {
-  const std::int64_t integerDigits =
-      static_cast<std::int64_t>(number.digits.size()) + number.exponent;
+  const std::int64_t integerDigits = TopPlace(number) + 1;
   if (integerDigits > 18) {
     return std::nullopt;
   }
   std::int64_t value = 0;
   for (std::int64_t place = integerDigits - 1; place >= 0; --place) {
-    value = value * 10 + (DigitAt(number, place) - '0');
+    value = value * 10 + number.DigitAt(place);
   }
   return number.negative ? -value : value;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A number text read as the exact decimal it spells, so pictures format
-// `0.333333333333333` digit by digit instead of through a binary double.
+// The exact decimal numbers of the program: a number text read as the decimal
+// it spells, so that pictures format `0.333333333333333` digit by digit
+// instead of through a binary double, and the calculator's registers add and
+// round without binary error.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +13,22 @@
 namespace zorv::engine {
 
 // The value is digits * 10^exponent; digits carry no leading or trailing
-// zeros, and an empty digits text is zero.
+// zeros, and an empty digits text is zero (never negative).
 struct DecimalNumber {
   bool negative = false;
   std::string digits;
   std::int64_t exponent = 0;
 
   bool IsZero() const { return digits.empty(); }
+  // The digit (0 to 9) worth 10^place.
+  int DigitAt(std::int64_t place) const;
+
+  bool operator==(const DecimalNumber&) const = default;
 };
+
+// digits * 10^exponent with the leading and trailing zeros of the digits
+// dropped; all zeros (or none) give zero.
+DecimalNumber NormalizedDecimal(bool negative, std::string_view digits, std::int64_t exponent);
 
 struct DecimalReading {
   DecimalNumber number;
@@ -32,6 +42,21 @@ DecimalReading ReadDecimalNumber(std::string_view text);
 
 // The number read from the start of the text; zero when there is none.
 DecimalNumber DecimalFromText(std::string_view text);
+
+// Exact sum; its digits span the places of both numbers.
+DecimalNumber operator+(const DecimalNumber& a, const DecimalNumber& b);
+
+// The digits below 10^-decimals dropped, toward zero; 0 decimals give the
+// integer part.
+DecimalNumber TruncateToPlaces(const DecimalNumber& number, int decimals);
+
+// Rounded to `decimals` places, half away from zero.
+DecimalNumber RoundToPlaces(const DecimalNumber& number, int decimals);
+
+// Plain text without exponent or trailing fraction zeros: "-1234.5", "0.05",
+// "0". Every place is written out, so it is meant for numbers of moderate
+// exponent.
+std::string DecimalToText(const DecimalNumber& number);
 
 // A number rounded to a fixed count of decimals, half away from zero.
 struct FixedDigits {

@@ -1,0 +1,71 @@
+# The layer table of CONTRIBUTING.md on the include path.
+#   zorv_layer_include_directories(TARGET)
+#     gives a library, on its PUBLIC include path, a view of the source tree
+#     that holds only its own directory and those it may use, so that an
+#     include climbing to a higher layer does not compile. Its tests and the
+#     libraries above include its headers through the same view.
+# A view is a directory of symbolic links under build/layers/, made when CMake
+# configures; editing the table configures again.
+set(_ZORV_LAYER_TABLE_FILE ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                                         ${_ZORV_LAYER_TABLE_FILE})
+file(READ ${_ZORV_LAYER_TABLE_FILE} _zorv_contributing)
+if(NOT _zorv_contributing MATCHES "```layers[ \t]*\n([^`]*)```")
+  message(FATAL_ERROR "CONTRIBUTING.md has no ```layers table")
+endif()
+string(REPLACE "\n" ";" _zorv_layer_rows "${CMAKE_MATCH_1}")
+set(ZORV_LAYERS)
+foreach(row IN LISTS _zorv_layer_rows)
+  string(REGEX REPLACE "#.*" "" row "${row}")
+  if(row MATCHES "^[ \t]*([^: \t]+)[ \t]*:(.*)$")
+    set(unit ${CMAKE_MATCH_1})
+    separate_arguments(uses UNIX_COMMAND "${CMAKE_MATCH_2}")
+    list(APPEND ZORV_LAYERS ${unit})
+    set(ZORV_LAYER_USES_${unit} ${uses})
+  endif()
+endforeach()
+
+# The directories a layer may use, itself included; Qt is not a directory.
+function(_zorv_layer_closure unit out)
+  set(seen ${unit})
+  set(queue ${unit})
+  while(queue)
+    list(POP_FRONT queue current)
+    foreach(used IN LISTS ZORV_LAYER_USES_${current})
+      if(NOT used IN_LIST seen)
+        list(APPEND seen ${used})
+        list(APPEND queue ${used})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen Qt)
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(zorv_layer_include_directories target)
+  file(RELATIVE_PATH unit ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT unit IN_LIST ZORV_LAYERS)
+    message(FATAL_ERROR "${unit}/ is not in the layer table of CONTRIBUTING.md")
+  endif()
+  _zorv_layer_closure(${unit} dirs)
+  string(REPLACE "/" "_" name ${unit})
+  set(view ${CMAKE_BINARY_DIR}/layers/${name})
+  # Removing a view removes its links, never what they point to.
+  file(REMOVE_RECURSE ${view})
+  foreach(dir IN LISTS dirs)
+    # A directory inside another one of the view is seen through that one.
+    set(inside FALSE)
+    foreach(other IN LISTS dirs)
+      string(FIND "${dir}" "${other}/" at)
+      if(at EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      get_filename_component(parent ${view}/${dir} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${view}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${view})
+endfunction()
