@@ -175,6 +175,7 @@ ConfigWindow::ConfigWindow(settings::SettingsContext& settings, std::string sett
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(ThemeFont("Tahoma", 8, 400));
+  UseLightPalette(*this);
   setIconName("~Toolbox.ico");
   buildControls();
 }

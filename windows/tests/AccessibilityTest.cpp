@@ -57,7 +57,8 @@ QStringList NameProblems(QWidget& window, const char* picture) {
   QMap<QString, QString> owners;
   for (QWidget* control : ControlsOf(window)) {
     const QString name = NameOf(control);
-    const QString where = QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(control));
+    const QString where =
+        QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(control));
     if (name.isEmpty()) {
       problems << where + QStringLiteral(" has no accessible name");
     } else if (owners.contains(name)) {
@@ -75,7 +76,8 @@ QStringList TableProblems(QWidget& window, const char* picture) {
   for (QAbstractItemView* list : window.findChildren<QAbstractItemView*>()) {
     if (!IsList(list) || !list->isVisibleTo(&window) || list->model() == nullptr)
       continue;
-    const QString where = QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(list));
+    const QString where =
+        QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(list));
     QAccessibleTableInterface* table = AccessibleOf(list)->tableInterface();
     const QAbstractItemModel& model = *list->model();
     if (table == nullptr) {
@@ -93,11 +95,13 @@ QStringList TableProblems(QWidget& window, const char* picture) {
     for (int column = 0; column < model.columnCount(); ++column) {
       const QString header = model.headerData(column, Qt::Horizontal).toString();
       QAccessibleInterface* cell = table->cellAt(0, column);
-      QAccessibleTableCellInterface* cellTable = cell != nullptr ? cell->tableCellInterface() : nullptr;
+      QAccessibleTableCellInterface* cellTable =
+          cell != nullptr ? cell->tableCellInterface() : nullptr;
       if (cellTable == nullptr)
         continue;
       const QList<QAccessibleInterface*> headers = cellTable->columnHeaderCells();
-      const QString shownHeader = headers.isEmpty() ? QString() : headers.front()->text(QAccessible::Name);
+      const QString shownHeader =
+          headers.isEmpty() ? QString() : headers.front()->text(QAccessible::Name);
       if (shownHeader != header)
         problems << where + QStringLiteral(" column %1 header \"%2\", model \"%3\"")
                                 .arg(column)

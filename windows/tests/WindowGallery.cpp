@@ -46,8 +46,8 @@ bool ShootCalculator(const std::string& directory, const Shoot& shoot) {
   engine::FormulaEngine engine;
   engine::FixedClock clock(engine::LocalDateTime{2024, 5, 17, 10, 30, 0, 0});
   RecordingDocumentOpener documents;
-  CalculatorWindow window(CalculatorServices{
-      settings, placement, engine, clock, documents, directory, std::chrono::milliseconds(1)});
+  CalculatorWindow window(CalculatorServices{settings, placement, engine, clock, documents,
+                                             directory, std::chrono::milliseconds(1)});
   window.Open();
   auto* formula = window.findChild<QPlainTextEdit*>(QStringLiteral("?FORMULA"));
   formula->setPlainText(QStringLiteral("(2+3)*Pi {area}"));
@@ -73,7 +73,8 @@ bool ShootSplash(const settings::SettingsContext& settings, const Shoot& shoot) 
   return saved;
 }
 
-bool ShootHelpChooser(settings::SettingsContext& settings, const std::string& directory, const Shoot& shoot) {
+bool ShootHelpChooser(settings::SettingsContext& settings, const std::string& directory,
+                      const Shoot& shoot) {
   RecordingDocumentOpener documents;
   SilentMessageSink messages;
   HelpChooser chooser(settings.current, settings.defaults, directory, documents, messages);
@@ -84,11 +85,12 @@ bool ShootHelpChooser(settings::SettingsContext& settings, const std::string& di
 }
 
 // Both tabs of the configuration window on the theme of the run.
-bool ShootConfig(settings::SettingsContext& settings, const std::string& directory, const Shoot& shoot) {
+bool ShootConfig(settings::SettingsContext& settings, const std::string& directory,
+                 const Shoot& shoot) {
   RecordingDocumentOpener documents;
   SilentMessageSink messages;
-  ConfigWindow config(settings, settings::SettingsFilePath(directory), directory,
-                               documents, messages);
+  ConfigWindow config(settings, settings::SettingsFilePath(directory), directory, documents,
+                      messages);
   config.Open();
   bool saved = Shot(shoot, config, "config");
   config.control<QTabWidget>(ConfigWindow::kSheet)->setCurrentIndex(1);
@@ -110,7 +112,8 @@ bool OpenSeededStore(tokens::TokenStore& store, const settings::SettingsContext&
 
 // The token form: a standard token (viewed only) and a new token in a
 // coloured category with both scroll bars.
-bool ShootTokenForm(settings::SettingsContext& settings, const std::string& directory, const Shoot& shoot) {
+bool ShootTokenForm(settings::SettingsContext& settings, const std::string& directory,
+                    const Shoot& shoot) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
   if (!OpenSeededStore(store, settings, directory, quiet))
@@ -120,8 +123,7 @@ bool ShootTokenForm(settings::SettingsContext& settings, const std::string& dire
     if (row.token.name != "Pi")
       continue;
     store.CurrentToken() = row.token;
-    TokenForm view(store, settings.current, settings.defaults, nullptr,
-                            TokenRequest::Change);
+    TokenForm view(store, settings.current, settings.defaults, nullptr, TokenRequest::Change);
     view.Open();
     saved = Shot(shoot, view, "token-form-view");
     view.reject();
@@ -138,8 +140,7 @@ bool ShootTokenForm(settings::SettingsContext& settings, const std::string& dire
   token.leftArrow = 0;
   token.lrScroll = 1;
   token.udScroll = 1;
-  TokenForm form(store, settings.current, settings.defaults, nullptr,
-                          TokenRequest::Insert);
+  TokenForm form(store, settings.current, settings.defaults, nullptr, TokenRequest::Insert);
   form.Open();
   saved = Shot(shoot, form, "token-form") && saved;
   form.reject();
@@ -149,7 +150,8 @@ bool ShootTokenForm(settings::SettingsContext& settings, const std::string& dire
 
 // The category browser opened for selection, and the category form changing
 // the first coloured standard category.
-bool ShootCategories(settings::SettingsContext& settings, const std::string& directory, const Shoot& shoot) {
+bool ShootCategories(settings::SettingsContext& settings, const std::string& directory,
+                     const Shoot& shoot) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
   if (!OpenSeededStore(store, settings, directory, quiet))
@@ -162,7 +164,7 @@ bool ShootCategories(settings::SettingsContext& settings, const std::string& dir
     }
   }
   CategoryBrowser browser(store, settings.current, settings.defaults, nullptr,
-                                   CategoryBrowseMode::Select);
+                          CategoryBrowseMode::Select);
   browser.Open();
   browser.setCurrentRow(1);
   bool saved = Shot(shoot, browser, "category-browser");
@@ -173,8 +175,7 @@ bool ShootCategories(settings::SettingsContext& settings, const std::string& dir
       break;
     }
   }
-  CategoryForm form(store, settings.current, settings.defaults, nullptr,
-                             CategoryRequest::Change);
+  CategoryForm form(store, settings.current, settings.defaults, nullptr, CategoryRequest::Change);
   form.Open();
   saved = Shot(shoot, form, "category-form") && saved;
   form.reject();
@@ -185,7 +186,8 @@ bool ShootCategories(settings::SettingsContext& settings, const std::string& dir
 // The token browser over the standard tokens (Geometry is shown alone since
 // the category pictures), a trigonometry token highlighted, and the prompt
 // for a placeholder.
-bool ShootTokenBrowser(settings::SettingsContext& settings, const std::string& directory, const Shoot& shoot) {
+bool ShootTokenBrowser(settings::SettingsContext& settings, const std::string& directory,
+                       const Shoot& shoot) {
   SilentMessageSink quiet;
   tokens::TokenStore store;
   if (!OpenSeededStore(store, settings, directory, quiet))
@@ -205,8 +207,8 @@ bool ShootTokenBrowser(settings::SettingsContext& settings, const std::string& d
   store.Close();
 
   PromptTokParmWindow window(settings.current, settings.defaults, nullptr,
-                                      "From the length of the radius compute the area",
-                                      "[NRadius of the circle]", "Enter decimal value");
+                             "From the length of the radius compute the area",
+                             "[NRadius of the circle]", "Enter decimal value");
   window.Open();
   window.entry()->setText(QStringLiteral("2.5"));
   saved = Shot(shoot, window, "prompt-tok-parm") && saved;
