@@ -198,6 +198,30 @@ class WheelRows : public QObject {
   int pending_ = 0;
 };
 
+// Keys that move a list by rows: Home and End go to the first and the last
+// row (a table view would go to the first and last column of the row, which
+// in a list chosen by rows moves nothing).
+class RowKeys : public QObject {
+ public:
+  explicit RowKeys(QAbstractItemView& list) : QObject(&list), list_(list) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End) ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    QKeyEvent byRow(QEvent::KeyPress, key.key(), key.modifiers() | Qt::ControlModifier);
+    QCoreApplication::sendEvent(&list_, &byRow);
+    return true;
+  }
+
+ private:
+  QAbstractItemView& list_;
+};
+
 // Table views take their grid colour from the style; this style answers with
 // the list's own grid colour and leaves everything else to the program's style.
 class GridColourStyle : public QProxyStyle {
@@ -426,6 +450,11 @@ void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& def
   }
   if (!list.property(kWheelRowsProperty).isValid()) {
     list.viewport()->installEventFilter(new WheelRows(list));
+    list.installEventFilter(new RowKeys(list));
+  }
+  // Tab leaves the list for the next control instead of moving along a row.
+  if (list.tabKeyNavigation()) {
+    list.setTabKeyNavigation(false);
   }
   list.setProperty(kWheelRowsProperty, defaults.mouseWheel);
 }

@@ -94,7 +94,8 @@ void SetCheckIcon(ThemedCheckBox& check, bool on, bool plain, const settings::Th
 void ApplyNoteFont(QWidget& control, bool fixedPitch, const settings::ThemeRecord& theme);
 
 // List font (LNOTEFONT*), grid colour NS:BORDER, MOUSEWHEEL rows per wheel
-// notch, transparency NS:BROWSETRANSPARENT.
+// notch, transparency NS:BROWSETRANSPARENT. The list also keeps to the keys
+// of a list: Tab leaves it, Home and End go to the first and the last row.
 void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& defaults,
                     const settings::ThemeRecord& theme);
 

@@ -136,6 +136,7 @@ void TokenBrowser::buildControls() {
   formula_ = new QPlainTextEdit(this);
   formula_->setObjectName(QStringLiteral("?CAL:Token"));
   formula_->setAccessibleName(QStringLiteral("Token formula"));
+  formula_->setTabChangesFocus(true);
   formula_->setFrameShape(QFrame::NoFrame);
 
   // The splitter's children sit in plain holders with a margin, so that the

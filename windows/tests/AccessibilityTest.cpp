@@ -5,12 +5,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleTableInterface>
-#include <QHeaderView>
 #include <QMap>
 #include <QTest>
 #include <QWidget>
 
-#include "windows/Dialogs.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;
@@ -31,31 +29,11 @@ QString Describe(const QWidget* widget) {
                                      widget->objectName());
 }
 
-// The controls the user reaches with Tab or clicks into, and the lists; parts
-// that hand their focus to another control are that control.
-bool IsList(QWidget* widget) {
-  return qobject_cast<QAbstractItemView*>(widget) != nullptr &&
-         qobject_cast<QHeaderView*>(widget) == nullptr;
-}
-
-QList<QWidget*> ControlsOf(QWidget& window) {
-  QList<QWidget*> controls;
-  for (QWidget* widget : window.findChildren<QWidget*>()) {
-    // A list's header is part of the list's table.
-    if (!widget->isVisibleTo(&window) || widget->focusProxy() != nullptr ||
-        qobject_cast<QHeaderView*>(widget) != nullptr)
-      continue;
-    if ((widget->focusPolicy() & Qt::TabFocus) != 0 || IsList(widget))
-      controls << widget;
-  }
-  return controls;
-}
-
 // The problems a screen reader user meets in one picture of a window.
 QStringList NameProblems(QWidget& window, const char* picture) {
   QStringList problems;
   QMap<QString, QString> owners;
-  for (QWidget* control : ControlsOf(window)) {
+  for (QWidget* control : FocusableControls(window)) {
     const QString name = NameOf(control);
     const QString where =
         QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(control));
@@ -74,7 +52,7 @@ QStringList NameProblems(QWidget& window, const char* picture) {
 QStringList TableProblems(QWidget& window, const char* picture) {
   QStringList problems;
   for (QAbstractItemView* list : window.findChildren<QAbstractItemView*>()) {
-    if (!IsList(list) || !list->isVisibleTo(&window) || list->model() == nullptr)
+    if (!IsList(*list) || !list->isVisibleTo(&window) || list->model() == nullptr)
       continue;
     const QString where =
         QStringLiteral("%1: %2").arg(QString::fromLatin1(picture), Describe(list));
@@ -127,30 +105,11 @@ class AccessibilityTest : public QObject {
 
  private slots:
   void everyControlHasItsOwnName() {
-    ScriptedDialogs dialogs;
-    QStringList problems;
-    int pictures = 0;
-    QVERIFY(ShowEveryWindow(1, [&](QWidget& window, const char* picture) {
-      ++pictures;
-      problems << NameProblems(window, picture);
-      return true;
-    }));
-    QVERIFY(pictures > 0);
-    for (const QString& problem : problems)
-      qWarning("%s", qPrintable(problem));
-    QVERIFY2(problems.isEmpty(), "see the warnings above");
+    QVERIFY2(NoProblemInEveryWindow(1, NameProblems), "see the warnings above");
   }
 
   void listsShowTheirModelsRowsAndHeaders() {
-    ScriptedDialogs dialogs;
-    QStringList problems;
-    QVERIFY(ShowEveryWindow(1, [&](QWidget& window, const char* picture) {
-      problems << TableProblems(window, picture);
-      return true;
-    }));
-    for (const QString& problem : problems)
-      qWarning("%s", qPrintable(problem));
-    QVERIFY2(problems.isEmpty(), "see the warnings above");
+    QVERIFY2(NoProblemInEveryWindow(1, TableProblems), "see the warnings above");
   }
 };
 

@@ -26,7 +26,6 @@
 #include <optional>
 
 #include "settings/ThemeRecord.h"
-#include "windows/Dialogs.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;
@@ -40,8 +39,8 @@ QPalette DarkDesktopPalette() {
   const QColor window(0x31, 0x36, 0x3b);
   const QColor base(0x23, 0x26, 0x29);
   const QColor text(0xfc, 0xfc, 0xfc);
-  QPalette palette(text, window, window.lighter(130), window.darker(130), window.darker(110),
-                   text, text, base, window);
+  QPalette palette(text, window, window.lighter(130), window.darker(130), window.darker(110), text,
+                   text, base, window);
   palette.setColor(QPalette::ButtonText, text);
   palette.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
   palette.setColor(QPalette::HighlightedText, text);
@@ -171,13 +170,14 @@ std::optional<Sample> SampleOf(QWidget& window, QWidget& control) {
   return std::nullopt;
 }
 
-QString Problem(const char* picture, const QString& what, QRgb text, QRgb back) {
-  return QStringLiteral("%1: %2 text %3 on %4, contrast %5")
-      .arg(QString::fromLatin1(picture), what, QColor(text).name(), QColor(back).name())
+QString Problem(int theme, const char* picture, const QString& what, QRgb text, QRgb back) {
+  return QStringLiteral("theme %1, %2: %3 text %4 on %5, contrast %6")
+      .arg(QString::number(theme), QString::fromLatin1(picture), what, QColor(text).name(),
+           QColor(back).name())
       .arg(Contrast(text, back), 0, 'f', 2);
 }
 
-QStringList ContrastProblems(QWidget& window, const char* picture, int& samples) {
+QStringList ContrastProblems(QWidget& window, const char* picture, int theme, int& samples) {
   const QImage shot = window.grab().toImage();
   QStringList problems;
   for (QWidget* control : window.findChildren<QWidget*>()) {
@@ -188,7 +188,7 @@ QStringList ContrastProblems(QWidget& window, const char* picture, int& samples)
       const QRgb text = sample->text.rgb();
       const QRgb back = BackgroundColour(shot, sample->area, text);
       if (Contrast(text, back) < kLeastContrast)
-        problems << Problem(picture, sample->what, text, back);
+        problems << Problem(theme, picture, sample->what, text, back);
     }
     auto* list = qobject_cast<QAbstractItemView*>(control);
     if (list == nullptr || qobject_cast<QHeaderView*>(list) != nullptr || list->model() == nullptr)
@@ -206,11 +206,10 @@ QStringList ContrastProblems(QWidget& window, const char* picture, int& samples)
         const QRgb back = BackgroundColour(shot, area, std::nullopt);
         const QRgb text = FarthestColour(shot, area.adjusted(1, 1, -1, -1), back);
         if (Contrast(text, back) < kLeastContrast)
-          problems << Problem(picture, QStringLiteral("%1 row %2 column %3")
-                                           .arg(list->objectName())
-                                           .arg(row)
-                                           .arg(column),
-                              text, back);
+          problems << Problem(
+              theme, picture,
+              QStringLiteral("%1 row %2 column %3").arg(list->objectName()).arg(row).arg(column),
+              text, back);
       }
     }
   }
@@ -231,25 +230,23 @@ class PaletteContrastTest : public QObject {
 
   void textIsReadableInEveryThemeUnderEveryPalette() {
     QFETCH(bool, dark);
-    const QPalette before = QApplication::palette();
+    struct RestorePalette {
+      QPalette desktop = QApplication::palette();
+      ~RestorePalette() { QApplication::setPalette(desktop); }
+    } restore;
     if (dark)
       QApplication::setPalette(DarkDesktopPalette());
-    ScriptedDialogs dialogs;
-    QStringList problems;
     int samples = 0;
+    bool readable = true;
     for (int theme = 1; theme <= zorv::settings::kUserThemeCount; ++theme) {
-      ShowEveryWindow(theme, [&](QWidget& window, const char* picture) {
-        const QStringList found = ContrastProblems(window, picture, samples);
-        for (const QString& problem : found)
-          problems << QStringLiteral("theme %1, %2").arg(theme).arg(problem);
-        return true;
-      });
+      readable = NoProblemInEveryWindow(theme,
+                                        [&](QWidget& window, const char* picture) {
+                                          return ContrastProblems(window, picture, theme, samples);
+                                        }) &&
+                 readable;
     }
-    QApplication::setPalette(before);
-    for (const QString& problem : problems)
-      qWarning("%s", qPrintable(problem));
     QVERIFY(samples > 100);
-    QVERIFY2(problems.isEmpty(), "see the warnings above");
+    QVERIFY2(readable, "see the warnings above");
   }
 };
 

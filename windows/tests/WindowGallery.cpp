@@ -1,7 +1,9 @@
 #include "windows/tests/WindowGallery.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "windows/CategoryBrowser.h"
 #include "windows/CategoryForm.h"
 #include "windows/ConfigWindow.h"
+#include "windows/Dialogs.h"
 #include "windows/HelpChooser.h"
 #include "windows/OpenInstalledFile.h"
 #include "windows/PromptTokParmWindow.h"
@@ -237,6 +240,36 @@ bool ShowEveryWindow(int theme, const Shoot& shoot) {
   ok = ShootTokenBrowser(settings, directory, shoot) && ok;
   ok = ShootConfig(settings, directory, shoot) && ok;
   return ok;
+}
+
+bool NoProblemInEveryWindow(int theme, const Check& check) {
+  ScriptedDialogs dialogs;
+  QStringList problems;
+  if (!ShowEveryWindow(theme, [&](QWidget& window, const char* picture) {
+        problems << check(window, picture);
+        return true;
+      }))
+    problems << QStringLiteral("theme %1: not every window opened").arg(theme);
+  for (const QString& problem : problems)
+    qWarning("%s", qPrintable(problem));
+  return problems.isEmpty();
+}
+
+bool IsList(const QWidget& widget) {
+  return qobject_cast<const QAbstractItemView*>(&widget) != nullptr &&
+         qobject_cast<const QHeaderView*>(&widget) == nullptr;
+}
+
+QList<QWidget*> FocusableControls(QWidget& window) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&window) || widget->focusProxy() != nullptr ||
+        qobject_cast<QHeaderView*>(widget) != nullptr)
+      continue;
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0 || IsList(*widget))
+      controls << widget;
+  }
+  return controls;
 }
 
 }  // namespace zorv::windows
