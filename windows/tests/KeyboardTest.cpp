@@ -8,13 +8,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMap>
 #include <QLabel>
+#include <QMap>
 #include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTest>
 #include <QSet>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
@@ -47,8 +47,7 @@ QList<QWidget*> TabRound(QWidget& window, QWidget* first, Qt::KeyboardModifiers 
     visited << focus;
     QTest::keyClick(focus, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
     focus = QApplication::focusWidget();
-    if (focus == first || focus == nullptr || focus->window() != &window ||
-        focus == visited.back())
+    if (focus == first || focus == nullptr || focus->window() != &window || focus == visited.back())
       break;
   }
   return visited;
@@ -246,8 +245,6 @@ QStringList ListKeyProblems(QWidget& window, const char* picture) {
   return problems;
 }
 
-
-
 }  // namespace
 
 class KeyboardTest : public QObject {
@@ -291,8 +288,7 @@ class KeyboardTest : public QObject {
       }
       // The swatches first: a theme button chooses a theme with its own colours.
       for (const char* name : {"?REVTEXT", "?FG", "?BG", "?BORDER", "?BROWSEGRIDF", "?BROWSEGRID",
-                               "?THEME1", "?THEME2", "?THEME3", "?THEME4", "?THEME5",
-                               "?THEME6"}) {
+                               "?THEME1", "?THEME2", "?THEME3", "?THEME4", "?THEME5", "?THEME6"}) {
         auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
         if (button == nullptr || !button->isEnabled())
           continue;
