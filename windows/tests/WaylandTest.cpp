@@ -157,7 +157,8 @@ class WaylandTest : public QObject {
     SaveWindowPlacement(again, file, kSection, true);
     // No position was kept while maximised: the centre of the screen is saved.
     const QRect screen = again.screen()->availableGeometry();
-    QVERIFY(screen.contains(QPoint(file.ReadInt(kSection, "XPos"), file.ReadInt(kSection, "YPos"))));
+    QVERIFY(
+        screen.contains(QPoint(file.ReadInt(kSection, "XPos"), file.ReadInt(kSection, "YPos"))));
   }
 };
 
