@@ -88,6 +88,44 @@ QStringList TabProblems(QWidget& window, const char* picture) {
   return {};
 }
 
+// The Tab order the windows' definitions give (controls that are hidden in a
+// picture, " Protected" for a new token, are left out of the round).
+struct DefinedOrder {
+  const char* picture;
+  QStringList names;
+};
+
+const DefinedOrder kDefinedOrders[] = {
+    {"calculator", {"?RESULT",     "?STO",         "?RPLUSS",
+                    "?RCL",        "?SCLEAR",      "?HELP",
+                    "?STORE",      "?FORMULA",     "?DOLLARFORMAT",
+                    "?DATEFORMAT", "?TOCLIPBOARD", "?INSERTTOKEN",
+                    "?OK",         "?LRSCROLL",    "?SETUP",
+                    "?FIXEDFONT",  "?UDSCROLL",    "?GLO:NOCALCPROMPTS",
+                    "?CLEAR",      "?CANCELBUTTON"}},
+    {"token-form",
+     {"?CallLookup", "?CAL:Category", "?CAL:Name", "?CAL:LeftArrow", "?CAL:Description",
+      "?CAL:Token", "?CAL:LRScroll", "?CAL:UDScroll", "?FixedFont", "?Help", "?OK", "?Cancel"}},
+};
+
+QStringList DefinedOrderProblems(QWidget& window, const char* picture) {
+  for (const DefinedOrder& order : kDefinedOrders) {
+    if (QLatin1String(picture) != QLatin1String(order.picture))
+      continue;
+    if (!Activate(window))
+      return {QString::fromLatin1(picture) + QStringLiteral(": the window is not active")};
+    auto* first = window.findChild<QWidget*>(order.names.front());
+    QStringList visited;
+    for (QWidget* control : TabRound(window, first, Qt::NoModifier))
+      visited << control->objectName();
+    if (visited != order.names)
+      return {QStringLiteral("%1: Tab visits\n  %2\nthe definition\n  %3")
+                  .arg(QString::fromLatin1(picture), visited.join(QStringLiteral(", ")),
+                       order.names.join(QStringLiteral(", ")))};
+  }
+  return {};
+}
+
 // The key a tooltip announces ("(Alt T)", "(Alt - $)", "(Alt plus)", "(F2)",
 // "(F10 Key)"); empty when it names none.
 QKeySequence AnnouncedKey(const QString& toolTip) {
@@ -253,6 +291,10 @@ class KeyboardTest : public QObject {
  private slots:
   void tabGoesRoundEveryControlOnceAndShiftTabBack() {
     QVERIFY2(NoProblemInEveryWindow(1, TabProblems), "see the warnings above");
+  }
+
+  void tabFollowsTheDefinedOrder() {
+    QVERIFY2(NoProblemInEveryWindow(1, DefinedOrderProblems), "see the warnings above");
   }
 
   void buttonsTakeTheKeysTheyAnnounceAndNoKeyIsTakenTwice() {
