@@ -25,6 +25,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
+#include "windows/AccessibleNames.h"
 #include "windows/ConfigWindow.h"
 #include "windows/DialogUnits.h"
 #include "windows/FrameBox.h"
@@ -152,6 +153,7 @@ void CalculatorWindow::buildControls() {
   result_ = new QLineEdit(this);
   result_->setObjectName(QStringLiteral("?RESULT"));
   result_->setMaxLength(kResultShown);
+  resultPrompt_->setBuddy(result_);
 
   sto_ =
       MakeButton<QPushButton>(this, "?STO", "S&TO", Lines({"Move result", "to memory", "(Alt T)"}));
@@ -172,10 +174,12 @@ void CalculatorWindow::buildControls() {
   store_ = new QLineEdit(this);
   store_->setObjectName(QStringLiteral("?STORE"));
   store_->setMaxLength(kMemoryShown);
+  storePrompt_->setBuddy(store_);
 
   formula_ = new QPlainTextEdit(this);
   formula_->setObjectName(QStringLiteral("?FORMULA"));
   formula_->setTabChangesFocus(true);
+  formula_->setAccessibleName(QStringLiteral("Formula"));
   formula_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   dollarFormat_ = MakeButton<QPushButton>(
@@ -188,6 +192,7 @@ void CalculatorWindow::buildControls() {
   toClipboard_ =
       MakeButton<QToolButton>(this, "?TOCLIPBOARD", "", Lines({"Copy Result ", "To Clipboard"}));
   toClipboard_->setIcon(LoadIcon("~TASKL.ICO"));
+  NameFromToolTip(*toClipboard_);
   insertToken_ = MakeButton<QPushButton>(this, "?INSERTTOKEN", "&Ins",
                                          Lines({"Add a token to the clipboard", "(Alt I)"}));
   insertToken_->setFont(bold12);
@@ -203,6 +208,7 @@ void CalculatorWindow::buildControls() {
   setup_ =
       MakeButton<QToolButton>(this, "?SETUP", "", Lines({"Settings and configurations", "(F2)"}));
   setup_->setIcon(LoadIcon("~Toolbox.ico"));
+  NameFromToolTip(*setup_);
   setup_->setShortcut(QKeySequence(Qt::Key_F2));
   setup_->setFont(bold14);
 

@@ -145,6 +145,7 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
 
   list_ = new QTableView(this);
   list_->setObjectName("List");
+  list_->setAccessibleName(QStringLiteral("Categories"));
   list_->setToolTip(QStringLiteral("Browsing the Categories file"));
   list_->setHorizontalHeader(new ThemedHeader(list_));
   list_->setModel(model_);

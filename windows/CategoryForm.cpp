@@ -128,6 +128,9 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
                                 "Select background color\n(Alt B)\n\nNOTE: transparent titles and "
                                 "browses \nignore this background color!",
                                 QKeySequence(Qt::ALT | Qt::Key_B));
+  // The labels are rich text; screen readers get their plain words.
+  foreground_->setAccessibleName(QStringLiteral("Foreground"));
+  background_->setAccessibleName(QStringLiteral("Background"));
 
   sampleBox_ = new FrameBox(this);
   sampleBox_->setObjectName("SampleBox");

@@ -17,6 +17,7 @@
 
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
+#include "windows/AccessibleNames.h"
 #include "windows/DialogUnits.h"
 #include "windows/Dialogs.h"
 #include "windows/FrameBox.h"
@@ -174,6 +175,7 @@ ConfigWindow::ConfigWindow(settings::SettingsContext& settings, std::string sett
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(ThemeFont("Tahoma", 8, 400));
+  UseLightPalette(*this);
   setIconName("~Toolbox.ico");
   buildControls();
 }
@@ -261,17 +263,20 @@ void ConfigWindow::buildControls() {
     QToolButton* themeButton = makeButton(this, button, name.c_str(), nullptr, "",
                                           FromDialogUnits(units, 4 + (button - 1) * 22, 4, 20, 18));
     themeButton->setIcon(LoadIcon(builtIn->icon));
+    themeButton->setAccessibleName(QStringLiteral("Theme %1").arg(button));
     themeButton->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + button)));
     connect(themeButton, &QToolButton::clicked, this, [this, button] { selectTheme(button); });
   }
   QToolButton* help = makeButton(this, kHelp, "?HELP", "~Help256.ico", "help file\r\n(F10 Key)",
                                  FromDialogUnits(units, 4 + 6 * 22 + 6, 4, 20, 18));
   help->setShortcut(QKeySequence(Qt::Key_F10));
+  NameFromToolTip(*help);
   connect(help, &QToolButton::clicked, this, &ConfigWindow::openHelp);
 
   icon_ = makeButton(this, kIcon, "?ICON", nullptr, "Click to change the icon",
                      FromDialogUnits(units, 4, 26, 24, 22));
   connect(icon_, &QToolButton::clicked, this, &ConfigWindow::chooseIcon);
+  NameFromToolTip(*icon_);
   makeCheck(this, kDefaultIcon, "?DEFAULTICON", "Use Default Icon",
             "The icon  for this drawer \r\nwill be the default if checked or\r\nyour choice is not "
             "found at run time.",
@@ -281,6 +286,7 @@ void ConfigWindow::buildControls() {
   addControl(kThemeName, themeName_, "?NNAME");
   themeName_->setMaxLength(kThemeNameEntryLength);
   Place(themeName_, units, 166, 31, 118, 12);
+  control<QLabel>(10)->setBuddy(themeName_);
 
   sheet_ = new QTabWidget(this);
   addControl(kSheet, sheet_, "?SHEET");
@@ -340,6 +346,8 @@ void ConfigWindow::buildControls() {
     QLabel* label = makeLabel(colours, swatch.label, labelName.c_str(), swatch.labelText,
                               FromDialogUnits(units, swatch.x - 5, 38, 40, 9));
     label->setAlignment(Qt::AlignHCenter);
+    // The labels repeat ("Text", "Background"); the dialog titles do not.
+    button->setAccessibleName(QString::fromLatin1(swatch.title));
     connect(button, &QToolButton::clicked, this, [this, field = swatch.field, swatch] {
       chooseColour(settings_.current.*field, swatch.title);
     });
@@ -393,6 +401,10 @@ void ConfigWindow::buildControls() {
     (fixedPitch ? fixedFontName_ : fontName_) = name;
     (fixedPitch ? fixedFontSize_ : fontSize_) = size;
     (fixedPitch ? fixedFontStyle_ : fontStyle_) = style;
+    lookup->setAccessibleName(fixedPitch ? QStringLiteral("Select fixed pitch font")
+                                         : QStringLiteral("Select proportional font"));
+    size->setAccessibleName(fixedPitch ? QStringLiteral("Fixed pitch font size")
+                                       : QStringLiteral("Proportional font size"));
     connect(lookup, &QToolButton::clicked, this,
             [this, fixedPitch] { chooseNoteFont(fixedPitch); });
     connect(size, &QSpinBox::valueChanged, this, [this, fixedPitch](int value) {
@@ -443,6 +455,9 @@ void ConfigWindow::buildControls() {
   mouseWheel_ =
       makeSpin(list, kMouseWheel, "?MOUSEWHEEL", 1, 20, FromDialogUnits(units, 136, 53, 30, 11));
   mouseWheel_->setToolTip(wheelPrompt->toolTip());
+  wheelPrompt->setBuddy(mouseWheel_);
+  listFontSize_->setAccessibleName(QStringLiteral("List box font size"));
+  control<QToolButton>(kListFontLookup)->setAccessibleName(QStringLiteral("Select list font"));
   makeCheck(systemPage, kLazyDisplay, "?LAZYDISPLAY", " Enable lazy display",
             "This setting sometimes improves\r\nthe perception of how fast the display "
             "\r\nrefreshes. Other times it may\r\ndecrease the appearance quality.",

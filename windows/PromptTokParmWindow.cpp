@@ -66,6 +66,8 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
   entry_ = new QLineEdit(this);
   entry_->setObjectName(QStringLiteral("?THERESULT"));
   entry_->setMaxLength(kValueCapacity);
+  // Not a buddy: an "&" in the token's prompt must show as it is.
+  entry_->setAccessibleName(prompt_->text());
   entry_->setGeometry(FromDialogUnits(units, 8, 28, 214, 11));
   entry_->setContextMenuPolicy(Qt::CustomContextMenu);
   AddText(*this, "?STRING1", QStringLiteral("Enter a value then select OK"),

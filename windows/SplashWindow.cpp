@@ -37,6 +37,7 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
     : ThemedWindow("splash2", parent), closeAfter_(closeAfter) {
   setWindowTitle("Zorvik - Brevantis special edition");
   setFont(ThemeFont("Tahoma", 8, 400));
+  UseLightPalette(*this);
   setDoubleBuffered(true);
   setLazyDisplay(defaults.lazyDisplay != 0);
   setWallpaper("~toolbar.bmp");

@@ -57,15 +57,14 @@ QPalette::ColorRole TextRoleOf(const QWidget& control) {
 
 // Collects palette changes and applies them in one setPalette, and only when
 // a colour really differs. An invalid colour ("none") stands for the
-// platform's colour of that role.
+// toolkit's light default of that role.
 class PaletteChange {
  public:
   explicit PaletteChange(QWidget& widget) : widget_(widget), palette_(widget.palette()) {}
 
   void set(QPalette::ColorRole role, const QColor& colour) {
-    const QColor wanted =
-        colour.isValid() ? colour : QApplication::palette(&widget_).color(QPalette::Active, role);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      const QColor wanted = colour.isValid() ? colour : LightPalette().color(group, role);
       if (palette_.color(group, role) != wanted) {
         palette_.setColor(group, role, wanted);
         changed_ = true;
@@ -199,6 +198,30 @@ class WheelRows : public QObject {
   int pending_ = 0;
 };
 
+// Keys that move a list by rows: Home and End go to the first and the last
+// row (a table view would go to the first and last column of the row, which
+// in a list chosen by rows moves nothing).
+class RowKeys : public QObject {
+ public:
+  explicit RowKeys(QAbstractItemView& list) : QObject(&list), list_(list) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End) ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    QKeyEvent byRow(QEvent::KeyPress, key.key(), key.modifiers() | Qt::ControlModifier);
+    QCoreApplication::sendEvent(&list_, &byRow);
+    return true;
+  }
+
+ private:
+  QAbstractItemView& list_;
+};
+
 // Table views take their grid colour from the style; this style answers with
 // the list's own grid colour and leaves everything else to the program's style.
 class GridColourStyle : public QProxyStyle {
@@ -234,6 +257,58 @@ void SetGridColour(QAbstractItemView& list, const QColor& colour) {
 
 }  // namespace
 
+const QPalette& LightPalette() {
+  // The toolkit's own light palette (its Fusion style's standard one), fixed
+  // here because newer toolkits darken it along with the desktop.
+  struct RoleColours {
+    QPalette::ColorRole role;
+    QRgb active;  // also the inactive colour
+    QRgb disabled;
+  };
+  static const RoleColours kColours[] = {
+      {QPalette::WindowText, 0xff000000, 0xffbebebe},
+      {QPalette::Button, 0xffefefef, 0xffefefef},
+      {QPalette::Light, 0xffffffff, 0xffffffff},
+      {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+      {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+      {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+      {QPalette::Text, 0xff000000, 0xffbebebe},
+      {QPalette::BrightText, 0xffffffff, 0xffffffff},
+      {QPalette::ButtonText, 0xff000000, 0xffbebebe},
+      {QPalette::Base, 0xffffffff, 0xffefefef},
+      {QPalette::Window, 0xffefefef, 0xffefefef},
+      {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+      {QPalette::Highlight, 0xff308cc6, 0xff919191},
+      {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+      {QPalette::Link, 0xff0000ff, 0xff0000ff},
+      {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+      {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+      {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+      {QPalette::ToolTipText, 0xff000000, 0xff000000},
+      {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+  };
+  static const QPalette kLight = [] {
+    QPalette palette;
+    for (const RoleColours& colours : kColours) {
+      palette.setColor(QPalette::Active, colours.role, QColor::fromRgba(colours.active));
+      palette.setColor(QPalette::Inactive, colours.role, QColor::fromRgba(colours.active));
+      palette.setColor(QPalette::Disabled, colours.role, QColor::fromRgba(colours.disabled));
+    }
+    return palette;
+  }();
+  return kLight;
+}
+
+void UseLightPalette(QWidget& window) {
+  // Roles the window set itself (the alternate text colour) stay as they are.
+  const QPalette own = window.palette();
+  // (A palette that sets no role resolves to the other one with no role set.)
+  const QPalette wanted = own.resolveMask() == 0 ? LightPalette() : own.resolve(LightPalette());
+  if (wanted != own || wanted.resolveMask() != own.resolveMask()) {
+    window.setPalette(wanted);
+  }
+}
+
 QColor ToQColor(Colour colour) {
   if (colour < 0) {
     return {};
@@ -265,6 +340,7 @@ QFont ThemeFont(const std::string& name, int size, int style) {
 }
 
 void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme) {
+  UseLightPalette(window);
   if (theme.reverseText != 1) {
     theme.revText = kBlack;
     return;
@@ -374,6 +450,11 @@ void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& def
   }
   if (!list.property(kWheelRowsProperty).isValid()) {
     list.viewport()->installEventFilter(new WheelRows(list));
+    list.installEventFilter(new RowKeys(list));
+  }
+  // Tab leaves the list for the next control instead of moving along a row.
+  if (list.tabKeyNavigation()) {
+    list.setTabKeyNavigation(false);
   }
   list.setProperty(kWheelRowsProperty, defaults.mouseWheel);
 }

@@ -10,6 +10,7 @@
 //   ... its own frames, field colours, fills, note font, list theme ...
 //   window.ShowThemed();                             // show, program icon
 
+#include <QPalette>
 #include <QWidget>
 #include <vector>
 
@@ -35,13 +36,24 @@ inline constexpr const char* kAlternateFontName = "Tahoma";
 inline constexpr int kAlternateFontSize = 10;
 inline constexpr Colour kFrameBorderWhenNone = 12632256;  // light grey
 
-// Colour -1 ("none") is the invalid QColor, meaning the platform's default.
+// Colour -1 ("none") is the invalid QColor, meaning the toolkit's default.
 QColor ToQColor(Colour colour);
+
+// The toolkit's light default colours. Every theme paints light backgrounds
+// (wallpapers, boxes, fields), so a colour a theme leaves "none" is taken from
+// here and never from the desktop's palette, which may be a dark one.
+const QPalette& LightPalette();
+// Gives the window the light defaults for every colour role it has not set
+// itself; its controls inherit them. Message boxes and the standard dialogs
+// are windows of their own and keep following the desktop.
+void UseLightPalette(QWidget& window);
+
 Colour FromQColor(const QColor& colour);
 
-// With reverse text on, the window's default font becomes Tahoma 10 regular
-// and its text (of every control without a colour of its own) NS:REVTEXT;
-// otherwise NS:REVTEXT of the theme record is set to 0 and the font is kept.
+// Gives the window the light defaults (UseLightPalette). With reverse text
+// on, the window's default font becomes Tahoma 10 regular and its text (of
+// every control without a colour of its own) NS:REVTEXT; otherwise NS:REVTEXT
+// of the theme record is set to 0 and the font is kept.
 void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme);
 
 // Hides the window, sets double-buffered drawing and, when the theme record is
@@ -82,7 +94,8 @@ void SetCheckIcon(ThemedCheckBox& check, bool on, bool plain, const settings::Th
 void ApplyNoteFont(QWidget& control, bool fixedPitch, const settings::ThemeRecord& theme);
 
 // List font (LNOTEFONT*), grid colour NS:BORDER, MOUSEWHEEL rows per wheel
-// notch, transparency NS:BROWSETRANSPARENT.
+// notch, transparency NS:BROWSETRANSPARENT. The list also keeps to the keys
+// of a list: Tab leaves it, Home and End go to the first and the last row.
 void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& defaults,
                     const settings::ThemeRecord& theme);
 

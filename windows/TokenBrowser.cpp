@@ -121,6 +121,7 @@ void TokenBrowser::buildControls() {
 
   list_ = new QTableView(this);
   list_->setObjectName(QStringLiteral("?List"));
+  list_->setAccessibleName(QStringLiteral("Tokens"));
   list_->setModel(model_);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -134,6 +135,8 @@ void TokenBrowser::buildControls() {
 
   formula_ = new QPlainTextEdit(this);
   formula_->setObjectName(QStringLiteral("?CAL:Token"));
+  formula_->setAccessibleName(QStringLiteral("Token formula"));
+  formula_->setTabChangesFocus(true);
   formula_->setFrameShape(QFrame::NoFrame);
 
   // The splitter's children sit in plain holders with a margin, so that the

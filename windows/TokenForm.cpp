@@ -228,6 +228,7 @@ void TokenForm::buildControls() {
                                               std::numeric_limits<std::int32_t>::max(),
                                               categoryId_));
   categoryId_->setAlignment(Qt::AlignRight);
+  categoryId_->setAccessibleName(categoryId_->toolTip());
 
   name_ = MakeEntry(this, "?CAL:Name", QStringLiteral("Short name"),
                     static_cast<int>(tokens::kTokenNameCapacity));

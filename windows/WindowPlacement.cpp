@@ -22,6 +22,23 @@ settings::WindowState StateOf(const QWidget& window, bool resizable) {
   return state;
 }
 
+// Wayland compositors place the windows themselves and tell no program where
+// a window is (every window reports 0,0).
+bool PlatformKnowsPositions() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Where the window opens when no position is saved: the centre of its screen.
+QPoint CentredPosition(const QWidget& window) {
+  const QScreen* screen =
+      window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return window.pos();
+  QRect frame(QPoint(), window.frameGeometry().size());
+  frame.moveCenter(screen->availableGeometry().center());
+  return frame.topLeft();
+}
+
 }  // namespace
 
 bool RestoreWindowPlacement(QWidget& window, const platform::IniFile& file,
@@ -46,7 +63,20 @@ bool RestoreWindowPlacement(QWidget& window, const platform::IniFile& file,
 
 void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::string_view section,
                          bool resizable) {
-  settings::SavePlacement(file, section, StateOf(window, resizable));
+  settings::WindowState state = StateOf(window, resizable);
+  if (!PlatformKnowsPositions()) {
+    // The size and "Maximize" are known; the position saved before is kept,
+    // and with none the centre, where the window opens anyway.
+    settings::WindowState saved = state;
+    const QPoint centred = CentredPosition(window);
+    saved.x = centred.x();
+    saved.y = centred.y();
+    saved.resizable = false;
+    settings::RestorePlacement(file, section, saved);
+    state.x = saved.x;
+    state.y = saved.y;
+  }
+  settings::SavePlacement(file, section, state);
 }
 
 void MoveOntoDesktop(QWidget& window) {

@@ -199,6 +199,40 @@ class ThemeTest : public QObject {
     QCOMPARE(theme.revText, MakeColour(0, 96, 0));
   }
 
+  // Themes paint light backgrounds: a dark desktop palette must not reach
+  // the text of a themed window, nor a colour the theme leaves "none".
+  void windowsTakeTheLightDefaultsUnderADarkDesktopPalette() {
+    struct RestorePalette {
+      QPalette desktop = QApplication::palette();
+      ~RestorePalette() { QApplication::setPalette(desktop); }
+    } restore;
+    QPalette dark(Qt::white, QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    settings::ThemeRecord theme = RedTheme();
+    theme.reverseText = 1;
+    theme.bg = kColourNone;
+    {
+      QWidget window;
+      auto* label = new QLabel("Memory", &window);
+      auto* entry = new QLineEdit(&window);
+      ApplyAlternateFont(window, theme);
+      ApplyFieldColours(*entry, theme);
+      QCOMPARE(TextColour(*label, QPalette::WindowText), QColor(0, 96, 0));  // its own colour
+      QCOMPARE(TextColour(*entry, QPalette::Text), QColor(Qt::black));
+      QCOMPARE(TextColour(*entry, QPalette::Base), QColor(Qt::white));  // bg "none"
+      theme.reverseText = 0;
+      QWidget plain;
+      auto* prompt = new QLabel("Result", &plain);
+      ApplyAlternateFont(plain, theme);
+      QCOMPARE(TextColour(*prompt, QPalette::WindowText), QColor(Qt::black));
+      ChangeCounter changes(plain);
+      ApplyAlternateFont(plain, theme);  // again: nothing changes
+      QCOMPARE(changes.palette, 0);
+    }
+  }
+
   void checkIcons_data() {
     QTest::addColumn<bool>("on");
     QTest::addColumn<bool>("plain");
