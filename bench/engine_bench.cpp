@@ -238,10 +238,12 @@ int main(int argc, char** argv) {
   const zorv::bench::Spread minimal = reporter.Times("Lines/minimal");
   const zorv::bench::Spread muparser = reporter.Times("Lines/muparser");
   auto perLine = [](double ms) { return ms * 1e6 / kLineCount; };
-  std::printf("\n%d arithmetic lines, ns per line    %8s %8s %8s\n", kLineCount, "min",
-              "median", "max");
+  std::printf("\n%d arithmetic lines, ns per line    %8s %8s %8s\n", kLineCount, "min", "median",
+              "max");
   const std::pair<const char*, zorv::bench::Spread> lineTimes[] = {
-      {"zorv-eval", zorvik}, {"minimal evaluator", minimal}, {"muparser, parsed per line", muparser}};
+      {"zorv-eval", zorvik},
+      {"minimal evaluator", minimal},
+      {"muparser, parsed per line", muparser}};
   for (auto [name, times] : lineTimes) {
     if (times.ran())
       std::printf("%-34s %8.0f %8.0f %8.0f\n", name, perLine(times.min), perLine(times.median),
