@@ -183,18 +183,18 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return IntegerToText(node.integer);
+      return IntegerToText(node.payload);
     case NodeOp::RealConstant:
-      return RealToText(node.real);
+      return RealToText(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return std::string(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return RealToText(ReadReal(node.variable));
-      if (node.variable.type == StorageType::Int32)
-        return IntegerToText(ReadInteger(node.variable));
-      return std::string(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return RealToText(ReadReal(tree_.VariableOf(node)));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return IntegerToText(ReadInteger(tree_.VariableOf(node)));
+      return std::string(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return RealToText(-Real(tree_.Child(node, 0)));
     case NodeOp::BuiltinCall:
@@ -211,19 +211,19 @@ std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer;
+      return node.payload;
     case NodeOp::RealConstant:
-      return RealToInteger(node.real);
+      return RealToInteger(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return RealToInteger(TextToReal(tree_.TextOf(node)));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64) {
-        return VariableRealToInteger(ReadReal(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64) {
+        return VariableRealToInteger(ReadReal(tree_.VariableOf(node)));
       }
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable);
-      return VariableTextToInteger(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node));
+      return VariableTextToInteger(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       // Wraps at the 32-bit limit.
       return static_cast<std::int32_t>(0u -
@@ -242,18 +242,18 @@ double FormulaEvaluator::Real(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer;
+      return node.payload;
     case NodeOp::RealConstant:
-      return node.real;
+      return tree_.RealOf(node);
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return TextToReal(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return ReadReal(node.variable);
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable);
-      return TextToRealWhole(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return ReadReal(tree_.VariableOf(node));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node));
+      return TextToRealWhole(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return -Real(tree_.Child(node, 0));
     case NodeOp::BuiltinCall:
@@ -270,18 +270,18 @@ bool FormulaEvaluator::Truth(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer != 0;
+      return node.payload != 0;
     case NodeOp::RealConstant:
-      return node.real != 0;
+      return tree_.RealOf(node) != 0;
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return TextIsTrue(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return ReadReal(node.variable) != 0;
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable) != 0;
-      return TextIsTrue(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return ReadReal(tree_.VariableOf(node)) != 0;
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node)) != 0;
+      return TextIsTrue(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return Real(tree_.Child(node, 0)) != 0;
     case NodeOp::Not:
@@ -302,19 +302,19 @@ Value FormulaEvaluator::Natural(std::int32_t index) {
     return Binary(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return Value::OfInteger(node.integer);
+      return Value::OfInteger(node.payload);
     case NodeOp::RealConstant:
-      return Value::OfReal(node.real);
+      return Value::OfReal(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return Value{node.kind, 0, 0.0, std::string(tree_.TextOf(node))};
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return Value::OfReal(ReadReal(node.variable));
-      if (node.variable.type == StorageType::Int32) {
-        return Value::OfInteger(ReadInteger(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return Value::OfReal(ReadReal(tree_.VariableOf(node)));
+      if (tree_.VariableOf(node).type == StorageType::Int32) {
+        return Value::OfInteger(ReadInteger(tree_.VariableOf(node)));
       }
-      return Value::OfText(std::string(VariableText(node.variable)));
+      return Value::OfText(std::string(VariableText(tree_.VariableOf(node))));
     case NodeOp::Negate:
       return Value::OfReal(-Real(tree_.Child(node, 0)));
     case NodeOp::Not:
@@ -395,7 +395,7 @@ Value FormulaEvaluator::Call(const FormulaNode& node) {
     std::int32_t slot = tree_.Child(node, k);
     arguments.push_back(slot >= 0 ? Text(slot) : std::string());
   }
-  const ProcedureFn& routine = *tree_.procedures[node.procedure];
+  const ProcedureFn& routine = *tree_.procedures[static_cast<std::size_t>(node.payload)];
   std::string result;
   if (routine) {
     try {
@@ -431,12 +431,13 @@ Value FormulaEvaluator::Subscript(std::int32_t index) {
     variable = tree_.Child(tree_.node(variable), 0);
   } while (IsSubscript(tree_.node(variable).op));
   const FormulaNode& bottom = tree_.node(variable);
-  const bool numberVariable = bottom.op == NodeOp::Variable && !IsTextStorage(bottom.variable.type);
+  const bool numberVariable =
+      bottom.op == NodeOp::Variable && !IsTextStorage(tree_.VariableOf(bottom).type);
   std::string owned;
   std::string_view text;
   std::size_t length = 0;
   if (bottom.op == NodeOp::Variable) {
-    text = VariableText(bottom.variable, &length);
+    text = VariableText(tree_.VariableOf(bottom), &length);
   } else {
     owned = Text(variable);
     text = owned;

@@ -186,11 +186,11 @@ std::int32_t FormulaParser::Primary() {
       switch (token.literalKind) {
         case ValueKind::Integer:
           node.op = NodeOp::IntegerConstant;
-          node.integer = token.integer;
+          node.payload = token.integer;
           break;
         case ValueKind::Real:
           node.op = NodeOp::RealConstant;
-          node.real = token.real;
+          tree_.SetReal(node, token.real);
           break;
         default:
           node.op =
@@ -211,7 +211,7 @@ std::int32_t FormulaParser::Primary() {
       FormulaNode node;
       node.op = NodeOp::Variable;
       node.kind = binding.valueKind;
-      node.variable = binding.variable;
+      tree_.SetVariable(node, binding.variable);
       std::int32_t index = tree_.Add(node);
       lexer_.Next();
       return Check(TokenKind::OpenBracket) ? Subscripts(index) : index;
@@ -229,7 +229,7 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
   node.builtin = binding.builtin;
   node.op = binding.kind == Binding::Kind::Builtin ? NodeOp::BuiltinCall : NodeOp::ProcedureCall;
   if (node.op == NodeOp::ProcedureCall) {
-    node.procedure = static_cast<std::uint32_t>(tree_.procedures.size());
+    node.payload = static_cast<std::int32_t>(tree_.procedures.size());
     tree_.procedures.push_back(binding.procedure);
   }
   const int least = binding.minArguments;
