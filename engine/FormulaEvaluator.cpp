@@ -82,8 +82,27 @@ bool Satisfies(NodeOp op, int order) {
   }
 }
 
+double ApplyArithmetic(NodeOp op, double left, double right) {
+  switch (op) {
+    case NodeOp::Add:
+      return left + right;
+    case NodeOp::Subtract:
+      return left - right;
+    case NodeOp::Multiply:
+      return left * right;
+    case NodeOp::Divide:
+      return left / right;
+    case NodeOp::Modulus:
+      return Modulus(left, right);
+    default:  // Power
+      return Power(left, right);
+  }
+}
+
 // Both operands arrive in the node's operand form.
 Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
+  if (IsArithmetic(node.op))
+    return Value::OfReal(ApplyArithmetic(node.op, left.real, right.real));
   switch (node.op) {
     case NodeOp::Or:
       return Value::OfLogical(left.integer != 0 || right.integer != 0);
@@ -94,18 +113,6 @@ Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
     case NodeOp::Concat:
       left.text += right.text;
       return std::move(left);
-    case NodeOp::Add:
-      return Value::OfReal(left.real + right.real);
-    case NodeOp::Subtract:
-      return Value::OfReal(left.real - right.real);
-    case NodeOp::Multiply:
-      return Value::OfReal(left.real * right.real);
-    case NodeOp::Divide:
-      return Value::OfReal(left.real / right.real);
-    case NodeOp::Modulus:
-      return Value::OfReal(Modulus(left.real, right.real));
-    case NodeOp::Power:
-      return Value::OfReal(Power(left.real, right.real));
     default:
       break;
   }
@@ -197,6 +204,13 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
       return std::string(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return RealToText(-Real(tree_.Child(node, 0)));
+    case NodeOp::Add:
+    case NodeOp::Subtract:
+    case NodeOp::Multiply:
+    case NodeOp::Divide:
+    case NodeOp::Modulus:
+    case NodeOp::Power:
+      return RealToText(Arithmetic(index));
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return std::string(tree_.TextOf(node));
@@ -256,6 +270,13 @@ double FormulaEvaluator::Real(std::int32_t index) {
       return TextToRealWhole(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return -Real(tree_.Child(node, 0));
+    case NodeOp::Add:
+    case NodeOp::Subtract:
+    case NodeOp::Multiply:
+    case NodeOp::Divide:
+    case NodeOp::Modulus:
+    case NodeOp::Power:
+      return Arithmetic(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return 0.0;
@@ -384,6 +405,42 @@ Value FormulaEvaluator::Binary(std::int32_t index) {
         return result;
       result = InForm(std::move(result), tree_.node(scratch_.binaries.back().node).operandForm);
       scratch_.operands.push_back(std::move(result));
+    }
+  }
+}
+
+// An arithmetic chain on a stack of plain reals. Binary operators of other
+// kinds below it are leaves, computed by Binary with its own stacks, so the
+// recursion stays as shallow as there.
+double FormulaEvaluator::Arithmetic(std::int32_t index) {
+  std::vector<PendingBinary>& pending = scratch_.binaries;
+  std::vector<double>& values = scratch_.reals;
+  const std::size_t base = pending.size();
+  std::int32_t next = index;
+  for (;;) {
+    while (IsArithmetic(tree_.node(next).op)) {
+      pending.push_back({next, false});
+      next = tree_.Child(tree_.node(next), 0);
+    }
+    const double leaf = Real(next);
+    values.push_back(leaf);
+    for (;;) {
+      PendingBinary& top = pending.back();
+      const FormulaNode& node = tree_.node(top.node);
+      if (!top.leftDone) {
+        top.leftDone = true;
+        next = tree_.Child(node, 1);
+        break;
+      }
+      const double right = values.back();
+      values.pop_back();
+      values.back() = ApplyArithmetic(node.op, values.back(), right);
+      pending.pop_back();
+      if (pending.size() == base) {
+        const double result = values.back();
+        values.pop_back();
+        return result;
+      }
     }
   }
 }

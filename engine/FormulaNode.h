@@ -50,6 +50,11 @@ constexpr bool IsBinary(NodeOp op) {
   return op >= NodeOp::Or && op <= NodeOp::Power;
 }
 
+// + - * / % ^: both operands and the result are reals.
+constexpr bool IsArithmetic(NodeOp op) {
+  return op >= NodeOp::Add && op <= NodeOp::Power;
+}
+
 // The form in which a binary operator asks for both of its operands.
 enum class OperandForm : unsigned char { Text, Integer, Real, Truth };
 
