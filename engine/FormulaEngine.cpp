@@ -51,6 +51,7 @@ struct FormulaEngine::Impl {
   std::vector<std::unique_ptr<FormulaTree>> trees;
   std::size_t computing = 0;
   EvaluationScratch scratch;
+  ParseScratch parsing;
 };
 
 FormulaEngine::FormulaEngine() : impl_(std::make_unique<Impl>()) {}
@@ -113,7 +114,7 @@ std::string FormulaEngine::Compute(std::string_view formula) {
     }
   } nesting{++impl.computing, tree};
 
-  FormulaParser parser(formula, impl.store, impl.errors, tree);
+  FormulaParser parser(formula, impl.store, impl.errors, tree, impl.parsing);
   if (!parser.Parse()) {
     if (impl.errors.code() == kNoError)
       impl.errors.Set(kInvalidExpression);

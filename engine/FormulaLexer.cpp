@@ -50,7 +50,24 @@ bool FitsByLength(int radix, std::size_t count, char first) {
   }
 }
 
-constexpr std::string_view kOperatorChars = "+-*/%^&=<>~";
+bool IsOperatorChar(char c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '=':
+    case '<':
+    case '>':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
 constexpr int kLargestExponent = 400;
 constexpr double kExponentOverflowValue = 1.797693E+308;
 
@@ -62,7 +79,7 @@ FormulaLexer::FormulaLexer(std::string_view text, const BindingStore& store, Err
 void FormulaLexer::Next() {
   scanStart_ = cursor_;
   const std::size_t n = text_.size();
-  while (cursor_ < n && IsBlank(text_[cursor_]))
+  while (cursor_ < n && text_[cursor_] <= ' ' && IsBlank(text_[cursor_]))
     ++cursor_;
   token_.binding = nullptr;
   if (cursor_ >= n) {
@@ -100,7 +117,7 @@ void FormulaLexer::Next() {
         token_.kind = TokenKind::Colon;
         break;
       default:
-        if (c != '\0' && kOperatorChars.find(c) != std::string_view::npos) {
+        if (IsOperatorChar(c)) {
           token_.kind = TokenKind::Operator;
           token_.op = c;
         } else {
@@ -142,6 +159,21 @@ void FormulaLexer::ReadNumber() {
   const std::size_t n = text_.size();
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
+  // Most numbers are a few decimal digits standing alone: at most nine always
+  // fit a signed 32-bit integer.
+  while (p < n && p - start < 10 && IsDigit(text_[p]))
+    ++p;
+  if (p - start <= 9 && (p == n || (!IsAsciiAlnum(text_[p]) && text_[p] != '.'))) {
+    std::int32_t value = 0;
+    for (std::size_t q = start; q < p; ++q)
+      value = value * 10 + (text_[q] - '0');
+    cursor_ = p;
+    token_.kind = TokenKind::Literal;
+    token_.literalKind = ValueKind::Integer;
+    token_.integer = value;
+    return;
+  }
+  p = cursor_;
   while (p < n && text_[p] == '0')
     ++p;
   const std::size_t runStart = p;

@@ -90,7 +90,10 @@ struct FormulaTree {
   std::int32_t root = -1;
 
   void Clear();
-  std::int32_t Add(const FormulaNode& node);
+  std::int32_t Add(const FormulaNode& node) {
+    nodes.push_back(node);
+    return static_cast<std::int32_t>(nodes.size() - 1);
+  }
   // Store a text, a real or a variable and point the node at it.
   void SetText(FormulaNode& node, std::string_view text);
   void SetReal(FormulaNode& node, double value);

@@ -29,8 +29,16 @@ constexpr int kPrefixLevel = 9;  // prefix + and -
 }  // namespace
 
 FormulaParser::FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
-                             FormulaTree& tree)
-    : lexer_(text, store, errors), errors_(errors), tree_(tree) {}
+                             FormulaTree& tree, ParseScratch& scratch)
+    : lexer_(text, store, errors),
+      errors_(errors),
+      tree_(tree),
+      arguments_(scratch.arguments),
+      pending_(scratch.pending) {
+  // A failed parse may have left entries behind.
+  arguments_.clear();
+  pending_.clear();
+}
 
 // formula ::= expression End
 bool FormulaParser::Parse() {
