@@ -173,6 +173,19 @@ void FormulaLexer::ReadNumber() {
     token_.integer = value;
     return;
   }
+  // And decimals with a point and no exponent.
+  if (p < n && text_[p] == '.' && p - start <= 9) {
+    std::size_t q = p + 1;
+    while (q < n && IsDigit(text_[q]))
+      ++q;
+    if (q == n || (!IsAsciiAlnum(text_[q]) && text_[q] != '.')) {
+      cursor_ = q;
+      token_.kind = TokenKind::Literal;
+      token_.literalKind = ValueKind::Real;
+      token_.real = DecimalToReal(text_.substr(start, q - start));
+      return;
+    }
+  }
   p = cursor_;
   while (p < n && text_[p] == '0')
     ++p;
