@@ -1,11 +1,14 @@
 #pragma once
 // The token list's rows in the standard order (Category, then SysID), read
 // from the store once and changed by the store with each write, so that the
-// token browser filters and sorts in memory. A row refers to its token and to
-// its category; nothing is copied per row.
+// token browser filters and sorts in memory. A row refers to its token, whose
+// texts lie back to back in large blocks, and to its category; nothing is
+// copied per row of a view.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,22 +17,29 @@
 
 namespace zorv::tokens {
 
-// One row: the token and its category, null when Categories has no entry
-// with the token's Category.
-struct TokenRowRef {
-  const TokenRecord& token;
+// One row as a view hands it out: a copy of the token and its category, null
+// when Categories has no entry with the token's Category.
+struct TokenListRow {
+  TokenRecord token;
   const CategoryRecord* category;
 };
 
 class TokenRowList {
  public:
-  // `tokens` in any order; `categories` is the whole Categories table.
-  TokenRowList(std::vector<TokenRecord> tokens, std::vector<CategoryRecord> categories);
+  explicit TokenRowList(std::vector<CategoryRecord> categories);
 
-  std::size_t size() const { return tokens_.size(); }
-  const TokenRecord& token(std::size_t index) const { return tokens_[index]; }
+  // Loading: tokens in any order, then Finish() once.
+  void Reserve(std::size_t tokens) { rows_.reserve(tokens); }
+  void Append(const TokenRecord& token);
+  void Finish();
+
+  std::size_t size() const { return rows_.size(); }
+  TokenRecord token(std::size_t index) const;
+  std::int32_t sysIdOf(std::size_t index) const { return rows_[index].sysId; }
+  std::string_view nameOf(std::size_t index) const;
+  std::string_view descriptionOf(std::size_t index) const;
   const CategoryRecord* categoryOf(std::size_t index) const {
-    return FindCategory(tokens_[index].category);
+    return FindCategory(rows_[index].category);
   }
   const CategoryRecord* FindCategory(std::int32_t sysId) const;
 
@@ -54,7 +64,32 @@ class TokenRowList {
   void SetCategories(std::vector<CategoryRecord> categories);
 
  private:
-  std::vector<TokenRecord> tokens_;
+  // 32 bytes; the name, description and formula follow one another at text.
+  struct Row {
+    std::int32_t sysId;
+    std::int32_t category;
+    const char* text;
+    std::uint16_t tokenLength;
+    std::uint8_t nameLength;
+    std::uint8_t descriptionLength;
+    std::int16_t leftArrow;
+    std::uint8_t protectedFlag;
+    std::uint8_t lrScroll;
+    std::uint8_t udScroll;
+  };
+  static bool StandardLess(const Row& a, const Row& b) {
+    return std::pair(a.category, a.sysId) < std::pair(b.category, b.sysId);
+  }
+  Row Store(const TokenRecord& token);
+  template <typename Field>
+  std::vector<std::uint32_t> RanksOf(Field field) const;
+  void Changed();
+
+  std::vector<Row> rows_;
+  // Blocks that are only ever appended to, so the texts never move; a
+  // rewritten or deleted token leaves its old texts behind.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;
   std::vector<CategoryRecord> categories_;  // by SysID
   mutable std::vector<std::uint32_t> nameRanks_;
   mutable std::vector<std::uint32_t> descriptionRanks_;

@@ -450,12 +450,12 @@ const TokenRowList* TokenStore::TokenRows() {
   if (!t.open)
     return nullptr;
   if (!t.rows) {
-    std::vector<TokenRecord> tokens;
-    tokens.reserve(static_cast<std::size_t>(std::max(0, t.calcTokens.Count())));
+    t.rows = std::make_unique<TokenRowList>(t.categories.All());
+    t.rows->Reserve(static_cast<std::size_t>(std::max(0, t.calcTokens.Count())));
     if (!t.calcTokens.ForEachInCategoryOrder(
-            [&tokens](const TokenRecord& token) { tokens.push_back(token); }))
+            [&t](const TokenRecord& token) { t.rows->Append(token); }))
       t.Fail(t.calcTokens.ErrorText());
-    t.rows = std::make_unique<TokenRowList>(std::move(tokens), t.categories.All());
+    t.rows->Finish();
   }
   return t.rows.get();
 }

@@ -305,8 +305,8 @@ void TokenBrowser::reload(std::optional<std::int32_t> keepSysId) {
 
 void TokenBrowser::showHighlighted() {
   const int row = currentRow();
-  // Both point into the store's row list.
-  const tokens::TokenRecord* shown = row >= 0 ? &model_->row(row).token : nullptr;
+  const tokens::TokenListRow current = model_->row(row);
+  const tokens::TokenRecord* shown = row >= 0 ? &current.token : nullptr;
   const QString text = shown ? ToQString(shown->token) : QString();
   if (formula_->toPlainText() != text)
     formula_->setPlainText(text);
@@ -319,7 +319,7 @@ void TokenBrowser::showHighlighted() {
   // With a filter category the box keeps showing it.
   if (filter_.category != 0)
     return;
-  const tokens::CategoryRecord* category = row >= 0 ? model_->row(row).category : nullptr;
+  const tokens::CategoryRecord* category = row >= 0 ? current.category : nullptr;
   if (category != nullptr)
     store_.FetchCategoryById(category->sysId);
   if (category != nullptr && !category->decription.empty()) {

@@ -8,14 +8,7 @@
 
 namespace zorv::windows {
 
-namespace {
-
-const tokens::TokenRecord& NoToken() {
-  static const tokens::TokenRecord none;
-  return none;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CategoryColours RowColours(const tokens::CategoryRecord* category, Colour uncatFg, Colour uncatBg) {
   if (category == nullptr || (category->foreColor == 0 && category->backColor == 0) ||
@@ -56,7 +49,7 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
     } else {
       filtered_.reserve(list_->size());
       for (std::size_t first = 0; first < list_->size();) {
-        const tokens::TokenRecord& token = list_->token(first);
+        const tokens::TokenRecord token = list_->token(first);
         const std::size_t last = list_->RangeOfCategory(token.category).second;
         if (filter.Passes(token, list_->categoryOf(first)))
           addRange(first, last);
@@ -75,10 +68,10 @@ std::optional<std::size_t> TokenListModel::listIndex(int index) const {
   return shown_[static_cast<std::size_t>(index)];
 }
 
-tokens::TokenRowRef TokenListModel::row(int index) const {
+tokens::TokenListRow TokenListModel::row(int index) const {
   const std::optional<std::size_t> at = listIndex(index);
   if (!at)
-    return {NoToken(), nullptr};
+    return {tokens::TokenRecord{}, nullptr};
   return {list_->token(*at), list_->categoryOf(*at)};
 }
 
@@ -91,16 +84,17 @@ int TokenListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TokenListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !listIndex(index.row()))
+  const std::optional<std::size_t> at = index.isValid() ? listIndex(index.row()) : std::nullopt;
+  if (!at)
     return {};
-  const tokens::TokenRecord& token = row(index.row()).token;
   switch (role) {
     case Qt::DisplayRole:
-      return ToQString(index.column() == NameColumn ? token.name : token.description);
+      return ToQString(index.column() == NameColumn ? list_->nameOf(*at)
+                                                    : list_->descriptionOf(*at));
     case Qt::ForegroundRole:
-      return ToQColor(coloursOf(index.row()).fore);
+      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).fore);
     case Qt::BackgroundRole:
-      return ToQColor(coloursOf(index.row()).back);
+      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).back);
     default:
       return {};
   }
@@ -137,12 +131,14 @@ void TokenListModel::applySort() {
 }
 
 CategoryColours TokenListModel::coloursOf(int index) const {
-  return RowColours(row(index).category, uncatFg_, uncatBg_);
+  const std::optional<std::size_t> at = listIndex(index);
+  return RowColours(at ? list_->categoryOf(*at) : nullptr, uncatFg_, uncatBg_);
 }
 
 int TokenListModel::rowOf(std::int32_t sysId) const {
   for (int i = 0; i < rowCount(); ++i) {
-    if (row(i).token.sysId == sysId)
+    const std::optional<std::size_t> at = listIndex(i);
+    if (at && list_->sysIdOf(*at) == sysId)
       return i;
   }
   return -1;

@@ -58,7 +58,7 @@ class TokenListModel : public QAbstractTableModel {
 
   // A row index out of range, or one taken before a token write the model
   // has not been reloaded after, gives an empty token without category.
-  tokens::TokenRowRef row(int index) const;
+  tokens::TokenListRow row(int index) const;
   CategoryColours coloursOf(int index) const;
   // The row of the token with this SysID, -1 when it is not listed.
   int rowOf(std::int32_t sysId) const;

@@ -72,9 +72,11 @@ TEST(TokenRowList, FollowsEveryWriteOfTheStore) {
 }
 
 TEST(TokenRowList, RangesAndRanksFollowTheStandardOrderAndIgnoreCase) {
-  TokenRowList list({Token(4, 9, "beta", "Same"), Token(1, 2, "Alpha", "same"),
-                     Token(2, 9, "alpha", "other"), Token(3, 2, "Gamma", "")},
-                    {CategoryRecord{9, 7, "Nine", 0, 0, 0}});
+  TokenRowList list({CategoryRecord{9, 7, "Nine", 0, 0, 0}});
+  for (const TokenRecord& token : {Token(4, 9, "beta", "Same"), Token(1, 2, "Alpha", "same"),
+                                   Token(2, 9, "alpha", "other"), Token(3, 2, "Gamma", "")})
+    list.Append(token);
+  list.Finish();
   // Read in any order, kept by category, then SysID.
   ASSERT_EQ(list.token(0).sysId, 1);
   ASSERT_EQ(list.token(3).sysId, 4);
