@@ -422,7 +422,10 @@ double FormulaEvaluator::Arithmetic(std::int32_t index) {
       pending.push_back({next, false});
       next = tree_.Child(tree_.node(next), 0);
     }
-    const double leaf = Real(next);
+    const FormulaNode& operand = tree_.node(next);
+    const double leaf = operand.op == NodeOp::IntegerConstant ? operand.payload
+                        : operand.op == NodeOp::RealConstant  ? tree_.RealOf(operand)
+                                                              : Real(next);
     values.push_back(leaf);
     for (;;) {
       PendingBinary& top = pending.back();

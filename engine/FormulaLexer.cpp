@@ -87,6 +87,13 @@ void FormulaLexer::Next() {
     return;
   }
   char c = text_[cursor_];
+  // Operators first: they start every other token of an arithmetic formula.
+  if (IsOperatorChar(c)) {
+    ++cursor_;
+    token_.kind = TokenKind::Operator;
+    token_.op = c;
+    return;
+  }
   if (IsDigit(c) || (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1]))) {
     ReadNumber();
   } else if (IsNameStart(text_, cursor_)) {
@@ -117,12 +124,7 @@ void FormulaLexer::Next() {
         token_.kind = TokenKind::Colon;
         break;
       default:
-        if (IsOperatorChar(c)) {
-          token_.kind = TokenKind::Operator;
-          token_.op = c;
-        } else {
-          Fault();
-        }
+        Fault();
     }
   }
 }

@@ -165,6 +165,12 @@ std::string RealToText(double value) {
     return value > 0 ? "(+Infinity)" : "(-Infinity)";
   if (value == 0)
     return "0";  // also -0
+  // A whole number of up to 15 digits is its own text.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char whole[24];
+    return std::string(
+        whole, std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr);
+  }
   char digits[15];
   int exponent = RoundTo15Digits(std::fabs(value), digits);
   int count = 15;
