@@ -94,6 +94,10 @@ struct FormulaTree {
     nodes.push_back(node);
     return static_cast<std::int32_t>(nodes.size() - 1);
   }
+  // A blank node at the end, to be filled in place: a node put together
+  // field by field elsewhere and then copied whole makes the processor wait.
+  FormulaNode& AddBlank() { return nodes.emplace_back(); }
+  std::int32_t LastIndex() const { return static_cast<std::int32_t>(nodes.size() - 1); }
   // Store a text, a real or a variable and point the node at it.
   void SetText(FormulaNode& node, std::string_view text);
   void SetReal(FormulaNode& node, double value);

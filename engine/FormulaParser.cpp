@@ -189,7 +189,7 @@ std::int32_t FormulaParser::Primary() {
       return inner;
     }
     case TokenKind::Literal: {
-      FormulaNode node;
+      FormulaNode& node = tree_.AddBlank();
       node.kind = token.literalKind;
       switch (token.literalKind) {
         case ValueKind::Integer:
@@ -205,7 +205,7 @@ std::int32_t FormulaParser::Primary() {
               token.literalKind == ValueKind::Text ? NodeOp::TextConstant : NodeOp::PictureConstant;
           tree_.SetText(node, token.text);
       }
-      std::int32_t index = tree_.Add(node);
+      const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
       // Two operands side by side.
       if (Check(TokenKind::Literal) || Check(TokenKind::Name))
@@ -216,11 +216,11 @@ std::int32_t FormulaParser::Primary() {
       const Binding& binding = *token.binding;
       if (binding.kind != Binding::Kind::Variable)
         return Call(binding);
-      FormulaNode node;
+      FormulaNode& node = tree_.AddBlank();
       node.op = NodeOp::Variable;
       node.kind = binding.valueKind;
       tree_.SetVariable(node, binding.variable);
-      std::int32_t index = tree_.Add(node);
+      const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
       return Check(TokenKind::OpenBracket) ? Subscripts(index) : index;
     }
@@ -339,17 +339,19 @@ std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
 }
 
 std::int32_t FormulaParser::MakeUnary(NodeOp op, std::int32_t operand) {
-  FormulaNode node;
+  FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.kind = op == NodeOp::Not ? ValueKind::Logical : ValueKind::Real;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = 1;
   tree_.children.push_back(operand);
-  return tree_.Add(node);
+  return tree_.LastIndex();
 }
 
 std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_t right) {
-  FormulaNode node;
+  const ValueKind leftKind = tree_.node(left).kind;
+  const ValueKind rightKind = tree_.node(right).kind;
+  FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = 2;
@@ -360,7 +362,7 @@ std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_
     node.operandForm = OperandForm::Truth;
   } else if (op >= NodeOp::Equal && op <= NodeOp::GreaterEqual) {
     node.kind = ValueKind::Logical;
-    ValueKind a = tree_.node(left).kind, b = tree_.node(right).kind;
+    const ValueKind a = leftKind, b = rightKind;
     if (IsIntegral(a) && IsIntegral(b)) {
       node.operandForm = OperandForm::Integer;
     } else if (a == ValueKind::Text && b == ValueKind::Text) {
@@ -375,7 +377,7 @@ std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_
     node.kind = ValueKind::Real;
     node.operandForm = OperandForm::Real;
   }
-  return tree_.Add(node);
+  return tree_.LastIndex();
 }
 
 }  // namespace zorv::engine
