@@ -3,6 +3,7 @@
 #include <random>
 
 #include "common/Latin1.h"
+#include "engine/ArithmeticShortcut.h"
 #include "engine/BindingStore.h"
 #include "engine/ErrorState.h"
 #include "engine/FormulaEvaluator.h"
@@ -101,6 +102,8 @@ std::string FormulaEngine::Compute(std::string_view formula) {
   if (formula.empty())
     return {};
   impl.store.InstallBuiltinsIfEmpty();
+  if (const std::optional<double> value = ComputeArithmeticDirectly(formula))
+    return RealToText(*value);
 
   if (impl.trees.size() <= impl.computing)
     impl.trees.push_back(std::make_unique<FormulaTree>());
