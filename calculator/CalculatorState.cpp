@@ -56,9 +56,16 @@ void UnbindNamedValues(engine::FormulaEngine& engine) {
 }
 
 void ComputeFormula(CalculatorState& state, engine::FormulaEngine& engine, MessageSink& messages) {
-  std::string work = state.Formula();
-  StripComments(work, CommentWording::Calculator, messages);
-  std::string result = engine.Compute(work);
+  std::string result;
+  // A formula without braces has no comment to strip: no copy is needed.
+  const std::string& formula = state.Formula();
+  if (std::none_of(formula.begin(), formula.end(), [](char c) { return c == '{' || c == '}'; })) {
+    result = engine.Compute(formula);
+  } else {
+    std::string work(formula);
+    StripComments(work, CommentWording::Calculator, messages);
+    result = engine.Compute(work);
+  }
   if (engine.ErrorCode() != engine::kNoError) {
     state.SetResult(std::string(kErrorPrefix) + engine.ErrorMessage());
   } else {

@@ -1,5 +1,8 @@
 #include "common/Latin1.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zorv {
 
 namespace {
@@ -82,10 +85,32 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string Latin1ToUtf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size());
-  for (char c : latin1) {
+namespace {
+
+// The length of the leading run of ASCII bytes, eight at a time: most texts
+// are ASCII throughout and then convert by one copy.
+std::size_t AsciiPrefix(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080ull) != 0)
+      break;
+  }
+  while (i < text.size() && Byte(text[i]) < 0x80)
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+void Latin1ToUtf8(std::string_view latin1, std::string& out) {
+  std::size_t ascii = AsciiPrefix(latin1);
+  out.assign(latin1.substr(0, ascii));
+  if (ascii == latin1.size())
+    return;
+  out.reserve(latin1.size() + (latin1.size() - ascii));
+  for (char c : latin1.substr(ascii)) {
     unsigned char b = Byte(c);
     if (b < 0x80) {
       out.push_back(c);
@@ -94,13 +119,11 @@ std::string Latin1ToUtf8(std::string_view latin1) {
       out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
     }
   }
-  return out;
 }
 
-std::string Utf8ToLatin1(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
+void Utf8ToLatin1(std::string_view utf8, std::string& out) {
+  std::size_t i = AsciiPrefix(utf8);
+  out.assign(utf8.substr(0, i));
   while (i < utf8.size()) {
     unsigned char b = Byte(utf8[i]);
     if (b < 0x80) {
@@ -125,6 +148,17 @@ std::string Utf8ToLatin1(std::string_view utf8) {
     out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     i += length;
   }
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::string out;
+  Latin1ToUtf8(latin1, out);
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string out;
+  Utf8ToLatin1(utf8, out);
   return out;
 }
 

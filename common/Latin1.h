@@ -28,6 +28,10 @@ bool IsBlank(char c);
 std::string Latin1ToUtf8(std::string_view latin1);
 // Characters outside Latin-1 (and malformed UTF-8) become '?'.
 std::string Utf8ToLatin1(std::string_view utf8);
+// The same into `out`, replacing its content and keeping its capacity, for
+// callers that convert line after line.
+void Latin1ToUtf8(std::string_view latin1, std::string& out);
+void Utf8ToLatin1(std::string_view utf8, std::string& out);
 
 // Cuts a text to at most `capacity` characters.
 inline std::string CutTo(std::string_view text, std::size_t capacity) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "common/Latin1.h"
+#include "engine/ArithmeticShortcut.h"
 #include "engine/BindingStore.h"
 #include "engine/ErrorState.h"
 #include "engine/FormulaEvaluator.h"
@@ -51,6 +52,7 @@ struct FormulaEngine::Impl {
   std::vector<std::unique_ptr<FormulaTree>> trees;
   std::size_t computing = 0;
   EvaluationScratch scratch;
+  ParseScratch parsing;
 };
 
 FormulaEngine::FormulaEngine() : impl_(std::make_unique<Impl>()) {}
@@ -100,6 +102,8 @@ std::string FormulaEngine::Compute(std::string_view formula) {
   if (formula.empty())
     return {};
   impl.store.InstallBuiltinsIfEmpty();
+  if (const std::optional<double> value = ComputeArithmeticDirectly(formula))
+    return RealToText(*value);
 
   if (impl.trees.size() <= impl.computing)
     impl.trees.push_back(std::make_unique<FormulaTree>());
@@ -113,7 +117,7 @@ std::string FormulaEngine::Compute(std::string_view formula) {
     }
   } nesting{++impl.computing, tree};
 
-  FormulaParser parser(formula, impl.store, impl.errors, tree);
+  FormulaParser parser(formula, impl.store, impl.errors, tree, impl.parsing);
   if (!parser.Parse()) {
     if (impl.errors.code() == kNoError)
       impl.errors.Set(kInvalidExpression);

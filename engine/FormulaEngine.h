@@ -13,7 +13,7 @@
 
 namespace zorv::engine {
 
-enum class ValueKind { Logical, Integer, Real, Picture, Text };
+enum class ValueKind : unsigned char { Logical, Integer, Real, Picture, Text };
 
 enum ErrorCode : int {
   kNoError = 0,

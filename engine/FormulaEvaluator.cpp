@@ -84,6 +84,8 @@ bool Satisfies(NodeOp op, int order) {
 
 // Both operands arrive in the node's operand form.
 Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
+  if (IsArithmetic(node.op))
+    return Value::OfReal(ApplyArithmetic(node.op, left.real, right.real));
   switch (node.op) {
     case NodeOp::Or:
       return Value::OfLogical(left.integer != 0 || right.integer != 0);
@@ -94,18 +96,6 @@ Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
     case NodeOp::Concat:
       left.text += right.text;
       return std::move(left);
-    case NodeOp::Add:
-      return Value::OfReal(left.real + right.real);
-    case NodeOp::Subtract:
-      return Value::OfReal(left.real - right.real);
-    case NodeOp::Multiply:
-      return Value::OfReal(left.real * right.real);
-    case NodeOp::Divide:
-      return Value::OfReal(left.real / right.real);
-    case NodeOp::Modulus:
-      return Value::OfReal(Modulus(left.real, right.real));
-    case NodeOp::Power:
-      return Value::OfReal(Power(left.real, right.real));
     default:
       break;
   }
@@ -141,6 +131,23 @@ Value InForm(Value&& value, OperandForm form) {
 }
 
 }  // namespace
+
+double ApplyArithmetic(NodeOp op, double left, double right) {
+  switch (op) {
+    case NodeOp::Add:
+      return left + right;
+    case NodeOp::Subtract:
+      return left - right;
+    case NodeOp::Multiply:
+      return left * right;
+    case NodeOp::Divide:
+      return left / right;
+    case NodeOp::Modulus:
+      return Modulus(left, right);
+    default:  // Power
+      return Power(left, right);
+  }
+}
 
 std::string_view VariableText(const VariableRef& variable, std::size_t* capacity) {
   std::size_t room = 0;
@@ -183,20 +190,27 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return IntegerToText(node.integer);
+      return IntegerToText(node.payload);
     case NodeOp::RealConstant:
-      return RealToText(node.real);
+      return RealToText(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return std::string(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return RealToText(ReadReal(node.variable));
-      if (node.variable.type == StorageType::Int32)
-        return IntegerToText(ReadInteger(node.variable));
-      return std::string(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return RealToText(ReadReal(tree_.VariableOf(node)));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return IntegerToText(ReadInteger(tree_.VariableOf(node)));
+      return std::string(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return RealToText(-Real(tree_.Child(node, 0)));
+    case NodeOp::Add:
+    case NodeOp::Subtract:
+    case NodeOp::Multiply:
+    case NodeOp::Divide:
+    case NodeOp::Modulus:
+    case NodeOp::Power:
+      return RealToText(Arithmetic(index));
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return std::string(tree_.TextOf(node));
@@ -211,19 +225,19 @@ std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer;
+      return node.payload;
     case NodeOp::RealConstant:
-      return RealToInteger(node.real);
+      return RealToInteger(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return RealToInteger(TextToReal(tree_.TextOf(node)));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64) {
-        return VariableRealToInteger(ReadReal(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64) {
+        return VariableRealToInteger(ReadReal(tree_.VariableOf(node)));
       }
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable);
-      return VariableTextToInteger(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node));
+      return VariableTextToInteger(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       // Wraps at the 32-bit limit.
       return static_cast<std::int32_t>(0u -
@@ -242,20 +256,27 @@ double FormulaEvaluator::Real(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer;
+      return node.payload;
     case NodeOp::RealConstant:
-      return node.real;
+      return tree_.RealOf(node);
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return TextToReal(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return ReadReal(node.variable);
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable);
-      return TextToRealWhole(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return ReadReal(tree_.VariableOf(node));
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node));
+      return TextToRealWhole(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return -Real(tree_.Child(node, 0));
+    case NodeOp::Add:
+    case NodeOp::Subtract:
+    case NodeOp::Multiply:
+    case NodeOp::Divide:
+    case NodeOp::Modulus:
+    case NodeOp::Power:
+      return Arithmetic(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return 0.0;
@@ -270,18 +291,18 @@ bool FormulaEvaluator::Truth(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return node.integer != 0;
+      return node.payload != 0;
     case NodeOp::RealConstant:
-      return node.real != 0;
+      return tree_.RealOf(node) != 0;
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return TextIsTrue(tree_.TextOf(node));
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return ReadReal(node.variable) != 0;
-      if (node.variable.type == StorageType::Int32)
-        return ReadInteger(node.variable) != 0;
-      return TextIsTrue(VariableText(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return ReadReal(tree_.VariableOf(node)) != 0;
+      if (tree_.VariableOf(node).type == StorageType::Int32)
+        return ReadInteger(tree_.VariableOf(node)) != 0;
+      return TextIsTrue(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return Real(tree_.Child(node, 0)) != 0;
     case NodeOp::Not:
@@ -302,19 +323,19 @@ Value FormulaEvaluator::Natural(std::int32_t index) {
     return Binary(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
-      return Value::OfInteger(node.integer);
+      return Value::OfInteger(node.payload);
     case NodeOp::RealConstant:
-      return Value::OfReal(node.real);
+      return Value::OfReal(tree_.RealOf(node));
     case NodeOp::TextConstant:
     case NodeOp::PictureConstant:
       return Value{node.kind, 0, 0.0, std::string(tree_.TextOf(node))};
     case NodeOp::Variable:
-      if (node.variable.type == StorageType::Real64)
-        return Value::OfReal(ReadReal(node.variable));
-      if (node.variable.type == StorageType::Int32) {
-        return Value::OfInteger(ReadInteger(node.variable));
+      if (tree_.VariableOf(node).type == StorageType::Real64)
+        return Value::OfReal(ReadReal(tree_.VariableOf(node)));
+      if (tree_.VariableOf(node).type == StorageType::Int32) {
+        return Value::OfInteger(ReadInteger(tree_.VariableOf(node)));
       }
-      return Value::OfText(std::string(VariableText(node.variable)));
+      return Value::OfText(std::string(VariableText(tree_.VariableOf(node))));
     case NodeOp::Negate:
       return Value::OfReal(-Real(tree_.Child(node, 0)));
     case NodeOp::Not:
@@ -388,6 +409,45 @@ Value FormulaEvaluator::Binary(std::int32_t index) {
   }
 }
 
+// An arithmetic chain on a stack of plain reals. Binary operators of other
+// kinds below it are leaves, computed by Binary with its own stacks, so the
+// recursion stays as shallow as there.
+double FormulaEvaluator::Arithmetic(std::int32_t index) {
+  std::vector<PendingBinary>& pending = scratch_.binaries;
+  std::vector<double>& values = scratch_.reals;
+  const std::size_t base = pending.size();
+  std::int32_t next = index;
+  for (;;) {
+    while (IsArithmetic(tree_.node(next).op)) {
+      pending.push_back({next, false});
+      next = tree_.Child(tree_.node(next), 0);
+    }
+    const FormulaNode& operand = tree_.node(next);
+    const double leaf = operand.op == NodeOp::IntegerConstant ? operand.payload
+                        : operand.op == NodeOp::RealConstant  ? tree_.RealOf(operand)
+                                                              : Real(next);
+    values.push_back(leaf);
+    for (;;) {
+      PendingBinary& top = pending.back();
+      const FormulaNode& node = tree_.node(top.node);
+      if (!top.leftDone) {
+        top.leftDone = true;
+        next = tree_.Child(node, 1);
+        break;
+      }
+      const double right = values.back();
+      values.pop_back();
+      values.back() = ApplyArithmetic(node.op, values.back(), right);
+      pending.pop_back();
+      if (pending.size() == base) {
+        const double result = values.back();
+        values.pop_back();
+        return result;
+      }
+    }
+  }
+}
+
 Value FormulaEvaluator::Call(const FormulaNode& node) {
   std::vector<std::string> arguments;
   arguments.reserve(node.count);
@@ -395,7 +455,7 @@ Value FormulaEvaluator::Call(const FormulaNode& node) {
     std::int32_t slot = tree_.Child(node, k);
     arguments.push_back(slot >= 0 ? Text(slot) : std::string());
   }
-  const ProcedureFn& routine = *tree_.procedures[node.procedure];
+  const ProcedureFn& routine = *tree_.procedures[static_cast<std::size_t>(node.payload)];
   std::string result;
   if (routine) {
     try {
@@ -431,12 +491,13 @@ Value FormulaEvaluator::Subscript(std::int32_t index) {
     variable = tree_.Child(tree_.node(variable), 0);
   } while (IsSubscript(tree_.node(variable).op));
   const FormulaNode& bottom = tree_.node(variable);
-  const bool numberVariable = bottom.op == NodeOp::Variable && !IsTextStorage(bottom.variable.type);
+  const bool numberVariable =
+      bottom.op == NodeOp::Variable && !IsTextStorage(tree_.VariableOf(bottom).type);
   std::string owned;
   std::string_view text;
   std::size_t length = 0;
   if (bottom.op == NodeOp::Variable) {
-    text = VariableText(bottom.variable, &length);
+    text = VariableText(tree_.VariableOf(bottom), &length);
   } else {
     owned = Text(variable);
     text = owned;

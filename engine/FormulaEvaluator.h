@@ -28,6 +28,7 @@ struct PendingBinary {
 struct EvaluationScratch {
   std::vector<PendingBinary> binaries;
   std::vector<Value> operands;  // in the operand forms of their operators
+  std::vector<double> reals;    // the operands of arithmetic alone
 };
 
 // What a compute may use besides the tree.
@@ -57,6 +58,7 @@ class FormulaEvaluator {
 
  private:
   Value Binary(std::int32_t node);
+  double Arithmetic(std::int32_t node);
   Value Operand(std::int32_t node, OperandForm form);
   Value Call(const FormulaNode& node);
   Value Subscript(std::int32_t node);
@@ -65,6 +67,9 @@ class FormulaEvaluator {
   EvaluationContext context_;
   EvaluationScratch& scratch_;
 };
+
+// The arithmetic operators (+ - * / % ^) on two reals.
+double ApplyArithmetic(NodeOp op, double left, double right);
 
 // The current content of a bound text variable, never reading outside it, and
 // the number of characters its storage can hold.

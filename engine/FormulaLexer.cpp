@@ -9,17 +9,9 @@ namespace zorv::engine {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool IsAsciiAlnum(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // 0-9 and A=10 ... Z=35 in either case.
 int DigitValue(char c) {
-  if (IsDigit(c))
+  if (IsDecimalDigit(c))
     return c - '0';
   return ToUpperLatin1(c) - 'A' + 10;
 }
@@ -32,7 +24,7 @@ bool IsNameStart(std::string_view text, std::size_t at) {
 }
 
 bool IsNameChar(char c) {
-  return IsLetterLatin1(c) || IsDigit(c) || c == '_' || c == ':';
+  return IsLetterLatin1(c) || IsDecimalDigit(c) || c == '_' || c == ':';
 }
 
 // Whether a run of `count` digits (no leading zeros) in `radix` fits a signed
@@ -50,7 +42,24 @@ bool FitsByLength(int radix, std::size_t count, char first) {
   }
 }
 
-constexpr std::string_view kOperatorChars = "+-*/%^&=<>~";
+bool IsOperatorChar(char c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '=':
+    case '<':
+    case '>':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
 constexpr int kLargestExponent = 400;
 constexpr double kExponentOverflowValue = 1.797693E+308;
 
@@ -62,7 +71,7 @@ FormulaLexer::FormulaLexer(std::string_view text, const BindingStore& store, Err
 void FormulaLexer::Next() {
   scanStart_ = cursor_;
   const std::size_t n = text_.size();
-  while (cursor_ < n && IsBlank(text_[cursor_]))
+  while (cursor_ < n && text_[cursor_] <= ' ' && IsBlank(text_[cursor_]))
     ++cursor_;
   token_.binding = nullptr;
   if (cursor_ >= n) {
@@ -70,7 +79,14 @@ void FormulaLexer::Next() {
     return;
   }
   char c = text_[cursor_];
-  if (IsDigit(c) || (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1]))) {
+  // Operators first: they start every other token of an arithmetic formula.
+  if (IsOperatorChar(c)) {
+    ++cursor_;
+    token_.kind = TokenKind::Operator;
+    token_.op = c;
+    return;
+  }
+  if (IsDecimalDigit(c) || (c == '.' && cursor_ + 1 < n && IsDecimalDigit(text_[cursor_ + 1]))) {
     ReadNumber();
   } else if (IsNameStart(text_, cursor_)) {
     ReadName();
@@ -100,12 +116,7 @@ void FormulaLexer::Next() {
         token_.kind = TokenKind::Colon;
         break;
       default:
-        if (c != '\0' && kOperatorChars.find(c) != std::string_view::npos) {
-          token_.kind = TokenKind::Operator;
-          token_.op = c;
-        } else {
-          Fault();
-        }
+        Fault();
     }
   }
 }
@@ -142,10 +153,38 @@ void FormulaLexer::ReadNumber() {
   const std::size_t n = text_.size();
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
+  // Most numbers are a few decimal digits standing alone: at most nine always
+  // fit a signed 32-bit integer.
+  while (p < n && p - start < 10 && IsDecimalDigit(text_[p]))
+    ++p;
+  if (p - start <= 9 && (p == n || (!IsAsciiLetterOrDigit(text_[p]) && text_[p] != '.'))) {
+    std::int32_t value = 0;
+    for (std::size_t q = start; q < p; ++q)
+      value = value * 10 + (text_[q] - '0');
+    cursor_ = p;
+    token_.kind = TokenKind::Literal;
+    token_.literalKind = ValueKind::Integer;
+    token_.integer = value;
+    return;
+  }
+  // And decimals with a point and no exponent.
+  if (p < n && text_[p] == '.' && p - start <= 9) {
+    std::size_t q = p + 1;
+    while (q < n && IsDecimalDigit(text_[q]))
+      ++q;
+    if (q == n || (!IsAsciiLetterOrDigit(text_[q]) && text_[q] != '.')) {
+      cursor_ = q;
+      token_.kind = TokenKind::Literal;
+      token_.literalKind = ValueKind::Real;
+      token_.real = DecimalToReal(text_.substr(start, q - start));
+      return;
+    }
+  }
+  p = cursor_;
   while (p < n && text_[p] == '0')
     ++p;
   const std::size_t runStart = p;
-  while (p < n && IsAsciiAlnum(text_[p]))
+  while (p < n && IsAsciiLetterOrDigit(text_[p]))
     ++p;
   std::size_t digitsEnd = p;
   cursor_ = p;
@@ -163,7 +202,7 @@ void FormulaLexer::ReadNumber() {
       radix = 2;
     } else {
       for (std::size_t q = runStart; q < p; ++q) {
-        if (!IsDigit(text_[q]))
+        if (!IsDecimalDigit(text_[q]))
           return Fault();
       }
     }
@@ -177,7 +216,7 @@ void FormulaLexer::ReadNumber() {
     if (radix != 10)
       return Fault();
     ++p;
-    while (p < n && IsDigit(text_[p]))
+    while (p < n && IsDecimalDigit(text_[p]))
       ++p;
     const std::size_t mantissaEnd = p;
     long long exponent = 0;
@@ -186,11 +225,11 @@ void FormulaLexer::ReadNumber() {
       bool negative = false;
       if (p < n && (text_[p] == '+' || text_[p] == '-'))
         negative = text_[p++] == '-';
-      if (p >= n || !IsDigit(text_[p])) {
+      if (p >= n || !IsDecimalDigit(text_[p])) {
         cursor_ = p;
         return Fault();
       }
-      for (; p < n && IsDigit(text_[p]); ++p) {
+      for (; p < n && IsDecimalDigit(text_[p]); ++p) {
         if (exponent <= kLargestExponent)
           exponent = exponent * 10 + (text_[p] - '0');
       }

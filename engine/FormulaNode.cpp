@@ -6,19 +6,26 @@ void FormulaTree::Clear() {
   nodes.clear();
   children.clear();
   texts.clear();
+  reals.clear();
+  variables.clear();
   procedures.clear();
   root = -1;
 }
 
-std::int32_t FormulaTree::Add(const FormulaNode& node) {
-  nodes.push_back(node);
-  return static_cast<std::int32_t>(nodes.size() - 1);
-}
-
 void FormulaTree::SetText(FormulaNode& node, std::string_view text) {
-  node.textBegin = static_cast<std::uint32_t>(texts.size());
+  node.payload = static_cast<std::int32_t>(texts.size());
   node.textLength = static_cast<std::uint32_t>(text.size());
   texts.append(text);
+}
+
+void FormulaTree::SetReal(FormulaNode& node, double value) {
+  node.payload = static_cast<std::int32_t>(reals.size());
+  reals.push_back(value);
+}
+
+void FormulaTree::SetVariable(FormulaNode& node, const VariableRef& variable) {
+  node.payload = static_cast<std::int32_t>(variables.size());
+  variables.push_back(variable);
 }
 
 }  // namespace zorv::engine

@@ -29,8 +29,16 @@ constexpr int kPrefixLevel = 9;  // prefix + and -
 }  // namespace
 
 FormulaParser::FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
-                             FormulaTree& tree)
-    : lexer_(text, store, errors), errors_(errors), tree_(tree) {}
+                             FormulaTree& tree, ParseScratch& scratch)
+    : lexer_(text, store, errors),
+      errors_(errors),
+      tree_(tree),
+      arguments_(scratch.arguments),
+      pending_(scratch.pending) {
+  // A failed parse may have left entries behind.
+  arguments_.clear();
+  pending_.clear();
+}
 
 // formula ::= expression End
 bool FormulaParser::Parse() {
@@ -181,23 +189,23 @@ std::int32_t FormulaParser::Primary() {
       return inner;
     }
     case TokenKind::Literal: {
-      FormulaNode node;
+      FormulaNode& node = tree_.AddBlank();
       node.kind = token.literalKind;
       switch (token.literalKind) {
         case ValueKind::Integer:
           node.op = NodeOp::IntegerConstant;
-          node.integer = token.integer;
+          node.payload = token.integer;
           break;
         case ValueKind::Real:
           node.op = NodeOp::RealConstant;
-          node.real = token.real;
+          tree_.SetReal(node, token.real);
           break;
         default:
           node.op =
               token.literalKind == ValueKind::Text ? NodeOp::TextConstant : NodeOp::PictureConstant;
           tree_.SetText(node, token.text);
       }
-      std::int32_t index = tree_.Add(node);
+      const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
       // Two operands side by side.
       if (Check(TokenKind::Literal) || Check(TokenKind::Name))
@@ -208,11 +216,11 @@ std::int32_t FormulaParser::Primary() {
       const Binding& binding = *token.binding;
       if (binding.kind != Binding::Kind::Variable)
         return Call(binding);
-      FormulaNode node;
+      FormulaNode& node = tree_.AddBlank();
       node.op = NodeOp::Variable;
       node.kind = binding.valueKind;
-      node.variable = binding.variable;
-      std::int32_t index = tree_.Add(node);
+      tree_.SetVariable(node, binding.variable);
+      const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
       return Check(TokenKind::OpenBracket) ? Subscripts(index) : index;
     }
@@ -229,7 +237,7 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
   node.builtin = binding.builtin;
   node.op = binding.kind == Binding::Kind::Builtin ? NodeOp::BuiltinCall : NodeOp::ProcedureCall;
   if (node.op == NodeOp::ProcedureCall) {
-    node.procedure = static_cast<std::uint32_t>(tree_.procedures.size());
+    node.payload = static_cast<std::int32_t>(tree_.procedures.size());
     tree_.procedures.push_back(binding.procedure);
   }
   const int least = binding.minArguments;
@@ -331,17 +339,19 @@ std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
 }
 
 std::int32_t FormulaParser::MakeUnary(NodeOp op, std::int32_t operand) {
-  FormulaNode node;
+  FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.kind = op == NodeOp::Not ? ValueKind::Logical : ValueKind::Real;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = 1;
   tree_.children.push_back(operand);
-  return tree_.Add(node);
+  return tree_.LastIndex();
 }
 
 std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_t right) {
-  FormulaNode node;
+  const ValueKind leftKind = tree_.node(left).kind;
+  const ValueKind rightKind = tree_.node(right).kind;
+  FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = 2;
@@ -352,7 +362,7 @@ std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_
     node.operandForm = OperandForm::Truth;
   } else if (op >= NodeOp::Equal && op <= NodeOp::GreaterEqual) {
     node.kind = ValueKind::Logical;
-    ValueKind a = tree_.node(left).kind, b = tree_.node(right).kind;
+    const ValueKind a = leftKind, b = rightKind;
     if (IsIntegral(a) && IsIntegral(b)) {
       node.operandForm = OperandForm::Integer;
     } else if (a == ValueKind::Text && b == ValueKind::Text) {
@@ -367,7 +377,7 @@ std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_
     node.kind = ValueKind::Real;
     node.operandForm = OperandForm::Real;
   }
-  return tree_.Add(node);
+  return tree_.LastIndex();
 }
 
 }  // namespace zorv::engine

@@ -14,6 +14,20 @@
 
 namespace zorv::engine {
 
+// The stacks the parser works with, kept by the engine to reuse their storage
+// from one parse to the next. Parses never nest, so one set serves them all.
+struct ParseScratch {
+  std::vector<std::int32_t> arguments;  // argument slots of the calls being parsed
+  // Operators whose right operand is still being read, loosest first; a
+  // prefix operator has no left operand (-1).
+  struct PendingOperator {
+    NodeOp op;
+    int level;
+    std::int32_t left;
+  };
+  std::vector<PendingOperator> pending;
+};
+
 class FormulaParser {
  public:
   // Parentheses, argument lists and subscript lists nested deeper than this
@@ -22,7 +36,7 @@ class FormulaParser {
   static constexpr int kMaxNesting = 1000;
 
   FormulaParser(std::string_view text, const BindingStore& store, ErrorState& errors,
-                FormulaTree& tree);
+                FormulaTree& tree, ParseScratch& scratch);
 
   // Parses the whole text into the tree. On failure the tree is cleared and
   // the error state holds 1010 with a position, 1011, or nothing (tokens left
@@ -52,15 +66,9 @@ class FormulaParser {
   bool failed_ = false;
   std::size_t failPosition_ = 0;
   int nesting_ = 0;
-  std::vector<std::int32_t> arguments_;  // argument slots of the calls being parsed
-  // Operators whose right operand is still being read, loosest first; a
-  // prefix operator has no left operand (-1).
-  struct PendingOperator {
-    NodeOp op;
-    int level;
-    std::int32_t left;
-  };
-  std::vector<PendingOperator> pending_;
+  using PendingOperator = ParseScratch::PendingOperator;
+  std::vector<std::int32_t>& arguments_;
+  std::vector<PendingOperator>& pending_;
 };
 
 }  // namespace zorv::engine

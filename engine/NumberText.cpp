@@ -1,5 +1,6 @@
 #include "engine/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,29 +21,36 @@ bool IsDigit(char c) {
 // Rounds the magnitude `mag` (> 0, finite) to 15 significant digits, an exact
 // tie going away from zero. Fills `digits` and returns the decimal exponent of
 // the rounded value.
+//
+// The shortest digits that read back as `mag` lie within half a unit of its
+// last binary place, far closer than two 15-digit numbers lie together: when
+// they have 15 digits or fewer they are the answer, and otherwise rounding
+// them gives the answer too, unless they are themselves a tie (16 digits
+// ending in 5), which only the exact value can decide.
 int RoundTo15Digits(double mag, char (&digits)[15]) {
-  // 17 correctly rounded digits decide every case but a tail of exactly "50",
-  // which may stand for anything from 49.5 to 50.49 units of the 17th digit.
-  char buf[40];
-  std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, 16);
-  // buf: d.dddddddddddddddde[+-]XX
-  char all[17];
-  all[0] = buf[0];
-  std::memcpy(all + 1, buf + 2, 16);
+  char buf[32];
+  const char* end = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific).ptr;
+  // buf: d[.ddd...]e[+-]XX
+  const char* e =
+      static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
   int exponent = 0;
-  std::from_chars(buf + 20, r.ptr, exponent);
-  if (buf[19] == '-')
-    exponent = -exponent;
-  int tail = (all[15] - '0') * 10 + (all[16] - '0');
-  bool roundUp = tail > 50;
-  if (tail == 50) {
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  char all[17];
+  int count = 0;
+  all[count++] = buf[0];
+  for (const char* p = buf + 2; p < e; ++p)
+    all[count++] = *p;
+  std::memset(digits, '0', 15);
+  std::memcpy(digits, all, static_cast<std::size_t>(std::min(count, 15)));
+  if (count <= 15)
+    return exponent;
+  bool roundUp = all[15] > '5' || (all[15] == '5' && count == 17);
+  if (all[15] == '5' && count == 16) {
     // The exact binary value has at most 767 significant digits.
     char exact[800];
     std::to_chars(exact, exact + sizeof exact, mag, std::chars_format::scientific, 780);
     roundUp = exact[2 + 14] >= '5';  // the 16th significant digit
   }
-  std::memcpy(digits, all, 15);
   if (roundUp) {
     int i = 14;
     while (i >= 0 && digits[i] == '9')
@@ -157,6 +165,12 @@ std::string RealToText(double value) {
     return value > 0 ? "(+Infinity)" : "(-Infinity)";
   if (value == 0)
     return "0";  // also -0
+  // A whole number of up to 15 digits is its own text.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char whole[24];
+    return std::string(
+        whole, std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr);
+  }
   char digits[15];
   int exponent = RoundTo15Digits(std::fabs(value), digits);
   int count = 15;

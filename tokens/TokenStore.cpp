@@ -11,6 +11,7 @@
 #include "tokens/CategoryTable.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/SqliteDatabase.h"
+#include "tokens/TokenRowList.h"
 #include "tokens/TokenTable.h"
 
 namespace zorv::tokens {
@@ -87,7 +88,12 @@ struct TokenStore::Tables {
   std::set<std::int32_t> heldTokenIds;
   std::set<std::int32_t> heldCategoryIds;
   std::string lastError;
+  std::unique_ptr<TokenRowList> rows;  // loaded by TokenRows()
 
+  void CategoriesWritten() {
+    if (rows)
+      rows->SetCategories(categories.All());
+  }
   bool Fail(std::string_view error) {
     lastError = error;
     return false;
@@ -152,6 +158,7 @@ void TokenStore::Close() {
   t.currentCategory = CategoryRecord{};
   t.heldTokenIds.clear();
   t.heldCategoryIds.clear();
+  t.rows.reset();
 }
 
 bool TokenStore::LoadCategories() {
@@ -188,6 +195,7 @@ bool TokenStore::SyncNoCategoryColors() {
       return t.Fail(t.categories.ErrorText());
   }
   t.currentCategory = *entry;
+  t.CategoriesWritten();
   return true;
 }
 
@@ -255,6 +263,7 @@ bool TokenStore::InsertCategory() {
     return t.Fail(t.categories.ErrorText());
   t.heldCategoryIds.erase(record.sysId);
   t.currentCategory = record;
+  t.CategoriesWritten();
   return true;
 }
 
@@ -276,6 +285,7 @@ bool TokenStore::UpdateCategory() {
   t.currentCategory = record;
   if (!t.categories.Update(record))
     return t.Fail(t.categories.ErrorText());
+  t.CategoriesWritten();
   return true;
 }
 
@@ -303,6 +313,7 @@ bool TokenStore::DeleteCategory() {
   }
   if (!t.categories.Delete(record.sysId))
     return t.Fail(t.categories.ErrorText());
+  t.CategoriesWritten();
   return true;
 }
 
@@ -320,6 +331,8 @@ bool TokenStore::InsertToken() {
   if (!t.calcTokens.Insert(t.currentToken))
     return t.Fail(t.calcTokens.ErrorText());
   t.heldTokenIds.erase(t.currentToken.sysId);
+  if (t.rows)
+    t.rows->Put(t.currentToken);
   return true;
 }
 
@@ -330,6 +343,8 @@ bool TokenStore::UpdateToken() {
   t.currentToken = CutToCapacity(t.currentToken);
   if (!t.calcTokens.Update(t.currentToken))
     return t.Fail(t.calcTokens.ErrorText());
+  if (t.rows)
+    t.rows->Replace(t.currentToken);
   return true;
 }
 
@@ -339,6 +354,8 @@ bool TokenStore::DeleteToken() {
     return t.Fail(kNotOpen);
   if (!t.calcTokens.Delete(t.currentToken.sysId))
     return t.Fail(t.calcTokens.ErrorText());
+  if (t.rows)
+    t.rows->Remove(t.currentToken.sysId);
   return true;
 }
 
@@ -447,6 +464,21 @@ std::vector<TokenRow> TokenStore::TokensInCategoryOrder() {
                                             : std::optional<CategoryRecord>()});
   });
   return rows;
+}
+
+const TokenRowList* TokenStore::TokenRows() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return nullptr;
+  if (!t.rows) {
+    t.rows = std::make_unique<TokenRowList>(t.categories.All());
+    t.rows->Reserve(static_cast<std::size_t>(std::max(0, t.calcTokens.Count())));
+    if (!t.calcTokens.ForEachInCategoryOrder(
+            [&t](const TokenRecord& token) { t.rows->Append(token); }))
+      t.Fail(t.calcTokens.ErrorText());
+    t.rows->Finish();
+  }
+  return t.rows.get();
 }
 
 std::vector<CategoryRecord> TokenStore::ListedCategories() {

@@ -40,6 +40,8 @@ struct TokenRow {
   std::optional<CategoryRecord> category;
 };
 
+class TokenRowList;
+
 class TokenStore {
  public:
   TokenStore();
@@ -112,6 +114,9 @@ class TokenStore {
   void ForEachTokenInCategoryOrder(
       const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit);
   std::vector<TokenRow> TokensInCategoryOrder();
+  // The token list's rows, read on first use and changed with every write
+  // until Close; null while the store is closed.
+  const TokenRowList* TokenRows();
   // Categories of type 7 by name, letter case ignored, then SysID.
   std::vector<CategoryRecord> ListedCategories();
   // -1 when the table cannot be read.

@@ -83,7 +83,8 @@ class LineReader {
 
 // The terminal speaks UTF-8; the calculator's texts are Latin-1.
 void PrintLine(std::string_view latin1) {
-  std::string out = Latin1ToUtf8(latin1);
+  thread_local std::string out;  // reused line after line
+  Latin1ToUtf8(latin1, out);
   out += '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
   tools::TokenCommands tokens(".", [&input](std::string& line) { return input.Next(line); });
   Session session(tokens);
   std::string line;
+  std::string latin1;
   while (true) {
     if (interactive)
       std::fwrite(kPrompt.data(), 1, kPrompt.size(), stdout);
@@ -190,7 +192,8 @@ int main(int argc, char** argv) {
       break;
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    session.Run(Utf8ToLatin1(line));
+    Utf8ToLatin1(line, latin1);
+    session.Run(latin1);
   }
   if (interactive)
     std::fputc('\n', stdout);

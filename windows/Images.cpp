@@ -1,9 +1,14 @@
 #include "windows/Images.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 #include "resources/ImagePrefix.h"
@@ -41,6 +46,42 @@ QPixmap RenderSvg(const QString& path, QSize size) {
 bool IsSvgFile(const QString& path) {
   return path.endsWith(".svg", Qt::CaseInsensitive);
 }
+
+// A built-in image as an icon whose renderings live in the application's
+// pixmap cache: every window that shows the icon at a size shares the one
+// rendering instead of drawing the image again when it opens.
+class SharedSvgIconEngine : public QIconEngine {
+ public:
+  explicit SharedSvgIconEngine(QString path) : path_(std::move(path)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    if (size.isEmpty())
+      return {};
+    const QString key =
+        QStringLiteral("zorv-icon:%1:%2x%3").arg(path_).arg(size.width()).arg(size.height());
+    QPixmap normal;
+    if (!QPixmapCache::find(key, &normal)) {
+      normal = RenderSvg(path_, size);
+      QPixmapCache::insert(key, normal);
+    }
+    if (mode == QIcon::Normal || mode == QIcon::Active || qApp == nullptr)
+      return normal;
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+  QIconEngine* clone() const override { return new SharedSvgIconEngine(path_); }
+  QString key() const override { return QStringLiteral("zorv-shared-svg"); }
+
+ private:
+  QString path_;
+};
 
 }  // namespace
 
@@ -88,6 +129,8 @@ QIcon LoadIcon(std::string_view name) {
   if (path.isEmpty()) {
     return {};
   }
+  if (IsSvgFile(path) && path.startsWith(QLatin1Char(':')))
+    return QIcon(new SharedSvgIconEngine(path));
   QIcon icon(path);
   // QIcon reports no sizes for an unreadable file; treat that as not found.
   if (!IsSvgFile(path) && icon.availableSizes().isEmpty()) {

@@ -20,6 +20,7 @@ bool IsBuiltInImageName(std::string_view name);
 QString BuiltInImagePath(std::string_view name);
 
 // The icon for a built-in name or an image file; a null icon when not found.
+// A built-in icon is drawn once per size for all the icons made of it.
 QIcon LoadIcon(std::string_view name);
 
 // The picture for a built-in name or an image file, rendered at `size` when it
@@ -31,7 +32,7 @@ QPixmap LoadPixmap(std::string_view name, QSize size = {});
 // which is drawn anew for every size.
 bool IsVectorImage(std::string_view name);
 
-// The program icon "~CALC.ICO".
+// The program icon "~CALC.ICO", drawn once per size for every window.
 QIcon ProgramIcon();
 
 }  // namespace zorv::windows

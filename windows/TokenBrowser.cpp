@@ -308,12 +308,13 @@ void TokenBrowser::reload(std::optional<std::int32_t> keepSysId) {
 
 void TokenBrowser::showHighlighted() {
   const int row = currentRow();
-  const tokens::TokenRow* shown = row >= 0 ? &model_->row(row) : nullptr;
-  const QString text = shown != nullptr ? ToQString(shown->token.token) : QString();
+  const tokens::TokenListRow current = model_->row(row);
+  const tokens::TokenRecord* shown = row >= 0 ? &current.token : nullptr;
+  const QString text = shown ? ToQString(shown->token) : QString();
   if (formula_->toPlainText() != text)
     formula_->setPlainText(text);
-  const bool lr = shown != nullptr && shown->token.lrScroll != 0;
-  const bool ud = shown != nullptr && shown->token.udScroll != 0;
+  const bool lr = shown && shown->lrScroll != 0;
+  const bool ud = shown && shown->udScroll != 0;
   formula_->setLineWrapMode(lr ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   formula_->setHorizontalScrollBarPolicy(lr ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   formula_->setVerticalScrollBarPolicy(ud ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -321,8 +322,7 @@ void TokenBrowser::showHighlighted() {
   // With a filter category the box keeps showing it.
   if (filter_.category != 0)
     return;
-  const tokens::CategoryRecord* category =
-      shown != nullptr && shown->category ? &*shown->category : nullptr;
+  const tokens::CategoryRecord* category = row >= 0 ? current.category : nullptr;
   if (category != nullptr)
     store_.FetchCategoryById(category->sysId);
   if (category != nullptr && !category->decription.empty()) {
@@ -331,7 +331,7 @@ void TokenBrowser::showHighlighted() {
     paintCategoryBox(colours.fore, colours.back, colours.back);
     return;
   }
-  const bool described = shown != nullptr && !shown->token.description.empty();
+  const bool described = shown && !shown->description.empty();
   categoryBox_->setText(described ? ToQString(tokens::kNoCategoryName) : QString());
   paintCategoryBox(defaults_.uncatFg, defaults_.uncatBg, defaults_.uncatBg);
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The rows of the token browser: the tokens that pass the category filter,
-// each joined with its category and painted in the category's colours.
+// each joined with its category and painted in the category's colours. The
+// model holds indices into the store's row list, in the standard order and,
+// while a header sort is on, in the sorted order.
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/Colour.h"
+#include "tokens/TokenRowList.h"
 #include "tokens/TokenStore.h"
 
 namespace zorv::windows {
@@ -30,7 +34,7 @@ struct TokenFilter {
   std::int32_t category = 0;
   bool noCategory = false;
   bool on() const { return noCategory || category != 0; }
-  bool Passes(const tokens::TokenRow& row) const;
+  bool Passes(const tokens::TokenRecord& token, const tokens::CategoryRecord* category) const;
 };
 
 class TokenListModel : public QAbstractTableModel {
@@ -41,8 +45,8 @@ class TokenListModel : public QAbstractTableModel {
 
   TokenListModel(Colour uncatFg, Colour uncatBg, QObject* parent = nullptr);
 
-  // Reads the tokens again in the standard order (category, then SysID),
-  // keeps those that pass the filter and re-applies the header sort.
+  // Takes the tokens that pass the filter from the store's row list, in the
+  // standard order (category, then SysID), and re-applies the header sort.
   void Reload(tokens::TokenStore& store, const TokenFilter& filter);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -52,17 +56,24 @@ class TokenListModel : public QAbstractTableModel {
   // A column of -1 clears the header sort and the standard order returns.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-  const tokens::TokenRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+  // A row index out of range, or one taken before a token write the model
+  // has not been reloaded after, gives an empty token without category.
+  tokens::TokenListRow row(int index) const;
   CategoryColours coloursOf(int index) const;
   // The row of the token with this SysID, -1 when it is not listed.
   int rowOf(std::int32_t sysId) const;
 
  private:
   void applySort();
+  // The list index of a row, nullopt when out of range or stale.
+  std::optional<std::size_t> listIndex(int index) const;
 
   Colour uncatFg_;
   Colour uncatBg_;
-  std::vector<tokens::TokenRow> rows_;
+  const tokens::TokenRowList* list_ = nullptr;
+  std::uint64_t generation_ = 0;
+  std::vector<std::uint32_t> filtered_;  // standard order
+  std::vector<std::uint32_t> shown_;     // filtered_, header-sorted when asked
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

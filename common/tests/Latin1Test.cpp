@@ -25,6 +25,17 @@ TEST(Latin1, Utf8RoundTripAndUnmappableCharacters) {
   EXPECT_EQ(Latin1ToUtf8("\xE9"), "\xC3\xA9");
   EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");  // euro sign
   EXPECT_EQ(Utf8ToLatin1("a\xC3"), "a?");        // truncated sequence
+  // Long ASCII runs before, between and after other characters, and a
+  // reused buffer that held something longer.
+  const std::string ascii = "0123456789abcdefghij";
+  std::string out = std::string(100, 'x');
+  Latin1ToUtf8(ascii + "\xE9" + ascii + "\xFF" + ascii, out);
+  EXPECT_EQ(out, ascii + "\xC3\xA9" + ascii + "\xC3\xBF" + ascii);
+  EXPECT_EQ(Utf8ToLatin1(ascii + "\xC3\xA9" + ascii + "\xE2\x82\xAC"),
+            ascii + "\xE9" + ascii + "?");
+  Utf8ToLatin1(ascii, out);
+  EXPECT_EQ(out, ascii);
+  EXPECT_EQ(Latin1ToUtf8(""), "");
 }
 
 TEST(Latin1, TrimmingTouchesSpacesOnly) {

@@ -457,4 +457,50 @@ std::optional<PictureDescriptor> CompilePicture(std::string_view text) {
   return picture;
 }
 
+namespace {
+
+struct CachedEntry {
+  std::string text;
+  std::shared_ptr<const PictureDescriptor> picture;  // null: invalid
+};
+
+// The most recent picture texts of this thread; when full, the oldest entry
+// makes room.
+struct PictureCache {
+  std::vector<CachedEntry> entries;
+  std::size_t oldest = 0;
+};
+
+PictureCache& ThisThreadsPictureCache() {
+  thread_local PictureCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const PictureDescriptor> CompiledPicture(std::string_view picture) {
+  PictureCache& cache = ThisThreadsPictureCache();
+  for (const CachedEntry& entry : cache.entries) {
+    if (entry.text == picture)
+      return entry.picture;
+  }
+  std::optional<PictureDescriptor> compiled = CompilePicture(picture);
+  std::shared_ptr<const PictureDescriptor> shared =
+      compiled ? std::make_shared<const PictureDescriptor>(std::move(*compiled)) : nullptr;
+  if (shared && !shared->localeFormat.empty())
+    return shared;
+  CachedEntry entry{std::string(picture), shared};
+  if (cache.entries.size() < kPictureCacheCapacity) {
+    cache.entries.push_back(std::move(entry));
+  } else {
+    cache.entries[cache.oldest] = std::move(entry);
+    cache.oldest = (cache.oldest + 1) % kPictureCacheCapacity;
+  }
+  return shared;
+}
+
+std::size_t PictureCacheSize() {
+  return ThisThreadsPictureCache().entries.size();
+}
+
 }  // namespace zorv::engine

@@ -5,6 +5,7 @@
 // whose cells, one per output position, drive formatting and de-formatting.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,15 @@ struct PictureDescriptor {
 
 // nullopt for an invalid picture. An optional leading `@` is ignored.
 std::optional<PictureDescriptor> CompilePicture(std::string_view picture);
+
+// As CompilePicture (null for an invalid picture), through a cache of this
+// thread's most recent picture texts: formulas run line after line use the
+// same few pictures. The pictures of the locale's formats (D17, D18, T7, T8)
+// are compiled every time, so that they follow the locale.
+std::shared_ptr<const PictureDescriptor> CompiledPicture(std::string_view picture);
+inline constexpr std::size_t kPictureCacheCapacity = 32;
+// The number of picture texts this thread's cache holds.
+std::size_t PictureCacheSize();
 
 // The value, given as its text form (`1234.5`, `0.333333333333333`, `1.e+20`,
 // a day number, a clock time, any text), shown through the picture. An

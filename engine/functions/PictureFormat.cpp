@@ -38,7 +38,7 @@ std::string DeformatString(const PictureDescriptor& picture, std::string_view te
 
 std::string FormatPicture(std::string_view valueText, std::string_view picture,
                           const Clock& /*clock*/) {
-  const std::optional<PictureDescriptor> compiled = CompilePicture(picture);
+  const std::shared_ptr<const PictureDescriptor> compiled = CompiledPicture(picture);
   if (!compiled) {
     return std::string();
   }
@@ -70,7 +70,7 @@ std::string FormatPicture(std::string_view valueText, std::string_view picture,
 }
 
 std::string DeformatPicture(std::string_view text, std::string_view picture, const Clock& clock) {
-  const std::optional<PictureDescriptor> compiled = CompilePicture(picture);
+  const std::shared_ptr<const PictureDescriptor> compiled = CompiledPicture(picture);
   if (!compiled) {
     return std::string();
   }

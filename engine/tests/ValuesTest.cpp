@@ -44,6 +44,10 @@ TEST(EngineRealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
       {-100000000000000.5, "-100000000000001"},
       {0.125e-10, "1.25e-11"},
       {1234567890123445.0, "1.23456789012345e+15"},
+      {1234567890123455.0, "1.23456789012346e+15"},
+      {12345678901234550.0, "1.23456789012346e+16"},  // a tie of 17 digits
+      {0.1, "0.1"},                                   // shortest digits suffice
+      {9.9999999999999996, "10"},                     // rounds up into a new digit
       // Just below a tie: the 17 rounded digits end in 50, the exact value
       // does not reach half.
       {0.30000000000000004, "0.3"},

@@ -46,6 +46,19 @@ class ImagesTest : public QObject {
     QVERIFY(LoadPixmap("~Nothing.bmp").isNull());
   }
 
+  // Every icon made of the program image shares one drawing per size, and
+  // draws it right.
+  void programIconIsDrawnOncePerSize() {
+    const QPixmap first = ProgramIcon().pixmap(32, 32);
+    const QPixmap again = LoadIcon("CALC.ICO").pixmap(32, 32);
+    QVERIFY(!first.isNull());
+    QCOMPARE(first.size(), QSize(32, 32));
+    QCOMPARE(again.cacheKey(), first.cacheKey());
+    QVERIFY(ProgramIcon().pixmap(48, 48).cacheKey() != first.cacheKey());
+    QCOMPARE(first.toImage(), LoadPixmap("~CALC.ICO", QSize(32, 32)).toImage());
+    QVERIFY(!ProgramIcon().pixmap(QSize(16, 16), QIcon::Disabled).isNull());
+  }
+
   void imageFilesLoadByPath() {
     QTemporaryDir dir;
     QImage picture(3, 5, QImage::Format_RGB32);

@@ -117,6 +117,23 @@ TEST_F(PictureTest, InvalidPicturesFormatAsEmptyText) {
   }
 }
 
+// Compiled pictures are kept by their text, a bounded number of them: a text
+// seen again, valid or not, formats as before, and so does one that a flood
+// of other pictures pushed out.
+TEST_F(PictureTest, CachedPicturesFormatAsFreshOnes) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(FormatPicture("1234.5", "N$-13.2B", clock_), "    $1,234.50");
+    EXPECT_EQ(FormatPicture("5", "X9", clock_), "");
+    EXPECT_EQ(CompiledPicture("N$-13.2B"), CompiledPicture("N$-13.2B"));
+  }
+  for (int width = 1; width <= 200; ++width)
+    EXPECT_EQ(FormatPicture("7", "N" + std::to_string(width), clock_).size(),
+              static_cast<std::size_t>(width));
+  EXPECT_LE(PictureCacheSize(), kPictureCacheCapacity);
+  EXPECT_EQ(FormatPicture("1234.5", "N$-13.2B", clock_), "    $1,234.50");
+  EXPECT_EQ(FormatPicture("-5", "N9.2", clock_), "     5.00");
+}
+
 TEST_F(PictureTest, DescriptorLaysOutTheDollarPicture) {
   const auto picture = CompilePicture("N$-13.2B");
   ASSERT_TRUE(picture);

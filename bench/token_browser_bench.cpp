@@ -1,0 +1,305 @@
+// The token browser offscreen over generated libraries of 100,000 and 10,000
+// tokens: the first open to the list painted, the category filter on and off,
+// the three header sorts and a reopen; then the memory with the browser open,
+// measured in a process of its own so that nothing else counts. The summary
+// gives min/median/max of the repetitions and the ratio to each goal.
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench/BenchSummary.h"
+#include "bench/LargeLibrary.h"
+#include "calculator/TokenPreparation.h"
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "windows/TokenBrowser.h"
+#include "windows/TokenListModel.h"
+
+namespace {
+
+using zorv::windows::TokenBrowser;
+
+constexpr int kSizes[] = {100000, 10000};
+constexpr char kMemoryOption[] = "--zorv-memory=";
+// "Category 5": categories are numbered from 2 in the generated library.
+constexpr std::int32_t kFilterCategory = 7;
+
+class NoPrompt : public zorv::calculator::PromptTokenParameter {
+ public:
+  std::string Ask(std::string_view, std::string_view, std::string_view) override { return {}; }
+};
+
+// Counts the paint events of a widget.
+class PaintWatcher : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted = true;
+    return false;
+  }
+  bool painted = false;
+};
+
+// Everything a browser works with, over one library.
+struct Session {
+  explicit Session(const std::string& directory) {
+    defaults.uncatFg = 0x000080;
+    defaults.uncatBg = 0xE0FFFF;
+    theme.browseGrid = 0x800000;
+    theme.browseGridF = 0xFFFFFF;
+    store.OpenTokenStore(directory, defaults.uncatFg, defaults.uncatBg, messages);
+  }
+  std::unique_ptr<TokenBrowser> OpenBrowser() {
+    zorv::windows::TokenBrowserActions actions;
+    actions.selectCategory = [this](QWidget&) { return store.FindCategory(kFilterCategory); };
+    auto browser = std::make_unique<TokenBrowser>(
+        zorv::windows::TokenBrowserServices{store, theme, defaults, nullptr, prompt, messages,
+                                            false, std::move(actions)},
+        std::string());
+    WaitForListPaint(*browser, [&] { browser->Open(); });
+    return browser;
+  }
+  // Runs `act` and returns once the list has painted itself after it.
+  template <typename Act>
+  static void WaitForListPaint(TokenBrowser& browser, Act act) {
+    PaintWatcher watcher;
+    browser.list()->viewport()->installEventFilter(&watcher);
+    act();
+    QElapsedTimer waited;
+    waited.start();
+    while (!watcher.painted && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    browser.list()->viewport()->removeEventFilter(&watcher);
+  }
+
+  zorv::settings::ThemeRecord theme;
+  zorv::settings::SystemDefaults defaults;
+  zorv::SilentMessageSink messages;
+  NoPrompt prompt;
+  zorv::tokens::TokenStore store;
+};
+
+zorv::bench::LargeLibrary& Library(int tokens) {
+  static std::map<int, std::unique_ptr<zorv::bench::LargeLibrary>> libraries;
+  auto& library = libraries[tokens];
+  if (!library)
+    library = std::make_unique<zorv::bench::LargeLibrary>(tokens);
+  return *library;
+}
+
+void ClickHeading(TokenBrowser& browser, int column) {
+  QHeaderView* header = browser.list()->horizontalHeader();
+  Session::WaitForListPaint(browser, [&] {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+  });
+}
+
+bool Listed(benchmark::State& state, const TokenBrowser& browser) {
+  if (browser.model().rowCount() > 0)
+    return true;
+  state.SkipWithError("the browser lists no token");
+  return false;
+}
+
+// Ins to the list painted: the store is open, its rows not read yet.
+void Open(benchmark::State& state) {
+  const std::string& directory = Library(static_cast<int>(state.range(0))).directory();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<Session>(directory);
+    state.ResumeTiming();
+    std::unique_ptr<TokenBrowser> browser = session->OpenBrowser();
+    state.PauseTiming();
+    if (!Listed(state, *browser))
+      break;
+    browser.reset();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+
+void Reopen(benchmark::State& state) {
+  Session session(Library(static_cast<int>(state.range(0))).directory());
+  session.OpenBrowser();
+  for (auto _ : state) {
+    std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
+    state.PauseTiming();
+    if (!Listed(state, *browser))
+      break;
+    browser.reset();
+    state.ResumeTiming();
+  }
+}
+
+void FilterOn(benchmark::State& state) {
+  Session session(Library(static_cast<int>(state.range(0))).directory());
+  std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
+  for (auto _ : state) {
+    Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
+    state.PauseTiming();
+    if (!Listed(state, *browser))
+      break;
+    Session::WaitForListPaint(*browser, [&] { browser->clearFilter(); });
+    state.ResumeTiming();
+  }
+}
+
+void FilterOff(benchmark::State& state) {
+  Session session(Library(static_cast<int>(state.range(0))).directory());
+  std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
+    state.ResumeTiming();
+    Session::WaitForListPaint(*browser, [&] { browser->clearFilter(); });
+  }
+  Listed(state, *browser);
+}
+
+// Clicks on the Name heading go ascending, descending and back to the
+// standard order; `timed` is the click measured (0, 1 or 2).
+void Sort(benchmark::State& state, int timed) {
+  Session session(Library(static_cast<int>(state.range(0))).directory());
+  std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int click = 0; click < 3; ++click) {
+      if (click == timed)
+        state.ResumeTiming();
+      ClickHeading(*browser, 0);
+      if (click == timed)
+        state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  Listed(state, *browser);
+}
+
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0)
+      return std::atol(line.c_str() + length + 1);
+  }
+  return -1;
+}
+
+// In the child: opens the browser, filters, sorts and clears again, and
+// prints the resident memory with the browser open and the peak.
+int MeasureMemory(const std::string& directory) {
+  Session session(directory);
+  std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
+  const long open = StatusKilobytes("VmRSS:");
+  Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
+  Session::WaitForListPaint(*browser, [&] { browser->clearFilter(); });
+  for (int click = 0; click < 3; ++click)
+    ClickHeading(*browser, 0);
+  std::printf("%ld %ld %d\n", open, StatusKilobytes("VmHWM:"), browser->model().rowCount());
+  return 0;
+}
+
+struct Memory {
+  double openMb = -1;
+  double peakMb = -1;
+};
+
+Memory MemoryOf(const std::string& program, int tokens) {
+  const std::string command =
+      "'" + program + "' " + kMemoryOption + "'" + Library(tokens).directory() + "'";
+  Memory memory;
+  if (FILE* child = popen(command.c_str(), "r")) {
+    long open = 0, peak = 0;
+    int rows = 0;
+    if (std::fscanf(child, "%ld %ld %d", &open, &peak, &rows) == 3 && rows > 0)
+      memory = {open / 1024.0, peak / 1024.0};
+    pclose(child);
+  }
+  return memory;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's notes would bury the results.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+  QApplication application(argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kMemoryOption, std::strlen(kMemoryOption)) == 0)
+      return MeasureMemory(argv[i] + std::strlen(kMemoryOption));
+  }
+
+  struct Entry {
+    const char* name;
+    void (*run)(benchmark::State&);
+    double goalMs;  // at 100,000
+  };
+  const Entry entries[] = {
+      {"Open", Open, 100},
+      {"FilterOn", FilterOn, 30},
+      {"FilterOff", FilterOff, 30},
+      {"SortAscending", [](benchmark::State& state) { Sort(state, 0); }, 30},
+      {"SortDescending", [](benchmark::State& state) { Sort(state, 1); }, 30},
+      {"SortStandard", [](benchmark::State& state) { Sort(state, 2); }, 30},
+      {"Reopen", Reopen, 80},
+  };
+  for (const Entry& entry : entries) {
+    benchmark::RegisterBenchmark(entry.name, entry.run)
+        ->Arg(kSizes[0])
+        ->Arg(kSizes[1])
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->MinTime(0.2);
+  }
+  benchmark::Initialize(&argc, argv);
+  zorv::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-22s %10s %10s %10s %8s %8s\n", "token browser", "min ms", "median ms", "max ms",
+              "goal", "ratio");
+  for (const int size : kSizes) {
+    for (const Entry& entry : entries) {
+      const std::string name = std::string(entry.name) + "/" + std::to_string(size);
+      const zorv::bench::Spread times = reporter.Times(name);
+      if (!times.ran())
+        continue;
+      if (size == kSizes[0]) {
+        std::printf("%-22s %10.1f %10.1f %10.1f %8.0f %8.2f\n", name.c_str(), times.min,
+                    times.median, times.max, entry.goalMs, times.median / entry.goalMs);
+      } else {
+        std::printf("%-22s %10.1f %10.1f %10.1f\n", name.c_str(), times.min, times.median,
+                    times.max);
+      }
+    }
+  }
+  constexpr double kMemoryGoalMb = 60;
+  for (const int size : kSizes) {
+    const Memory memory = MemoryOf(QCoreApplication::applicationFilePath().toStdString(), size);
+    if (memory.peakMb < 0)
+      continue;
+    std::printf("%-22s %10.1f MB open, %.1f MB peak", ("Memory/" + std::to_string(size)).c_str(),
+                memory.openMb, memory.peakMb);
+    if (size == kSizes[0])
+      std::printf("; goal %.0f MB, ratio %.2f", kMemoryGoalMb, memory.peakMb / kMemoryGoalMb);
+    std::printf("\n");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
