@@ -3,7 +3,6 @@
 #include <random>
 
 #include "common/Latin1.h"
-#include "engine/ArithmeticShortcut.h"
 #include "engine/BindingStore.h"
 #include "engine/ErrorState.h"
 #include "engine/FormulaEvaluator.h"
@@ -102,8 +101,6 @@ std::string FormulaEngine::Compute(std::string_view formula) {
   if (formula.empty())
     return {};
   impl.store.InstallBuiltinsIfEmpty();
-  if (const std::optional<double> value = ComputeArithmeticDirectly(formula))
-    return RealToText(*value);
 
   if (impl.trees.size() <= impl.computing)
     impl.trees.push_back(std::make_unique<FormulaTree>());

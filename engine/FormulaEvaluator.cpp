@@ -82,6 +82,23 @@ bool Satisfies(NodeOp op, int order) {
   }
 }
 
+double ApplyArithmetic(NodeOp op, double left, double right) {
+  switch (op) {
+    case NodeOp::Add:
+      return left + right;
+    case NodeOp::Subtract:
+      return left - right;
+    case NodeOp::Multiply:
+      return left * right;
+    case NodeOp::Divide:
+      return left / right;
+    case NodeOp::Modulus:
+      return Modulus(left, right);
+    default:  // Power
+      return Power(left, right);
+  }
+}
+
 // Both operands arrive in the node's operand form.
 Value Apply(const FormulaNode& node, Value&& left, const Value& right) {
   if (IsArithmetic(node.op))
@@ -131,23 +148,6 @@ Value InForm(Value&& value, OperandForm form) {
 }
 
 }  // namespace
-
-double ApplyArithmetic(NodeOp op, double left, double right) {
-  switch (op) {
-    case NodeOp::Add:
-      return left + right;
-    case NodeOp::Subtract:
-      return left - right;
-    case NodeOp::Multiply:
-      return left * right;
-    case NodeOp::Divide:
-      return left / right;
-    case NodeOp::Modulus:
-      return Modulus(left, right);
-    default:  // Power
-      return Power(left, right);
-  }
-}
 
 std::string_view VariableText(const VariableRef& variable, std::size_t* capacity) {
   std::size_t room = 0;

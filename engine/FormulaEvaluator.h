@@ -68,9 +68,6 @@ class FormulaEvaluator {
   EvaluationScratch& scratch_;
 };
 
-// The arithmetic operators (+ - * / % ^) on two reals.
-double ApplyArithmetic(NodeOp op, double left, double right);
-
 // The current content of a bound text variable, never reading outside it, and
 // the number of characters its storage can hold.
 std::string_view VariableText(const VariableRef& variable, std::size_t* capacity = nullptr);

@@ -9,9 +9,17 @@ namespace zorv::engine {
 
 namespace {
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsAsciiAlnum(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // 0-9 and A=10 ... Z=35 in either case.
 int DigitValue(char c) {
-  if (IsDecimalDigit(c))
+  if (IsDigit(c))
     return c - '0';
   return ToUpperLatin1(c) - 'A' + 10;
 }
@@ -24,7 +32,7 @@ bool IsNameStart(std::string_view text, std::size_t at) {
 }
 
 bool IsNameChar(char c) {
-  return IsLetterLatin1(c) || IsDecimalDigit(c) || c == '_' || c == ':';
+  return IsLetterLatin1(c) || IsDigit(c) || c == '_' || c == ':';
 }
 
 // Whether a run of `count` digits (no leading zeros) in `radix` fits a signed
@@ -86,7 +94,7 @@ void FormulaLexer::Next() {
     token_.op = c;
     return;
   }
-  if (IsDecimalDigit(c) || (c == '.' && cursor_ + 1 < n && IsDecimalDigit(text_[cursor_ + 1]))) {
+  if (IsDigit(c) || (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1]))) {
     ReadNumber();
   } else if (IsNameStart(text_, cursor_)) {
     ReadName();
@@ -155,9 +163,9 @@ void FormulaLexer::ReadNumber() {
   std::size_t p = cursor_;
   // Most numbers are a few decimal digits standing alone: at most nine always
   // fit a signed 32-bit integer.
-  while (p < n && p - start < 10 && IsDecimalDigit(text_[p]))
+  while (p < n && p - start < 10 && IsDigit(text_[p]))
     ++p;
-  if (p - start <= 9 && (p == n || (!IsAsciiLetterOrDigit(text_[p]) && text_[p] != '.'))) {
+  if (p - start <= 9 && (p == n || (!IsAsciiAlnum(text_[p]) && text_[p] != '.'))) {
     std::int32_t value = 0;
     for (std::size_t q = start; q < p; ++q)
       value = value * 10 + (text_[q] - '0');
@@ -170,9 +178,9 @@ void FormulaLexer::ReadNumber() {
   // And decimals with a point and no exponent.
   if (p < n && text_[p] == '.' && p - start <= 9) {
     std::size_t q = p + 1;
-    while (q < n && IsDecimalDigit(text_[q]))
+    while (q < n && IsDigit(text_[q]))
       ++q;
-    if (q == n || (!IsAsciiLetterOrDigit(text_[q]) && text_[q] != '.')) {
+    if (q == n || (!IsAsciiAlnum(text_[q]) && text_[q] != '.')) {
       cursor_ = q;
       token_.kind = TokenKind::Literal;
       token_.literalKind = ValueKind::Real;
@@ -184,7 +192,7 @@ void FormulaLexer::ReadNumber() {
   while (p < n && text_[p] == '0')
     ++p;
   const std::size_t runStart = p;
-  while (p < n && IsAsciiLetterOrDigit(text_[p]))
+  while (p < n && IsAsciiAlnum(text_[p]))
     ++p;
   std::size_t digitsEnd = p;
   cursor_ = p;
@@ -202,7 +210,7 @@ void FormulaLexer::ReadNumber() {
       radix = 2;
     } else {
       for (std::size_t q = runStart; q < p; ++q) {
-        if (!IsDecimalDigit(text_[q]))
+        if (!IsDigit(text_[q]))
           return Fault();
       }
     }
@@ -216,7 +224,7 @@ void FormulaLexer::ReadNumber() {
     if (radix != 10)
       return Fault();
     ++p;
-    while (p < n && IsDecimalDigit(text_[p]))
+    while (p < n && IsDigit(text_[p]))
       ++p;
     const std::size_t mantissaEnd = p;
     long long exponent = 0;
@@ -225,11 +233,11 @@ void FormulaLexer::ReadNumber() {
       bool negative = false;
       if (p < n && (text_[p] == '+' || text_[p] == '-'))
         negative = text_[p++] == '-';
-      if (p >= n || !IsDecimalDigit(text_[p])) {
+      if (p >= n || !IsDigit(text_[p])) {
         cursor_ = p;
         return Fault();
       }
-      for (; p < n && IsDecimalDigit(text_[p]); ++p) {
+      for (; p < n && IsDigit(text_[p]); ++p) {
         if (exponent <= kLargestExponent)
           exponent = exponent * 10 + (text_[p] - '0');
       }

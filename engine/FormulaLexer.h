@@ -11,14 +11,6 @@
 
 namespace zorv::engine {
 
-// A number is a run of these, read whole before it is judged.
-inline bool IsDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-inline bool IsAsciiLetterOrDigit(char c) {
-  return IsDecimalDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 enum class TokenKind : unsigned char {
   Name,
   Operator,
