@@ -61,6 +61,8 @@ struct TokenStore::Tables {
   CategoryTable categories{memory, "Categories"};
 
   MessageSink* messages = nullptr;
+  std::string tokenPath;
+  std::string categoryPath;
   Colour uncatFg = kBlack;
   Colour uncatBg = kWhite;
   bool open = false;
@@ -86,7 +88,41 @@ struct TokenStore::Tables {
   void Show(std::string title, std::string text, MessageIcon icon) {
     messages->Show({std::move(title), std::move(text), icon});
   }
+  // A file that SQLite found damaged during the last operation is set aside
+  // (reported once) and replaced by a fresh one before anything more is
+  // written to it.
+  void SetAsideDamagedFiles() {
+    std::string error;
+    if (tokenFile.SawDamage() &&
+        !ReplaceDamagedFile(tokenFile, tokenPath, TokenTable::Schema(), *messages, error))
+      lastError = error;
+    if (categoryFile.SawDamage() &&
+        !ReplaceDamagedFile(categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
+                            *messages, error))
+      lastError = error;
+  }
+
+  // Runs SetAsideDamagedFiles when an operation on the files ends.
+  class DamageCheck {
+   public:
+    explicit DamageCheck(Tables& tables) : tables_(tables) {}
+    ~DamageCheck() {
+      if (tables_.open)
+        tables_.SetAsideDamagedFiles();
+    }
+    DamageCheck(const DamageCheck&) = delete;
+    DamageCheck& operator=(const DamageCheck&) = delete;
+
+   private:
+    Tables& tables_;
+  };
 };
+
+namespace {
+
+constexpr std::string_view kSeedRow = "seed_row";
+
+}  // namespace
 
 TokenStore::TokenStore() : tables_(std::make_unique<Tables>()) {}
 
@@ -105,10 +141,10 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
   if (t.memory.OpenInMemory() != 0 ||
       CreateTable(t.memory, CategoryTable::Schema("Categories")) != 0)
     return t.Fail(t.memory.ErrorText());
-  std::string tokenPath = platform::FileInDirectory(directory, kTokensFileName);
-  std::string categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
-  if (!OpenLibraryFile(t.tokenFile, tokenPath, TokenTable::Schema(), messages, t.lastError) ||
-      !OpenLibraryFile(t.categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
+  t.tokenPath = platform::FileInDirectory(directory, kTokensFileName);
+  t.categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
+  if (!OpenLibraryFile(t.tokenFile, t.tokenPath, TokenTable::Schema(), messages, t.lastError) ||
+      !OpenLibraryFile(t.categoryFile, t.categoryPath, CategoryTable::Schema("CategoriesDisk"),
                        messages, t.lastError)) {
     Close();
     return false;
@@ -135,6 +171,7 @@ void TokenStore::Close() {
 
 bool TokenStore::LoadCategories() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.categories.FindById(kReservedHiddenId))
@@ -180,6 +217,7 @@ CategoryRecord& TokenStore::CurrentCategory() {
 
 bool TokenStore::PrimeCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextCategoryId();
@@ -196,6 +234,7 @@ bool TokenStore::PrimeCategory() {
 
 bool TokenStore::PrimeToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextTokenId();
@@ -217,6 +256,7 @@ void TokenStore::ReleasePrimedToken() {
 
 bool TokenStore::InsertCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -239,6 +279,7 @@ bool TokenStore::InsertCategory() {
 
 bool TokenStore::UpdateCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -260,6 +301,7 @@ bool TokenStore::UpdateCategory() {
 
 bool TokenStore::DeleteCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   const CategoryRecord& record = t.currentCategory;
@@ -287,6 +329,7 @@ bool TokenStore::DeleteCategory() {
 
 bool TokenStore::InsertToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -304,6 +347,7 @@ bool TokenStore::InsertToken() {
 
 bool TokenStore::UpdateToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -314,6 +358,7 @@ bool TokenStore::UpdateToken() {
 
 bool TokenStore::DeleteToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.calcTokens.Delete(t.currentToken.sysId))
@@ -391,6 +436,7 @@ std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
 
 std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return std::nullopt;
@@ -404,6 +450,7 @@ std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
 void TokenStore::ForEachTokenInCategoryOrder(
     const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit) {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return;
@@ -439,6 +486,7 @@ std::vector<CategoryRecord> TokenStore::ListedCategories() {
 
 int TokenStore::TokenCount() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return -1;
@@ -447,6 +495,72 @@ int TokenStore::TokenCount() {
   if (count < 0)
     t.Fail(t.calcTokens.ErrorText());
   return count;
+}
+
+bool TokenStore::BeginSeed() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  const Tables::DamageCheck damageCheck(t);
+  if (!t.categoryFile.Begin())
+    return t.Fail(t.categoryFile.ErrorText());
+  if (!t.tokenFile.Begin()) {
+    t.Fail(t.tokenFile.ErrorText());
+    t.categoryFile.Rollback();
+    return false;
+  }
+  return true;
+}
+
+bool TokenStore::BeginSeedRow() {
+  Tables& t = *tables_;
+  if (!t.open || !t.tokenFile.InTransaction() || !t.categoryFile.InTransaction())
+    return t.Fail("The standard tokens' transaction has ended");
+  const Tables::DamageCheck damageCheck(t);
+  return t.categoryFile.Savepoint(kSeedRow) && t.tokenFile.Savepoint(kSeedRow);
+}
+
+// A category the row made stays, as it stays in Categories; the row's token
+// file writes go when its token was not added.
+void TokenStore::EndSeedRow(bool tokenAdded) {
+  Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
+  t.categoryFile.ReleaseSavepoint(kSeedRow);
+  if (tokenAdded)
+    t.tokenFile.ReleaseSavepoint(kSeedRow);
+  else
+    t.tokenFile.RollbackToSavepoint(kSeedRow);
+}
+
+// The categories first: a kill between the two commits leaves them without
+// tokens, and the next start's seed reuses them by name.
+bool TokenStore::CommitSeed() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  const Tables::DamageCheck damageCheck(t);
+  if (!t.categoryFile.InTransaction() || !t.tokenFile.InTransaction()) {
+    t.Fail("The standard tokens' transaction has ended");
+    AbandonSeed();
+    return false;
+  }
+  if (!t.categoryFile.Commit()) {
+    t.Fail(t.categoryFile.ErrorText());
+    AbandonSeed();
+    return false;
+  }
+  if (!t.tokenFile.Commit()) {
+    t.Fail(t.tokenFile.ErrorText());
+    AbandonSeed();
+    return false;
+  }
+  return true;
+}
+
+void TokenStore::AbandonSeed() {
+  Tables& t = *tables_;
+  t.categoryFile.Rollback();
+  t.tokenFile.Rollback();
 }
 
 const std::string& TokenStore::LastError() const {

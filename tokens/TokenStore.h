@@ -113,6 +113,17 @@ class TokenStore {
   // -1 when the table cannot be read.
   int TokenCount();
 
+  // The standard seed writes both files in one transaction each, so a kill
+  // leaves all of its rows or none: BeginSeed, then per row BeginSeedRow
+  // and EndSeedRow (a savepoint, so a failing row leaves no part behind and
+  // the seed goes on), then CommitSeed, or AbandonSeed to drop everything.
+  // BeginSeedRow fails once the transaction has ended (a file went bad).
+  bool BeginSeed();
+  bool BeginSeedRow();
+  void EndSeedRow(bool tokenAdded);
+  bool CommitSeed();
+  void AbandonSeed();
+
   const std::string& LastError() const;
 
  private:
