@@ -17,6 +17,8 @@ namespace zorv::app {
 int RunProgram(const ProgramOptions& options) {
   windows::MessageBoxSink launchMessages;
   const platform::LaunchDecision launch = platform::CheckLaunch(options.probes, launchMessages);
+  if (launch.verdict == platform::LaunchVerdict::NoLock)
+    return 1;
   if (launch.verdict != platform::LaunchVerdict::Accepted)
     return 0;
 
