@@ -25,7 +25,7 @@ int RunProgram(const ProgramOptions& options) {
   // Error boxes name the window they come from: every themed window registers
   // its name while it exists. The log-off question is answered yes by the
   // themed windows, and nothing else is done when the session ends.
-  platform::IniFile placement{std::string(settings::kPlacementFilePath)};
+  platform::IniFile placement{std::string(settings::kPlacementFilePath), &launchMessages};
   QApplication::setWindowIcon(windows::ProgramIcon());
 
   windows::DesktopDocumentOpener desktop;
