@@ -13,8 +13,7 @@ namespace zorv::platform {
 
 namespace {
 
-// Attempts to replace what is at the lock path; two are needed when another
-// copy starting at the same instant removes or makes the file in between.
+// Attempts to replace what is at the lock path.
 constexpr int kLockFileAttempts = 3;
 
 bool IsPrivate(const struct stat& info) {
@@ -42,42 +41,81 @@ class Descriptor {
   int fd_;
 };
 
-// Opens the lock file in the directory `dir`: a fresh one, or the one there
-// when it is a regular file of this user; anything else is removed first.
-// O_CLOEXEC keeps the lock out of programs we start (a manual viewer would
-// otherwise hold it after we exit); O_NOFOLLOW never follows a link.
+// Opens the lock file named `name` in the directory `dir` when it is there
+// and a regular file of this user; -1 otherwise, with errno EEXIST when
+// something else stands at the path. O_CLOEXEC keeps the lock out of
+// programs we start (a manual viewer would otherwise hold it after we exit);
+// O_NOFOLLOW never follows a link; O_NONBLOCK keeps a FIFO from hanging.
+int OpenOwnLockFile(int dir, const char* name) {
+  int fd = openat(dir, name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return errno == ENOENT ? -1 : (errno = EEXIST, -1);
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+    return fd;
+  close(fd);
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes whatever stands at `name` in the private directory.
+bool RemoveEntry(int dir, const std::string& directory, const char* name) {
+  struct stat info {};
+  if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (S_ISDIR(info.st_mode)) {
+    // The directory is private, so what lies below the name is ours.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(directory) / name, error);
+    return !error;
+  }
+  return unlinkat(dir, name, 0) == 0 || errno == ENOENT;
+}
+
+// Holds an exclusive flock on the directory while it lives, so that two
+// copies starting together never remove the lock file the other just made.
+class DirectoryGuard {
+ public:
+  explicit DirectoryGuard(int dir) : dir_(dir) {
+    int status;
+    do {
+      status = flock(dir_, LOCK_EX);
+    } while (status != 0 && errno == EINTR);
+  }
+  ~DirectoryGuard() { flock(dir_, LOCK_UN); }
+  DirectoryGuard(const DirectoryGuard&) = delete;
+  DirectoryGuard& operator=(const DirectoryGuard&) = delete;
+
+ private:
+  int dir_;
+};
+
+// The lock file in `dir`: a fresh one, or the one there when it is a regular
+// file of this user. Anything else is removed and the file made afresh, with
+// the directory locked so that only bad entries are ever removed.
 int OpenLockFile(int dir, const std::string& directory, const char* name) {
+  const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(dir, name, flags, 0600);
+  if (fd >= 0 || errno != EEXIST)
+    return fd;
+  fd = OpenOwnLockFile(dir, name);
+  if (fd >= 0)
+    return fd;
+  if (errno != EEXIST) {  // removed in between: make it
+    fd = openat(dir, name, flags, 0600);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  const DirectoryGuard guard(dir);
   for (int attempt = 0; attempt < kLockFileAttempts; ++attempt) {
-    int fd = openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = OpenOwnLockFile(dir, name);
     if (fd >= 0)
       return fd;
-    if (errno != EEXIST)
+    if (errno == EEXIST && !RemoveEntry(dir, directory, name))
       return -1;
-    // O_NONBLOCK: a FIFO planted at the path must not hang the start.
-    fd = openat(dir, name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-      struct stat info {};
-      if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
-        return fd;
-      close(fd);
-    } else if (errno == ENOENT) {
-      continue;  // removed in between; make it afresh
-    }
-    struct stat info {};
-    if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT)
-        continue;
-      return -1;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      // The directory is private, so what lies below the name is ours.
-      std::error_code error;
-      std::filesystem::remove_all(std::filesystem::path(directory) / name, error);
-      if (error)
-        return -1;
-    } else if (unlinkat(dir, name, 0) != 0 && errno != ENOENT) {
-      return -1;
-    }
+    fd = openat(dir, name, flags, 0600);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
   }
   return -1;
 }

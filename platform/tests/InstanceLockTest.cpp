@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FileExists.h"
 
@@ -116,6 +118,44 @@ TEST_F(InstanceLockTest, AnythingButOurOwnFileAtTheLockPathIsReplaced) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "keep");  // a link's target is never touched
+}
+
+// Copies started at the same instant, with something to replace at the lock
+// path: exactly one of them gets the lock, every time.
+TEST_F(InstanceLockTest, CopiesStartedTogetherLeaveOneHolder) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(path_);
+    ASSERT_EQ(symlink("/nonexistent/x", path_.c_str()), 0);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < 4; ++copy) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);  // all start when the pipe closes
+        const InstanceLockResult result = AcquireInstanceLock(path_);
+        usleep(50000);  // hold it while the others try
+        _exit(static_cast<int>(result));
+      }
+      copies.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    int acquired = 0;
+    int held = 0;
+    for (pid_t pid : copies) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      acquired += result == static_cast<int>(InstanceLockResult::Acquired);
+      held += result == static_cast<int>(InstanceLockResult::HeldElsewhere);
+    }
+    EXPECT_EQ(acquired, 1);
+    EXPECT_EQ(held, 3);
+  }
 }
 
 // A directory that someone else can write to, or that is not really one,
