@@ -49,7 +49,8 @@ struct LaunchDecision {
 };
 
 // Runs the checks in order and shows the launch message through `messages`
-// when a check refuses. Opens and creates nothing but the lock file.
+// when a check refuses. Opens and creates nothing but the lock file (and its
+// private directory).
 LaunchDecision CheckLaunch(const LaunchProbes& probes, MessageSink& messages);
 
 }  // namespace zorv::platform

@@ -7,7 +7,8 @@
 //
 // The windows work on the current record buffers: a lookup or a prime fills
 // the buffer, the writes take it (or a record handed back, which becomes the
-// buffer). Text fields are cut to their capacities on every write.
+// buffer). Text fields are cut to their capacities on every write and
+// wherever a record is read from a file.
 //
 // Every operation reports success or failure; LastError() holds the storage
 // layer's text for the last failure. User-facing problems go to the
@@ -48,7 +49,9 @@ class TokenStore {
   // Opens (creating when missing) both files in `directory`, starts an empty
   // Categories and runs LoadCategories. The no-category entry takes the
   // colours uncatFg and uncatBg. A file that is not a readable token library
-  // is renamed aside (reported once) and replaced by a fresh one.
+  // is renamed aside (reported once) and replaced by a fresh one; the same
+  // happens when an operation later finds a file damaged. A file that cannot
+  // be opened at all is reported with its path and the reason.
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
                       MessageSink& messages);
   bool IsOpen() const;
