@@ -1,6 +1,6 @@
 // The regular-expression functions MATCH (mode 2) and STRPOS on ordinary
 // patterns, the same pattern call after call as a repeated compute does, and
-// with a new pattern at every call.
+// with a new pattern at every call; and STRPOS on hostile patterns.
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,37 @@ void FreshPatterns(benchmark::State& state) {
 }
 BENCHMARK(FreshPatterns);
 
+// Patterns that make backtracking or POSIX matchers take minutes and
+// gigabytes, each on the longest text a formula builds (65,535 characters)
+// or the text of the report that found them.
+struct Hostile {
+  const char* name;
+  std::string value;
+  const char* pattern;
+};
+
+const Hostile kHostile[] = {
+    {"empty_group_repeats", "a", "()+++++++++++++"},
+    {"back_references", std::string(70, 'a'), "(a*)(a*)(a*)(a*)\\4\\3\\2\\1b"},
+    {"nested_plus", std::string(65535, 'a') + "!", "^(a+)+$"},
+    {"alternation_star", std::string(65535, 'a'), "(a|aa)*(a|aa)*(a|aa)*c"},
+    {"optional_plus", std::string(65535, 'a') + "b", "(a|a?)+b"},
+    {"nested_counts", std::string(65535, 'a'), "(((a{100}){100}){100})"},
+    {"long_counts", std::string(65535, 'a'), "a{1000}a{1000}a{1000}b"},
+    {"wide_class_count", std::string(65535, 'a'), "[a-z]{900}x"},
+    {"alternation_count", std::string(65535, 'a'), "(a|b|c|d|e|f|g){500}x"},
+    {"star_count", std::string(65535, 'a'), "(.*){900}x"},
+};
+
+void HostileCase(benchmark::State& state, const Hostile& c) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(zorv::engine::StrPos(c.value, c.pattern, 0));
+}
+
 const int kRegistered = [] {
+  for (const Hostile& c : kHostile)
+    benchmark::RegisterBenchmark((std::string("Hostile/") + c.name).c_str(), HostileCase, c)
+        ->Unit(benchmark::kMillisecond);
   for (const Case& c : kCases) {
     benchmark::RegisterBenchmark((std::string("StrPos/") + c.name).c_str(), StrPosCase, c);
     benchmark::RegisterBenchmark((std::string("Match/") + c.name).c_str(), MatchCase, c);
