@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshots format format-check clean
+.PHONY: all deps configure build run test bench fuzz screenshots format format-check clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
+# Each libFuzzer target for FUZZ_TIME seconds under ASan and UBSan (clang).
+FUZZ_TIME ?= 60
+fuzz: deps
+	@FUZZ_TIME=$(FUZZ_TIME) JOBS=$(JOBS) fuzz/run
+
 screenshots: build
 	@cmake --build $(BUILD) --target screenshots
 
@@ -38,4 +43,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -17,13 +17,15 @@ namespace zorv::app {
 int RunProgram(const ProgramOptions& options) {
   windows::MessageBoxSink launchMessages;
   const platform::LaunchDecision launch = platform::CheckLaunch(options.probes, launchMessages);
+  if (launch.verdict == platform::LaunchVerdict::NoLock)
+    return 1;
   if (launch.verdict != platform::LaunchVerdict::Accepted)
     return 0;
 
   // Error boxes name the window they come from: every themed window registers
   // its name while it exists. The log-off question is answered yes by the
   // themed windows, and nothing else is done when the session ends.
-  platform::IniFile placement{std::string(settings::kPlacementFilePath)};
+  platform::IniFile placement{std::string(settings::kPlacementFilePath), &launchMessages};
   QApplication::setWindowIcon(windows::ProgramIcon());
 
   windows::DesktopDocumentOpener desktop;

@@ -14,15 +14,21 @@ using zorv::tokens::TokenStore;
 
 constexpr int kTokens = 100000;
 
+bool Open(TokenStore& store, const LargeLibrary& library, zorv::MessageSink& messages,
+          benchmark::State& state) {
+  if (store.OpenTokenStore(library.directory(), 0, 0xFFFFFF, messages))
+    return true;
+  state.SkipWithError("the library does not open");
+  return false;
+}
+
 void BM_OpenAndIterateInCategoryOrder(benchmark::State& state) {
   static zorv::bench::LargeLibrary library(kTokens);
   zorv::SilentMessageSink messages;
   for (auto _ : state) {
     TokenStore store;
-    if (!store.OpenTokenStore(library.directory(), 0, 0xFFFFFF, messages)) {
-      state.SkipWithError("the library does not open");
+    if (!Open(store, library, messages, state))
       break;
-    }
     long rows = 0;
     long named = 0;
     store.ForEachTokenInCategoryOrder(
@@ -38,6 +44,36 @@ void BM_OpenAndIterateInCategoryOrder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTokens);
 }
 BENCHMARK(BM_OpenAndIterateInCategoryOrder)->Unit(benchmark::kMillisecond);
+
+// Opening alone: the check that reads every page of the file is most of it.
+void BM_Open(benchmark::State& state) {
+  static LargeLibrary library;
+  zorv::SilentMessageSink messages;
+  for (auto _ : state) {
+    TokenStore store;
+    if (!Open(store, library, messages, state))
+      break;
+  }
+  state.counters["file_MB"] =
+      static_cast<double>(std::filesystem::file_size(library.directory() + "/Formulas.ktb")) / 1e6;
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// PRAGMA quick_check on the 100,000-token file, as every opening runs it.
+void BM_QuickCheck(benchmark::State& state) {
+  static LargeLibrary library;
+  zorv::tokens::SqliteDatabase db;
+  db.Open(library.directory() + "/Formulas.ktb");
+  for (auto _ : state) {
+    zorv::tokens::SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
+    if (check.Step() != 100 /* SQLITE_ROW */ || check.ColumnUtf8(0) != "ok")
+      state.SkipWithError("the check failed");
+  }
+}
+BENCHMARK(BM_QuickCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
 

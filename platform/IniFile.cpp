@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "common/Latin1.h"
@@ -21,6 +23,10 @@ namespace {
 constexpr std::size_t kIniReadLimit = 16u << 20;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A temporary file of a save untouched for this long was left by a save that
+// never finished.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(1);
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front()))
@@ -69,6 +75,8 @@ bool ParseKeyLine(std::string_view line, std::string_view& key, std::string_view
   value = TrimBlanks(trimmed.substr(equals + 1));
   return !key.empty();
 }
+
+}  // namespace
 
 // The file's lines, split once; positions are line indexes.
 struct IniText {
@@ -121,16 +129,25 @@ struct IniText {
   }
 };
 
+namespace {
+
 // Loads the file; a missing file is an empty one. False when the file exists
 // but cannot be read, so that a write never replaces a file it could not see.
-bool LoadIni(const std::string& path, IniText& text) {
+// `whole`, when given, tells whether the file was read to its end: a file
+// over the read limit is read only that far, and must not be written back.
+bool LoadIni(const std::string& path, IniText& text, bool* whole = nullptr) {
   std::string content;
   int status = 0;
-  if (!ReadFileBytes(path, content, kIniReadLimit, &status)) {
+  if (!ReadFileBytes(path, content, kIniReadLimit + 1, &status)) {
     if (status != ENOENT)
       return false;
     content.clear();
   }
+  const bool complete = content.size() <= kIniReadLimit;
+  if (!complete)
+    content.resize(kIniReadLimit);
+  if (whole != nullptr)
+    *whole = complete;
   text.lines = SplitLines(content);
   return true;
 }
@@ -182,7 +199,27 @@ int ParseLeadingInt(std::string_view text) {
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path, MessageSink* messages)
+    : path_(std::move(path)), messages_(messages) {}
+
+// Loads the file for a change: false, and said once, when it was not read
+// whole, as writing it back would cut it.
+bool IniFile::LoadForChange(IniText& text) {
+  bool whole = true;
+  if (!LoadIni(path_, text, &whole))
+    return false;
+  if (whole)
+    return true;
+  if (messages_ != nullptr && !reportedTooLarge_)
+    messages_->Show({"Window placement",
+                     "The file " + path_ + " is larger than " +
+                         std::to_string(kIniReadLimit >> 20) +
+                         " MiB, so it was not read whole.|It is left as it is, and "
+                         "window positions are not saved in it.",
+                     MessageIcon::Warning});
+  reportedTooLarge_ = true;
+  return false;
+}
 
 std::string IniFile::Read(std::string_view section, std::string_view key,
                           std::string_view defaultValue) const {
@@ -215,7 +252,7 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::string_
   value = TrimBlanks(value);
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadIni(path_, text))
+  if (!LoadForChange(text))
     return false;
 
   std::string_view oldValue;
@@ -252,7 +289,7 @@ bool IniFile::WriteInt(std::string_view section, std::string_view key, int value
 bool IniFile::Remove(std::string_view section, std::string_view key) {
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadIni(path_, text))
+  if (!LoadForChange(text))
     return false;
   bool removed = false;
   for (std::size_t line; (line = text.FindKey(section, key)) != kNone; removed = true) {
@@ -264,7 +301,7 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
 bool IniFile::RemoveSection(std::string_view section) {
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadIni(path_, text))
+  if (!LoadForChange(text))
     return false;
   bool removed = false;
   for (std::size_t header; (header = text.FindSection(section)) != kNone; removed = true) {
@@ -333,7 +370,48 @@ bool ReadFileBytes(const std::string& path, std::string& content, std::size_t li
   return ok;
 }
 
+namespace {
+
+// What mkostemp puts in place of "XXXXXX".
+bool IsTemporarySuffix(std::string_view suffix) {
+  return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+// Removes the temporary files of earlier saves of `targetPath` that never
+// got renamed (the saving program was killed): regular files of this user
+// named "<target>.tmp-XXXXXX" and untouched for over a minute, so that a save
+// in progress in another copy is left alone.
+void RemoveStaleTemporaries(const std::string& targetPath) {
+  namespace fs = std::filesystem;
+  const fs::path target(targetPath);
+  const std::string prefix = target.filename().string() + ".tmp-";
+  fs::path directory = target.parent_path();
+  if (directory.empty())
+    directory = ".";
+  const auto now = std::chrono::system_clock::now();
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        !IsTemporarySuffix(std::string_view(name).substr(prefix.size())))
+      continue;
+    struct stat info {};
+    if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid())
+      continue;
+    const auto modified = std::chrono::system_clock::from_time_t(info.st_mtime);
+    if (now - modified > kStaleTemporaryAge)
+      ::unlink(entry->path().c_str());
+  }
+}
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
+  RemoveStaleTemporaries(targetPath_);
   std::string pattern = targetPath_ + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -13,11 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/Messages.h"
+
 namespace zorv::platform {
+
+struct IniText;
 
 class IniFile {
  public:
-  explicit IniFile(std::string path);
+  // `messages`, when given, must outlive the object; it hears once that the
+  // file is too large to be changed.
+  explicit IniFile(std::string path, MessageSink* messages = nullptr);
 
   const std::string& Path() const { return path_; }
 
@@ -31,7 +37,8 @@ class IniFile {
   bool HasKey(std::string_view section, std::string_view key) const;
 
   // Sets the key, adding the section and the key when missing. False when the
-  // file cannot be written or a name or value cannot be stored in the format
+  // file cannot be read whole (over 16 MiB: it is never cut by a rewrite) or
+  // written, or a name or value cannot be stored in the format
   // (a line break anywhere, "=" in the key or a key that begins with ";",
   // "#" or "[", "]" in the section name).
   bool Write(std::string_view section, std::string_view key, std::string_view value);
@@ -43,7 +50,11 @@ class IniFile {
   bool RemoveSection(std::string_view section);
 
  private:
+  bool LoadForChange(IniText& text);
+
   std::string path_;
+  MessageSink* messages_;
+  bool reportedTooLarge_ = false;
   mutable std::mutex mutex_;
 };
 
@@ -55,7 +66,8 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 // Replaces a file atomically: the content goes to a temporary file in the same
 // directory, which Commit flushes to disk and renames over the target. A
 // writer destroyed without a successful Commit removes its temporary file and
-// leaves the target as it was.
+// leaves the target as it was. Temporary files of earlier saves of the same
+// target that a killed program left behind (over a minute old) are removed.
 class AtomicFileWriter {
  public:
   // Creates the temporary file; Status() tells whether that worked.

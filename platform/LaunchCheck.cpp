@@ -31,10 +31,15 @@ LaunchProbes SystemLaunchProbes() {
 }
 
 LaunchDecision CheckLaunch(const LaunchProbes& probes, MessageSink& messages) {
-  // A lock that cannot be created at all (no writable runtime directory)
-  // does not stop the program: only a copy known to be running does.
-  if (probes.acquireInstanceLock() == InstanceLockResult::HeldElsewhere) {
-    return LaunchDecision{LaunchVerdict::SecondCopy, {}};
+  // Running without the lock would let a second copy run beside this one,
+  // so a lock that cannot be had at all stops the program, with a word why.
+  switch (probes.acquireInstanceLock()) {
+    case InstanceLockResult::HeldElsewhere:
+      return LaunchDecision{LaunchVerdict::SecondCopy, {}};
+    case InstanceLockResult::Unavailable:
+      return Refuse(LaunchVerdict::NoLock, kNoLockText, messages);
+    case InstanceLockResult::Acquired:
+      break;
   }
 
   // A directory that cannot be read (deleted under us) cannot hold the

@@ -18,6 +18,9 @@ inline constexpr char kProgramFileName[] = "Zorv";
 inline constexpr char kLaunchMessageTitle[] = "Error!";
 inline constexpr char kWrongDirectoryText[] =
     "Zorvik may only be launched from the installation directory!";
+inline constexpr char kNoLockText[] =
+    "Zorvik cannot make sure that only one copy runs:|no lock file could be made in a "
+    "directory that only you can write to.||Set XDG_RUNTIME_DIR to such a directory.";
 inline constexpr char kWrongStorageText[] =
     "Zorvik may only be launched from |a local fixed drive or |local removable drive";
 
@@ -28,13 +31,14 @@ struct LaunchProbes {
   std::function<StorageKind(const std::string& directory)> storageKind;
 };
 
-// The real probes: the "Zorvik" lock in the runtime directory, getcwd, stat
-// and statfs.
+// The real probes: the "Zorvik" lock in the user's private directory,
+// getcwd, stat and statfs.
 LaunchProbes SystemLaunchProbes();
 
 enum class LaunchVerdict {
   Accepted,
   SecondCopy,      // ends silently
+  NoLock,          // no safe lock could be had: the message was shown, exit code 1
   WrongDirectory,  // the launch message was shown
   WrongStorage,    // the launch message was shown
 };
@@ -45,7 +49,8 @@ struct LaunchDecision {
 };
 
 // Runs the checks in order and shows the launch message through `messages`
-// when a check refuses. Opens and creates nothing but the lock file.
+// when a check refuses. Opens and creates nothing but the lock file (and its
+// private directory).
 LaunchDecision CheckLaunch(const LaunchProbes& probes, MessageSink& messages);
 
 }  // namespace zorv::platform

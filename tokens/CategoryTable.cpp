@@ -12,7 +12,8 @@ CategoryRecord ReadCategory(const SqliteStatement& row) {
   CategoryRecord record;
   record.sysId = static_cast<std::int32_t>(row.ColumnInt(0));
   record.categoryType = static_cast<std::int32_t>(row.ColumnInt(1));
-  record.decription = row.ColumnText(2);
+  // Cut to its capacity here, so that no oversized name reaches a window.
+  AssignFromUtf8(record.decription, row.ColumnUtf8(2), kCategoryNameCapacity);
   record.foreColor = static_cast<Colour>(row.ColumnInt(3));
   record.backColor = static_cast<Colour>(row.ColumnInt(4));
   record.hidden = static_cast<std::uint8_t>(row.ColumnInt(5));

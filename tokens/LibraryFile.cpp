@@ -11,10 +11,6 @@ namespace {
 
 enum class OpenOutcome { Ready, Damaged, Failed };
 
-// Files up to this size are read whole on opening to find damaged pages:
-// about 20,000 short tokens or 1,000 of full length, checked in 15 ms at most.
-constexpr std::int64_t kFullCheckLimit = 4 * 1024 * 1024;
-
 bool PathExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
@@ -59,7 +55,7 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
     return Outcome(rc);
 
   // A file cut short (a copy that stopped, a full disk) is caught by its
-  // size; reading every page instead would make each start slower.
+  // size before any page is read.
   std::string error;
   std::optional<std::int64_t> pages = db.QueryInt("PRAGMA page_count", error);
   std::optional<std::int64_t> pageSize = db.QueryInt("PRAGMA page_size", error);
@@ -69,17 +65,15 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   if (size < *pages * *pageSize)
     return OpenOutcome::Damaged;
   // Damaged pages inside a file of the right size only show when every page
-  // is read. A library of ordinary size is checked so in a few milliseconds;
-  // a very large one relies on the size check alone.
-  if (size <= kFullCheckLimit) {
-    SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
-    if (!check.IsValid())
-      return Outcome(db.ErrorCode());
-    if ((rc = check.Step()) != SQLITE_ROW)
-      return Outcome(rc);
-    if (check.ColumnUtf8(0) != "ok")
-      return OpenOutcome::Damaged;
-  }
+  // is read; quick_check does so for any size (100,000 tokens in well under
+  // a second), so no library opens with rows silently missing.
+  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
+  if (!check.IsValid())
+    return Outcome(db.ErrorCode());
+  if ((rc = check.Step()) != SQLITE_ROW)
+    return Outcome(rc);
+  if (check.ColumnUtf8(0) != "ok")
+    return OpenOutcome::Damaged;
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
   if (rc != SQLITE_DONE)
@@ -122,25 +116,38 @@ int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                      MessageSink& messages, std::string& error) {
   OpenOutcome outcome = TryOpen(db, path, schema);
-  if (outcome == OpenOutcome::Damaged) {
+  if (outcome == OpenOutcome::Damaged)
+    return ReplaceDamagedFile(db, path, schema, messages, error);
+  if (outcome != OpenOutcome::Ready) {
     error = db.ErrorText();
     db.Close();
-    std::string kept = SetAside(path);
-    if (kept.empty()) {
-      messages.Show({"Token library",
-                     "The file " + path + " is not a readable token library|and could not be " +
-                         "renamed to keep it. The token library is not available.",
-                     MessageIcon::Warning});
-      error = "cannot rename the damaged file " + path;
-      return false;
-    }
     messages.Show({"Token library",
-                   "The file " + path + " is not a readable token library.|It has been kept as " +
-                       kept + "|and a new empty file has been started.",
+                   "The file " + path + " cannot be opened as the token library:|" + error +
+                       "||The calculator can be used, but without its tokens.",
                    MessageIcon::Warning});
-    outcome = TryOpen(db, path, schema);
+    return false;
   }
-  if (outcome != OpenOutcome::Ready) {
+  return true;
+}
+
+bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                        MessageSink& messages, std::string& error) {
+  error = db.IsOpen() ? db.ErrorText() : std::string();
+  db.Close();
+  std::string kept = SetAside(path);
+  if (kept.empty()) {
+    messages.Show({"Token library",
+                   "The file " + path + " is not a readable token library|and could not be " +
+                       "renamed to keep it. The token library is not available.",
+                   MessageIcon::Warning});
+    error = "cannot rename the damaged file " + path;
+    return false;
+  }
+  messages.Show({"Token library",
+                 "The file " + path + " is not a readable token library.|It has been kept as " +
+                     kept + "|and a new empty file has been started.",
+                 MessageIcon::Warning});
+  if (TryOpen(db, path, schema) != OpenOutcome::Ready) {
     error = db.ErrorText();
     db.Close();
     return false;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 #include "common/Latin1.h"
@@ -18,6 +19,17 @@ int CompareNoCaseUtf8(void*, int sizeA, const void* a, int sizeB, const void* b)
   return CompareNoCase(Utf8ToLatin1(ArgumentText(a, sizeA)), Utf8ToLatin1(ArgumentText(b, sizeB)));
 }
 
+void AssignWhole(std::string& latin1, std::string_view utf8) {
+  // Most stored text is plain ASCII, which needs no conversion.
+  unsigned char highBits = 0;
+  for (char c : utf8)
+    highBits |= static_cast<unsigned char>(c);
+  if (highBits < 0x80)
+    latin1.assign(utf8);
+  else
+    latin1 = Utf8ToLatin1(utf8);
+}
+
 }  // namespace
 
 SqliteStatement::~SqliteStatement() {
@@ -25,12 +37,15 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)), bindError_(other.bindError_) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      owner_(other.owner_),
+      bindError_(other.bindError_) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
+    owner_ = other.owner_;
     bindError_ = other.bindError_;
   }
   return *this;
@@ -64,7 +79,8 @@ int SqliteStatement::Step() {
     return SQLITE_MISUSE;
   if (bindError_ != 0)
     return bindError_;
-  return sqlite3_step(statement_);
+  int rc = sqlite3_step(statement_);
+  return owner_ != nullptr ? owner_->Note(rc) : rc;
 }
 
 bool SqliteStatement::Run() {
@@ -115,15 +131,23 @@ int SqliteDatabase::OpenInMemory() {
   return Finish(rc);
 }
 
-// Registers the collation on a fresh connection, or drops a failed one.
+// Registers the collation and the busy timeout on a fresh connection, or
+// drops a failed one, keeping the reason.
 int SqliteDatabase::Finish(int rc) {
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     std::string name(kNoCaseCollation);
     rc = sqlite3_create_collation(db_, name.c_str(), SQLITE_UTF8, nullptr, CompareNoCaseUtf8);
   }
-  if (rc != SQLITE_OK)
+  if (rc != SQLITE_OK) {
+    std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    if (systemError != 0)
+      reason += std::string(" (") + std::strerror(systemError) + ")";
     Close();
+    openError_ = reason;
+  }
   return rc;
 }
 
@@ -132,12 +156,51 @@ void SqliteDatabase::Close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  sawDamage_ = false;
+  openError_.clear();
+}
+
+int SqliteDatabase::Note(int rc) {
+  if (IsDamageCode(rc))
+    sawDamage_ = true;
+  return rc;
 }
 
 int SqliteDatabase::Execute(const char* sql) {
   if (db_ == nullptr)
     return SQLITE_MISUSE;
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  return Note(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+bool SqliteDatabase::Begin() {
+  return Execute("BEGIN IMMEDIATE") == SQLITE_OK;
+}
+
+bool SqliteDatabase::Commit() {
+  return Execute("COMMIT") == SQLITE_OK;
+}
+
+void SqliteDatabase::Rollback() {
+  if (InTransaction())
+    Execute("ROLLBACK");
+}
+
+bool SqliteDatabase::InTransaction() const {
+  return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
+bool SqliteDatabase::Savepoint(std::string_view name) {
+  return Execute(("SAVEPOINT " + std::string(name)).c_str()) == SQLITE_OK;
+}
+
+void SqliteDatabase::ReleaseSavepoint(std::string_view name) {
+  Execute(("RELEASE " + std::string(name)).c_str());
+}
+
+// Undoes the writes since the savepoint and ends it.
+void SqliteDatabase::RollbackToSavepoint(std::string_view name) {
+  Execute(("ROLLBACK TO " + std::string(name)).c_str());
+  ReleaseSavepoint(name);
 }
 
 SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
@@ -145,11 +208,11 @@ SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
     return {};
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
-  if (rc != SQLITE_OK) {
+  if (Note(rc) != SQLITE_OK) {
     sqlite3_finalize(statement);
     return {};
   }
-  return SqliteStatement(statement);
+  return SqliteStatement(statement, this);
 }
 
 bool SqliteDatabase::RunChange(SqliteStatement& statement, std::string& error) {
@@ -186,22 +249,22 @@ int SqliteDatabase::ErrorCode() const {
 }
 
 std::string SqliteDatabase::ErrorText() const {
-  return db_ == nullptr ? std::string("database not open") : std::string(sqlite3_errmsg(db_));
+  if (db_ == nullptr)
+    return openError_.empty() ? std::string("database not open") : openError_;
+  return std::string(sqlite3_errmsg(db_));
 }
 
 int SqliteDatabase::ChangedRows() const {
   return db_ == nullptr ? 0 : sqlite3_changes(db_);
 }
 
-void AssignFromUtf8(std::string& latin1, std::string_view utf8) {
-  // Most stored text is plain ASCII, which needs no conversion.
-  unsigned char highBits = 0;
-  for (char c : utf8)
-    highBits |= static_cast<unsigned char>(c);
-  if (highBits < 0x80)
-    latin1.assign(utf8);
-  else
-    latin1 = Utf8ToLatin1(utf8);
+void AssignFromUtf8(std::string& latin1, std::string_view utf8, std::size_t capacity) {
+  // A character takes at most four bytes of UTF-8.
+  if (capacity != std::string::npos && utf8.size() / 4 > capacity)
+    utf8 = utf8.substr(0, capacity * 4);
+  AssignWhole(latin1, utf8);
+  if (latin1.size() > capacity)
+    latin1.resize(capacity);
 }
 
 bool IsDamageCode(int rc) {

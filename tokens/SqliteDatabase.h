@@ -4,6 +4,10 @@
 // the UTF-8 stored in the files. Every connection knows the collation
 // "LATIN1NOCASE", which orders texts by their upper-cased Latin-1 bytes.
 // A connection belongs to one thread, so SQLite's own locking is left off.
+// A file connection waits up to kBusyTimeoutMs for another program (the
+// sqlite3 tool, a backup) that reads or writes the file at the same moment.
+// A connection remembers when SQLite called its file damaged, so the owner
+// can set the file aside before anything more is written to it.
 
 #include <cstdint>
 #include <optional>
@@ -17,11 +21,15 @@ namespace zorv::tokens {
 
 inline constexpr std::string_view kNoCaseCollation = "LATIN1NOCASE";
 inline constexpr std::string_view kRecordNotFound = "Record not found";
+inline constexpr int kBusyTimeoutMs = 5000;
+
+class SqliteDatabase;
 
 class SqliteStatement {
  public:
   SqliteStatement() = default;
-  explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+  SqliteStatement(sqlite3_stmt* statement, SqliteDatabase* owner)
+      : statement_(statement), owner_(owner) {}
   ~SqliteStatement();
   SqliteStatement(SqliteStatement&& other) noexcept;
   SqliteStatement& operator=(SqliteStatement&& other) noexcept;
@@ -50,6 +58,7 @@ class SqliteStatement {
 
  private:
   sqlite3_stmt* statement_ = nullptr;
+  SqliteDatabase* owner_ = nullptr;
   int bindError_ = 0;
 };
 
@@ -80,16 +89,40 @@ class SqliteDatabase {
   std::optional<std::int64_t> QueryInt(std::string_view sql, std::string& error);
 
   int ErrorCode() const;
+  // The storage layer's text for the last failure; after a failed Open, why
+  // the file could not be opened (with the system's reason when there is one).
   std::string ErrorText() const;
   int ChangedRows() const;
+
+  // True once a call on this connection met SQLITE_CORRUPT, SQLITE_NOTADB or
+  // SQLITE_FORMAT; cleared by Open and Close.
+  bool SawDamage() const { return sawDamage_; }
+  // Records `rc` when it is a damage code; returns it unchanged.
+  int Note(int rc);
+
+  // A write transaction, and savepoints inside it. Savepoint names are
+  // fixed identifiers of the program, never outside text.
+  bool Begin();
+  bool Commit();
+  void Rollback();
+  bool InTransaction() const;
+  bool Savepoint(std::string_view name);
+  void ReleaseSavepoint(std::string_view name);
+  void RollbackToSavepoint(std::string_view name);
 
  private:
   int Finish(int rc);
   sqlite3* db_ = nullptr;
+  bool sawDamage_ = false;
+  std::string openError_;
 };
 
-// Sets `latin1` to the Latin-1 form of `utf8`, reusing its capacity.
-void AssignFromUtf8(std::string& latin1, std::string_view utf8);
+// Sets `latin1` to the Latin-1 form of `utf8`, reusing its capacity, cut to
+// at most `capacity` characters. Only the bytes that can hold those
+// characters are converted, so an oversized stored text costs no more than
+// one of full length.
+void AssignFromUtf8(std::string& latin1, std::string_view utf8,
+                    std::size_t capacity = std::string::npos);
 
 // True for the result codes that mean the file is not a sound database.
 bool IsDamageCode(int rc);

@@ -170,6 +170,14 @@ bool EnsureCategory(TokenStore& store, const std::string& name, Colour backColor
   }
 }
 
+// The seed's transaction could not be started or kept: none of the rows is
+// saved, and the next start tries again.
+void ReportSeedNotSaved(MessageSink& messages, const std::string& error) {
+  messages.Show({"Warning",
+                 "Unexpected error " + error + "||The standard Zorvik tokens could not be saved.",
+                 MessageIcon::None});
+}
+
 }  // namespace
 
 std::span<const StandardTokenRow> StandardTokenRows() {
@@ -211,13 +219,28 @@ bool AddStandardToken(TokenStore& store, MessageSink& messages, const StandardTo
   return true;
 }
 
+// One transaction for the whole seed, so a kill at any moment leaves all 55
+// tokens or none (a part would stay for ever, as the seed runs only on an
+// empty table); it also spares a sync of the files per row.
 void SeedStandardTokens(TokenStore& store, MessageSink& messages) {
   // A failed count is treated like a filled table: nothing is added then.
   if (store.TokenCount() != 0)
     return;
+  if (!store.BeginSeed()) {
+    ReportSeedNotSaved(messages, store.LastError());
+    return;
+  }
   std::int32_t tokenCounter = 0;
-  for (const StandardTokenRow& row : kRows)
-    AddStandardToken(store, messages, row, tokenCounter);
+  for (const StandardTokenRow& row : kRows) {
+    if (!store.BeginSeedRow()) {
+      store.AbandonSeed();
+      ReportSeedNotSaved(messages, store.LastError());
+      return;
+    }
+    store.EndSeedRow(AddStandardToken(store, messages, row, tokenCounter));
+  }
+  if (!store.CommitSeed())
+    ReportSeedNotSaved(messages, store.LastError());
 }
 
 }  // namespace zorv::tokens

@@ -79,6 +79,9 @@ struct TokenStore::Tables {
   CategoryTable categories{memory, "Categories"};
 
   MessageSink* messages = nullptr;
+  std::string tokenPath;
+  std::string categoryPath;
+  StoreAccess access = StoreAccess::ReadWrite;
   Colour uncatFg = kBlack;
   Colour uncatBg = kWhite;
   bool open = false;
@@ -109,7 +112,42 @@ struct TokenStore::Tables {
   void Show(std::string title, std::string text, MessageIcon icon) {
     messages->Show({std::move(title), std::move(text), icon});
   }
+  // A file that SQLite found damaged during the last operation is set aside
+  // (reported once) and replaced by a fresh one before anything more is
+  // written to it.
+  void SetAsideDamagedFiles() {
+    std::string error;
+    if (tokenFile.SawDamage() &&
+        !ReplaceDamagedFile(tokenFile, tokenPath, TokenTable::Schema(), *messages, error))
+      lastError = error;
+    if (categoryFile.SawDamage() &&
+        !ReplaceDamagedFile(categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
+                            *messages, error))
+      lastError = error;
+  }
+
+  // Runs SetAsideDamagedFiles when an operation on the files ends.
+  class DamageCheck {
+   public:
+    explicit DamageCheck(Tables& tables) : tables_(tables) {}
+    // A store opened read-only renames nothing.
+    ~DamageCheck() {
+      if (tables_.open && tables_.access == StoreAccess::ReadWrite)
+        tables_.SetAsideDamagedFiles();
+    }
+    DamageCheck(const DamageCheck&) = delete;
+    DamageCheck& operator=(const DamageCheck&) = delete;
+
+   private:
+    Tables& tables_;
+  };
 };
+
+namespace {
+
+constexpr std::string_view kSeedRow = "seed_row";
+
+}  // namespace
 
 TokenStore::TokenStore() : tables_(std::make_unique<Tables>()) {}
 
@@ -128,15 +166,16 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
   if (t.memory.OpenInMemory() != 0 ||
       CreateTable(t.memory, CategoryTable::Schema("Categories")) != 0)
     return t.Fail(t.memory.ErrorText());
-  std::string tokenPath = platform::FileInDirectory(directory, kTokensFileName);
-  std::string categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
+  t.tokenPath = platform::FileInDirectory(directory, kTokensFileName);
+  t.categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
+  t.access = access;
   auto openFile = [&](SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
     return access == StoreAccess::ReadOnly
                ? OpenForReading(db, path, schema, t.lastError)
                : OpenLibraryFile(db, path, schema, messages, t.lastError);
   };
-  if (!openFile(t.tokenFile, tokenPath, TokenTable::Schema()) ||
-      !openFile(t.categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"))) {
+  if (!openFile(t.tokenFile, t.tokenPath, TokenTable::Schema()) ||
+      !openFile(t.categoryFile, t.categoryPath, CategoryTable::Schema("CategoriesDisk"))) {
     Close();
     return false;
   }
@@ -163,6 +202,7 @@ void TokenStore::Close() {
 
 bool TokenStore::LoadCategories() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.categories.FindById(kReservedHiddenId))
@@ -209,6 +249,7 @@ CategoryRecord& TokenStore::CurrentCategory() {
 
 bool TokenStore::PrimeCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextCategoryId();
@@ -225,6 +266,7 @@ bool TokenStore::PrimeCategory() {
 
 bool TokenStore::PrimeToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextTokenId();
@@ -246,6 +288,7 @@ void TokenStore::ReleasePrimedToken() {
 
 bool TokenStore::InsertCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -269,6 +312,7 @@ bool TokenStore::InsertCategory() {
 
 bool TokenStore::UpdateCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -291,6 +335,7 @@ bool TokenStore::UpdateCategory() {
 
 bool TokenStore::DeleteCategory() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   const CategoryRecord& record = t.currentCategory;
@@ -319,6 +364,7 @@ bool TokenStore::DeleteCategory() {
 
 bool TokenStore::InsertToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -338,6 +384,7 @@ bool TokenStore::InsertToken() {
 
 bool TokenStore::UpdateToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -350,6 +397,7 @@ bool TokenStore::UpdateToken() {
 
 bool TokenStore::DeleteToken() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.calcTokens.Delete(t.currentToken.sysId))
@@ -429,6 +477,7 @@ std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
 
 std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return std::nullopt;
@@ -442,6 +491,7 @@ std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
 void TokenStore::ForEachTokenInCategoryOrder(
     const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit) {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return;
@@ -492,6 +542,7 @@ std::vector<CategoryRecord> TokenStore::ListedCategories() {
 
 int TokenStore::TokenCount() {
   Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
   if (!t.open) {
     t.Fail(kNotOpen);
     return -1;
@@ -500,6 +551,72 @@ int TokenStore::TokenCount() {
   if (count < 0)
     t.Fail(t.calcTokens.ErrorText());
   return count;
+}
+
+bool TokenStore::BeginSeed() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  const Tables::DamageCheck damageCheck(t);
+  if (!t.categoryFile.Begin())
+    return t.Fail(t.categoryFile.ErrorText());
+  if (!t.tokenFile.Begin()) {
+    t.Fail(t.tokenFile.ErrorText());
+    t.categoryFile.Rollback();
+    return false;
+  }
+  return true;
+}
+
+bool TokenStore::BeginSeedRow() {
+  Tables& t = *tables_;
+  if (!t.open || !t.tokenFile.InTransaction() || !t.categoryFile.InTransaction())
+    return t.Fail("The standard tokens' transaction has ended");
+  const Tables::DamageCheck damageCheck(t);
+  return t.categoryFile.Savepoint(kSeedRow) && t.tokenFile.Savepoint(kSeedRow);
+}
+
+// A category the row made stays, as it stays in Categories; the row's token
+// file writes go when its token was not added.
+void TokenStore::EndSeedRow(bool tokenAdded) {
+  Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(t);
+  t.categoryFile.ReleaseSavepoint(kSeedRow);
+  if (tokenAdded)
+    t.tokenFile.ReleaseSavepoint(kSeedRow);
+  else
+    t.tokenFile.RollbackToSavepoint(kSeedRow);
+}
+
+// The categories first: a kill between the two commits leaves them without
+// tokens, and the next start's seed reuses them by name.
+bool TokenStore::CommitSeed() {
+  Tables& t = *tables_;
+  if (!t.open)
+    return t.Fail(kNotOpen);
+  const Tables::DamageCheck damageCheck(t);
+  if (!t.categoryFile.InTransaction() || !t.tokenFile.InTransaction()) {
+    t.Fail("The standard tokens' transaction has ended");
+    AbandonSeed();
+    return false;
+  }
+  if (!t.categoryFile.Commit()) {
+    t.Fail(t.categoryFile.ErrorText());
+    AbandonSeed();
+    return false;
+  }
+  if (!t.tokenFile.Commit()) {
+    t.Fail(t.tokenFile.ErrorText());
+    AbandonSeed();
+    return false;
+  }
+  return true;
+}
+
+void TokenStore::AbandonSeed() {
+  Tables& t = *tables_;
+  t.categoryFile.Rollback();
+  t.tokenFile.Rollback();
 }
 
 const std::string& TokenStore::LastError() const {

@@ -7,7 +7,8 @@
 //
 // The windows work on the current record buffers: a lookup or a prime fills
 // the buffer, the writes take it (or a record handed back, which becomes the
-// buffer). Text fields are cut to their capacities on every write.
+// buffer). Text fields are cut to their capacities on every write and
+// wherever a record is read from a file.
 //
 // Every operation reports success or failure; LastError() holds the storage
 // layer's text for the last failure. User-facing problems go to the
@@ -52,7 +53,9 @@ class TokenStore {
   // Opens (creating when missing) both files in `directory`, starts an empty
   // Categories and runs LoadCategories. The no-category entry takes the
   // colours uncatFg and uncatBg. A file that is not a readable token library
-  // is renamed aside (reported once) and replaced by a fresh one.
+  // is renamed aside (reported once) and replaced by a fresh one; the same
+  // happens when an operation later finds a file damaged. A file that cannot
+  // be opened at all is reported with its path and the reason.
   // ReadOnly creates, renames and writes nothing on disk (the writes fail),
   // and a missing file reads as an empty table.
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
@@ -121,6 +124,17 @@ class TokenStore {
   std::vector<CategoryRecord> ListedCategories();
   // -1 when the table cannot be read.
   int TokenCount();
+
+  // The standard seed writes both files in one transaction each, so a kill
+  // leaves all of its rows or none: BeginSeed, then per row BeginSeedRow
+  // and EndSeedRow (a savepoint, so a failing row leaves no part behind and
+  // the seed goes on), then CommitSeed, or AbandonSeed to drop everything.
+  // BeginSeedRow fails once the transaction has ended (a file went bad).
+  bool BeginSeed();
+  bool BeginSeedRow();
+  void EndSeedRow(bool tokenAdded);
+  bool CommitSeed();
+  void AbandonSeed();
 
   const std::string& LastError() const;
 

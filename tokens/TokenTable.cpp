@@ -17,9 +17,11 @@ void ReadToken(const SqliteStatement& row, TokenRecord& record) {
   record.leftArrow = static_cast<std::int16_t>(row.ColumnInt(3));
   record.lrScroll = static_cast<std::uint8_t>(row.ColumnInt(4));
   record.udScroll = static_cast<std::uint8_t>(row.ColumnInt(5));
-  AssignFromUtf8(record.name, row.ColumnUtf8(6));
-  AssignFromUtf8(record.description, row.ColumnUtf8(7));
-  AssignFromUtf8(record.token, row.ColumnUtf8(8));
+  // Cut to the capacities here, so that no oversized text written by another
+  // program reaches a window.
+  AssignFromUtf8(record.name, row.ColumnUtf8(6), kTokenNameCapacity);
+  AssignFromUtf8(record.description, row.ColumnUtf8(7), kTokenDescriptionCapacity);
+  AssignFromUtf8(record.token, row.ColumnUtf8(8), kTokenTextCapacity);
 }
 
 }  // namespace

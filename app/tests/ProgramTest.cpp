@@ -50,7 +50,7 @@ class ProgramTest : public QObject {
  private slots:
   void init();
   void cleanup();
-  void refusedLaunchesEndWithZeroAndCreateNothing();
+  void refusedLaunchesEndWithTheirExitCodeAndCreateNothing();
   void acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile();
 
  private:
@@ -71,14 +71,19 @@ void ProgramTest::cleanup() {
   directory_.reset();
 }
 
-void ProgramTest::refusedLaunchesEndWithZeroAndCreateNothing() {
+void ProgramTest::refusedLaunchesEndWithTheirExitCodeAndCreateNothing() {
   struct Case {
     const char* name;
     Probe probe;
     const char* message;  // nullptr: silent
+    int exitCode = 0;
   };
   const Case cases[] = {
       {"second copy", {InstanceLockResult::HeldElsewhere, true, StorageKind::Local}, nullptr},
+      {"no safe lock",
+       {InstanceLockResult::Unavailable, true, StorageKind::Local},
+       zorv::platform::kNoLockText,
+       1},
       {"wrong directory",
        {InstanceLockResult::Acquired, false, StorageKind::Local},
        "Zorvik may only be launched from the installation directory!"},
@@ -91,7 +96,8 @@ void ProgramTest::refusedLaunchesEndWithZeroAndCreateNothing() {
   };
   for (const Case& c : cases) {
     zorv::windows::ScriptedDialogs dialogs;
-    QCOMPARE(zorv::app::RunProgram(OptionsFor(c.probe, directory_->path(), documents_)), 0);
+    QCOMPARE(zorv::app::RunProgram(OptionsFor(c.probe, directory_->path(), documents_)),
+             c.exitCode);
     const auto& shown = dialogs.shown();
     if (c.message == nullptr) {
       QVERIFY2(shown.empty(), c.name);

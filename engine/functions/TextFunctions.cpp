@@ -1,13 +1,11 @@
 #include "engine/functions/TextFunctions.h"
 
-#include <locale.h>
-#include <regex.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "common/Latin1.h"
 #include "engine/functions/DecimalNumber.h"
+#include "engine/functions/RegexSearch.h"
 
 namespace zorv::engine {
 namespace {
@@ -63,66 +61,6 @@ bool WildcardMatch(std::string_view value, std::string_view pattern, bool ignore
     ++p;
   }
   return p == pattern.size();
-}
-
-// While it lives, the thread's character set is the "C" one: every byte is
-// one character, whatever the user's locale (a UTF-8 one would take the
-// Latin-1 letters for broken sequences that nothing matches).
-class ByteCharacterScope {
- public:
-  ByteCharacterScope()
-      : bytes_(newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr))),
-        previous_(bytes_ != static_cast<locale_t>(nullptr) ? uselocale(bytes_)
-                                                           : static_cast<locale_t>(nullptr)) {}
-  ~ByteCharacterScope() {
-    if (bytes_ != static_cast<locale_t>(nullptr)) {
-      uselocale(previous_);
-      freelocale(bytes_);
-    }
-  }
-  ByteCharacterScope(const ByteCharacterScope&) = delete;
-  ByteCharacterScope& operator=(const ByteCharacterScope&) = delete;
-
- private:
-  locale_t bytes_;
-  locale_t previous_;
-};
-
-// The Latin-1 capitals lowered; REG_ICASE in the "C" character set folds
-// only the ASCII letters. Every byte keeps its position.
-std::string LowerLatin1Capitals(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (static_cast<unsigned char>(c) >= 0xC0) {
-      c = ToLowerLatin1(c);
-    }
-  }
-  return result;
-}
-
-// The first match of a POSIX extended regular expression: its 0-based start,
-// or nullopt when there is none or the pattern does not compile. regexec
-// reads C strings, so a NUL in either text ends it.
-std::optional<std::size_t> RegexSearch(std::string_view value, std::string_view pattern,
-                                       bool ignoreCase) {
-  std::string patternText(pattern.substr(0, pattern.find('\0')));
-  std::string valueText(value.substr(0, value.find('\0')));
-  if (ignoreCase) {
-    patternText = LowerLatin1Capitals(patternText);
-    valueText = LowerLatin1Capitals(valueText);
-  }
-  const ByteCharacterScope bytes;
-  regex_t compiled;
-  if (regcomp(&compiled, patternText.c_str(), REG_EXTENDED | (ignoreCase ? REG_ICASE : 0)) != 0) {
-    return std::nullopt;
-  }
-  regmatch_t match{};
-  const bool found = regexec(&compiled, valueText.c_str(), 1, &match, 0) == 0;
-  regfree(&compiled);
-  if (!found || match.rm_so < 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(match.rm_so);
 }
 
 char SoundexDigit(char upper) {

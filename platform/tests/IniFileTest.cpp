@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,52 @@ TEST_F(IniFileTest, AtomicWriterReplacesOnlyOnCommit) {
   EXPECT_EQ(nowhere.Status(), ENOENT);
   EXPECT_EQ(nowhere.Append("x"), ENOENT);
   EXPECT_EQ(nowhere.Commit(), ENOENT);
+}
+
+// A file over the read limit is not ours to rewrite: a write would cut it
+// to the limit. It is refused and said once; reads still see its beginning.
+TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {
+  const std::string head = "[Win:Zorvik]\nXPos=12\n[Filler]\n";
+  const std::string big = head + std::string((16u << 20) + 100 - head.size(), ';');
+  WriteRaw(big);
+  RecordingMessageSink messages;
+  IniFile ini(path_, &messages);
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "XPos", -1), 12);
+  EXPECT_FALSE(ini.Write("Win:Zorvik", "YPos", "3"));
+  EXPECT_FALSE(ini.Remove("Win:Zorvik", "XPos"));
+  EXPECT_FALSE(ini.RemoveSection("Win:Zorvik"));
+  EXPECT_EQ(ReadRaw(), big);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].title, "Window placement");
+  EXPECT_NE(messages.messages[0].text.find(path_), std::string::npos);
+
+  // At the limit exactly the file is whole and is written as usual.
+  WriteRaw(big.substr(0, 16u << 20));
+  EXPECT_TRUE(ini.Write("Win:Zorvik", "YPos", "3"));
+  EXPECT_EQ(ini.ReadInt("Win:Zorvik", "YPos", -1), 3);
+  EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// the file behind; the next save of the same file removes those over a
+// minute old and nothing else.
+TEST_F(IniFileTest, SaveRemovesOldTemporaryFilesThatKilledSavesLeft) {
+  auto make = [&](const std::string& name, int ageSeconds) {
+    const fs::path file = dir_ / name;
+    std::ofstream(file) << "left";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    return file;
+  };
+  const fs::path old = make("Zorv.ini.tmp-a1B2c3", 120);
+  const fs::path recent = make("Zorv.ini.tmp-Q9w8E7", 5);
+  const fs::path otherTarget = make("Zorv.xml.tmp-a1B2c3", 120);
+  const fs::path notOurs = make("Zorv.ini.tmp-notours", 120);
+  IniFile ini(path_);
+  ASSERT_TRUE(ini.Write("A", "x", "1"));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(recent));  // perhaps a save of another copy in progress
+  EXPECT_TRUE(fs::exists(otherTarget));
+  EXPECT_TRUE(fs::exists(notOurs));
 }
 
 }  // namespace

@@ -60,11 +60,15 @@ TEST(LaunchCheckTest, SecondCopyEndsSilentlyBeforeAnyOtherCheck) {
   EXPECT_TRUE(system.askedStorage.empty());
 }
 
-TEST(LaunchCheckTest, UnavailableLockDoesNotStopTheProgram) {
+TEST(LaunchCheckTest, NoSafeLockStopsTheProgramWithAMessage) {
   FakeSystem system;
   system.lock = InstanceLockResult::Unavailable;
   RecordingMessageSink messages;
-  EXPECT_EQ(CheckLaunch(system.Probes(), messages).verdict, LaunchVerdict::Accepted);
+  EXPECT_EQ(CheckLaunch(system.Probes(), messages).verdict, LaunchVerdict::NoLock);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].title, "Error!");
+  EXPECT_EQ(messages.messages[0].text, kNoLockText);
+  EXPECT_TRUE(system.askedFiles.empty());
 }
 
 TEST(LaunchCheckTest, RefusesWithoutTheProgramFileInTheCurrentDirectory) {

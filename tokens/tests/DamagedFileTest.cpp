@@ -147,6 +147,87 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCas
                            return name;
                          });
 
+// Damage that appears while the library is open (another program, a failing
+// disk) is met when the store next reads or writes: it is reported once, the
+// file is kept aside as it was, and the next writes go into a fresh file.
+TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToIt) {
+  struct Step {
+    const char* label;
+    void (*run)(TokenStore& store);
+  };
+  const Step steps[] = {
+      {"listing", [](TokenStore& store) { store.TokensInCategoryOrder(); }},
+      {"counting", [](TokenStore& store) { store.TokenCount(); }},
+      {"writing",
+       [](TokenStore& store) {
+         TokenRecord token;
+         token.name = "while damaged";
+         store.InsertToken(token);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    TempDirectory dir;
+    MakeLargeLibrary(dir, "Formulas.ktb");
+    RecordingMessageSink messages;
+    TokenStore store;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+    ASSERT_TRUE(messages.messages.empty());
+
+    // Every page after the first overwritten, and the change counter moved so
+    // that the store's connection reads the file anew.
+    std::string bytes = ReadBytes(dir.File("Formulas.ktb"));
+    const std::size_t pageSize = 4096;
+    ASSERT_GT(bytes.size(), 4 * pageSize);
+    bytes.replace(pageSize, bytes.size() - pageSize, std::string(bytes.size() - pageSize, '\xAB'));
+    bytes[27] = static_cast<char>(bytes[27] + 1);
+    WriteBytes(dir.File("Formulas.ktb"), bytes);
+
+    step.run(store);
+    std::vector<fs::path> kept = FilesStartingWith(dir.path(), "Formulas.ktb.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Token library");
+    EXPECT_NE(messages.messages[0].text.find(kept[0].string()), std::string::npos);
+
+    step.run(store);
+    TokenRecord token;
+    token.name = "after";
+    ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+    EXPECT_EQ(store.TokenCount(), static_cast<int>(store.TokensInCategoryOrder().size()));
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept[0]), bytes);
+  }
+}
+
+// A library of any size is read whole when it opens: three damaged pages of
+// a large one are found, not skipped.
+TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
+  TempDirectory dir;
+  {
+    RecordingMessageSink messages;
+    TokenStore store;
+    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  }
+  ASSERT_EQ(ExecuteOnFile(dir.File("Formulas.ktb"),
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 6000) INSERT INTO CalcTokens SELECT i, 0, 0, 0, 0, 0, "
+                          "'token ' || i, '', printf('%.900c', 'x') FROM n"),
+            0);
+  std::string bytes = ReadBytes(dir.File("Formulas.ktb"));
+  ASSERT_GT(bytes.size(), 5u * 1024 * 1024);
+  for (int i = 1; i <= 3; ++i)
+    bytes.replace(bytes.size() * i / 4, 4096, std::string(4096, '\0'));
+  WriteBytes(dir.File("Formulas.ktb"), bytes);
+
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(FilesStartingWith(dir.path(), "Formulas.ktb.damaged-").size(), 1u);
+  EXPECT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(store.TokenCount(), 0);
+}
+
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {
   std::string name = DamagedFileName("/opt/zorv/Formulas.ktb", 1800000000);
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(/opt/zorv/Formulas\.ktb\.damaged-\d{8}-\d{4})")))

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tokens/tests/TokenTestSupport.h"
@@ -238,6 +240,82 @@ TEST_F(TokenStoreTest, TextsAreKeptUpToTheirCapacityAndCutBeyond) {
   auto rows = QueryFile(dir.File("Formulas.ktb"), "SELECT Name FROM CalcTokens WHERE SysID = 1");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], std::string(29, 'n') + "\xC3\xA9");
+}
+
+// A file written by another program may hold texts of any length: each
+// record is cut to its capacities as it is read, in every lookup and list.
+TEST_F(TokenStoreTest, OversizedTextsInTheFilesAreCutWhereRecordsAreRead) {
+  store.Close();
+  // 'é' is two bytes of UTF-8, '€' (outside Latin-1) three.
+  ASSERT_EQ(ExecuteOnFile(dir.File("Formulas.ktb"),
+                          "INSERT INTO CalcTokens VALUES (1, 5, 0, 0, 0, 0, "
+                          "printf('%.40000c', 'n'), 'é' || printf('%.200000c', 'd'), "
+                          "replace(printf('%.2000000c', 'x'), 'x', '€'))"),
+            0);
+  ASSERT_EQ(ExecuteOnFile(dir.File("category.ktb"),
+                          "INSERT INTO CategoriesDisk VALUES (5, 7, "
+                          "replace(printf('%.1000c', 'x'), 'x', 'é'), 0, 0, 0)"),
+            0);
+  ASSERT_TRUE(Open()) << store.LastError();
+  const std::string expectedName(30, 'n');
+  const std::string expectedDescription = "\xE9" + std::string(99, 'd');
+  const std::string expectedToken(999, '?');
+  const std::string expectedCategory(25, '\xE9');
+
+  std::optional<TokenRecord> found = store.FindToken(1);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, expectedName);
+  EXPECT_EQ(found->description, expectedDescription);
+  EXPECT_EQ(found->token, expectedToken);
+  std::vector<TokenRow> rows = store.TokensInCategoryOrder();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].token, *found);
+  ASSERT_TRUE(rows[0].category);
+  EXPECT_EQ(rows[0].category->decription, expectedCategory);
+  ASSERT_EQ(store.ListedCategories().size(), 2u);
+  EXPECT_TRUE(store.FetchCategoryByKey(7, expectedCategory));
+}
+
+// Another program reading the file (the sqlite3 tool, a backup) holds off a
+// save only until it lets go.
+TEST_F(TokenStoreTest, SaveWaitsForAReaderOfTheFile) {
+  for (const char* file : {"Formulas.ktb", "category.ktb"}) {
+    SCOPED_TRACE(file);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.File(file).c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    std::thread release([reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    TokenRecord token;
+    token.name = "saved";
+    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+    CategoryRecord category{0, 7, std::string("saved ") + file, 0, 0, 0};
+    EXPECT_TRUE(store.InsertCategory(category));
+    release.join();
+    sqlite3_close(reader);
+  }
+  Reopen();
+  EXPECT_EQ(store.TokenCount(), 2);
+  EXPECT_EQ(DiskCategories().size(), 2u);
+}
+
+// A library that cannot be opened at all (a directory that cannot be
+// written, a full disk) is reported once, with the file and the reason.
+TEST_F(TokenStoreTest, LibraryThatCannotBeOpenedIsReportedWithItsPathAndReason) {
+  store.Close();
+  const std::string missing = dir.File("gone");
+  EXPECT_FALSE(store.OpenTokenStore(missing, kUncatFg, kUncatBg, messages));
+  EXPECT_FALSE(store.IsOpen());
+  ASSERT_EQ(messages.messages.size(), 1u);
+  const Message& message = messages.messages[0];
+  EXPECT_EQ(message.title, "Token library");
+  EXPECT_NE(message.text.find(missing + "/Formulas.ktb"), std::string::npos) << message.text;
+  EXPECT_NE(message.text.find("No such file or directory"), std::string::npos) << message.text;
 }
 
 TEST_F(TokenStoreTest, SysIdsFollowTheHighestAndPrimedIdsAreHeldUntilReleased) {

@@ -183,6 +183,47 @@ TEST(TextFunctionsTest, RegularExpressionsTakeLatin1BytesAsCharacters) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// The dialect is POSIX extended syntax without what would make a search
+// cost more than linear time: what it leaves out does not compile, which
+// gives 0 like any bad pattern.
+TEST(TextFunctionsTest, RegularExpressionDialect) {
+  struct Case {
+    const char* value;
+    const char* pattern;
+    std::int32_t position;
+  };
+  const Case cases[] = {
+      {"x1y22z", "[[:digit:]]{2}", 4},  // classes and bounded repeats
+      {"ab\ncd", "^cd", 0},             // ^ and $ hold at the ends of the text only
+      {"ab\ncd", "b.c", 2},             // . matches a line break
+      {"cat dog", "dog|cat", 1},        // alternation takes the leftmost match
+      {"a.b", "\\.", 2},                // an escaped special character
+      {"aa", "(a)\\1", 0},              // no back-references
+      {"a1", "\\d", 0},                 // no Perl escapes
+      {"ab", "a(?=b)", 0},              // no look-ahead
+      {"aaa", "a{1001}", 0},            // repeat counts up to 1000
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " ~ " + c.pattern);
+    EXPECT_EQ(StrPos(c.value, c.pattern, nullopt), c.position);
+    EXPECT_EQ(Match(c.value, c.pattern, 2), c.position > 0 ? 1 : 0);
+  }
+}
+
+// Patterns that a backtracking or POSIX matcher takes minutes and gigabytes
+// over answer at once: they are refused or searched in linear time.
+TEST(TextFunctionsTest, HostilePatternsAnswerAtOnce) {
+  const std::string as70(70, 'a');
+  const std::string as30(30, 'a');
+  EXPECT_EQ(Match("a", "()+++++++++++++", 2), 1);
+  EXPECT_EQ(Match(as70, "(a*)(a*)(a*)(a*)\\4\\3\\2\\1b", 2), 0);
+  EXPECT_EQ(Match(as30, "(a|aa)*(a|aa)*(a|aa)*c", 2), 0);
+  EXPECT_EQ(Match(as30 + "!", "^(a+)+$", 2), 0);
+  EXPECT_EQ(StrPos(std::string(65535, 'a'), "(((a{100}){100}){100})", nullopt), 0);
+  EXPECT_EQ(StrPos(std::string(65535, 'a') + "b", "(a|a?)+b", nullopt), 1);
+  EXPECT_EQ(StrPos(std::string(65535, 'a'), "a{1000}a{1000}a{1000}b", nullopt), 0);
+}
+
 TEST(TextFunctionsTest, QuoteAndUnquote) {
   struct Case {
     std::string text;
