@@ -2,12 +2,17 @@
 // list's order, each token joined with its category.
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+
 #include "bench/LargeLibrary.h"
 #include "common/Messages.h"
+#include "tokens/SqliteDatabase.h"
 #include "tokens/TokenStore.h"
 
 namespace {
 
+using zorv::bench::LargeLibrary;
 using zorv::tokens::CategoryRecord;
 using zorv::tokens::TokenRecord;
 using zorv::tokens::TokenStore;
@@ -23,7 +28,7 @@ bool Open(TokenStore& store, const LargeLibrary& library, zorv::MessageSink& mes
 }
 
 void BM_OpenAndIterateInCategoryOrder(benchmark::State& state) {
-  static zorv::bench::LargeLibrary library(kTokens);
+  static LargeLibrary library(kTokens);
   zorv::SilentMessageSink messages;
   for (auto _ : state) {
     TokenStore store;
@@ -47,7 +52,7 @@ BENCHMARK(BM_OpenAndIterateInCategoryOrder)->Unit(benchmark::kMillisecond);
 
 // Opening alone: the check that reads every page of the file is most of it.
 void BM_Open(benchmark::State& state) {
-  static LargeLibrary library;
+  static LargeLibrary library(kTokens);
   zorv::SilentMessageSink messages;
   for (auto _ : state) {
     TokenStore store;
@@ -61,7 +66,7 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
 // PRAGMA quick_check on the 100,000-token file, as every opening runs it.
 void BM_QuickCheck(benchmark::State& state) {
-  static LargeLibrary library;
+  static LargeLibrary library(kTokens);
   zorv::tokens::SqliteDatabase db;
   db.Open(library.directory() + "/Formulas.ktb");
   for (auto _ : state) {
