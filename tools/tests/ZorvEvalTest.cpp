@@ -52,12 +52,13 @@ EvalRun RunZorvEval(const std::string& input, const std::vector<std::string>& ar
   fs::path dir = pattern;
   fs::path in = dir / "in", out = dir / "out", err = dir / "err";
   std::ofstream(in, std::ios::binary) << input;
+  // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string.
   std::string command = ShellQuoted(ZORV_EVAL_PATH);
   for (const std::string& argument : arguments)
-    command += " " + ShellQuoted(argument);
-  command += " < " + ShellQuoted(in.string()) + " > " +
-             ShellQuoted(output.empty() ? out.string() : output) + " 2> " +
-             ShellQuoted(err.string());
+    command.append(" ").append(ShellQuoted(argument));
+  command.append(" < ").append(ShellQuoted(in.string()));
+  command.append(" > ").append(ShellQuoted(output.empty() ? out.string() : output));
+  command.append(" 2> ").append(ShellQuoted(err.string()));
   int status = std::system(command.c_str());
   EvalRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
   fs::remove_all(dir);
