@@ -2,8 +2,16 @@
 # Debian 12 machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The developer's installation directory: `make run` keeps the data files
+# here, so `make clean` and a rebuild never lose the user's tokens.
+RUN ?= run
+# `make install` and `make package` use an optimised build without tests.
+RELEASE_BUILD ?= build-release
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench fuzz screenshots format format-check clean
+.PHONY: all deps configure build run test bench fuzz screenshots format format-check clean \
+        release install package
 
 all: build
 
@@ -11,19 +19,26 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DZORV_WERROR=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the program from its staged installation directory.
+# Runs the program from run/, which links to the freshly built files, the same
+# way the installed launcher runs it from the user's own directory.
 run: build
-	@cd $(BUILD)/bin && if [ -x ./Zorv ]; then ./Zorv; else ./zorv-eval; fi
+	@mkdir -p -m 0700 $(RUN)
+	@for file in Zorv Zorv.Pdf zorv-eval; do \
+	  if [ -e "$(BUILD)/bin/$$file" ]; then ln -sfn "$(abspath $(BUILD))/bin/$$file" "$(RUN)/$$file"; fi; \
+	done
+	@cd $(RUN) && if [ -x ./Zorv ]; then ./Zorv; else ./zorv-eval; fi
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake -S . -B $(BUILD) -DZORV_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 # Each libFuzzer target for FUZZ_TIME seconds under ASan and UBSan (clang).
@@ -34,6 +49,18 @@ fuzz: deps
 screenshots: build
 	@cmake --build $(BUILD) --target screenshots
 
+release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# `make install PREFIX=$$HOME/.local`; DESTDIR stages the files for a package.
+install: release
+	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in build-release/, installed below /usr.
+package: release
+	@cd $(RELEASE_BUILD) && cpack -G DEB
+
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 
 format:
@@ -43,4 +70,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(RELEASE_BUILD) build-asan build-fuzz

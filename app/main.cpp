@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zorv"));
+  // Docks and Wayland compositors find the icon and name through the
+  // installed desktop entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("zorvik"));
   // Qt takes every locale category from the environment. Dates and month
   // names follow the user; numbers are always read and written with a point.
   std::setlocale(LC_NUMERIC, "C");

@@ -5,16 +5,24 @@
 #     a Qt Test executable, run by CTest under the offscreen platform
 # Test executables land in build/tests, not in the staged build/bin. A test
 # that hangs fails after two minutes instead of holding up the whole run.
-enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
-
+# With BUILD_TESTING off both helpers do nothing, and no test framework is
+# looked for; a module guards its further settings on a test target with
+# if(BUILD_TESTING).
 set(ZORV_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
 
+if(BUILD_TESTING)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
 function(zorv_add_gtest name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZORV_TEST_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${ZORV_TEST_DIR}
@@ -22,7 +30,11 @@ function(zorv_add_gtest name)
 endfunction()
 
 function(zorv_add_qt_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZORV_TEST_DIR}

@@ -275,7 +275,7 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::string_
     } else {
       if (!text.lines.empty() && !TrimBlanks(text.lines.back()).empty())
         text.lines.emplace_back();
-      text.lines.push_back("[" + std::string(section) + "]");
+      text.lines.push_back(std::string("[").append(section).append("]"));
       text.lines.push_back(keyLine);
     }
   }
@@ -478,9 +478,9 @@ int AtomicFileWriter::Commit() {
   // Make the rename itself durable; a failure here loses nothing already
   // written, so it is not reported.
   std::size_t slash = targetPath_.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : targetPath_.substr(0, slash);
-  if (directory.empty())
-    directory = "/";
+  const std::string directory = slash == std::string::npos ? std::string(".")
+                                : slash == 0               ? std::string("/")
+                                                           : targetPath_.substr(0, slash);
   int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);

@@ -159,14 +159,14 @@ std::size_t FindLastNoCase(std::string_view text, std::string_view what) {
 // functions; an absent section gives an empty body.
 int FindSectionBody(std::string_view text, std::string_view name, std::string_view& body) {
   body = {};
-  std::size_t start = FindNoCase(text, "<" + std::string(name));
+  std::size_t start = FindNoCase(text, std::string("<").append(name));
   if (start == std::string_view::npos)
     return 0;
   std::size_t open = text.find('>', start);
   if (open == std::string_view::npos)
     return -1;
   body = text.substr(open + 1);
-  std::size_t end = FindNoCase(body, "</" + std::string(name) + ">");
+  std::size_t end = FindNoCase(body, std::string("</").append(name).append(">"));
   if (end != std::string_view::npos)
     body = body.substr(0, end);
   return 0;

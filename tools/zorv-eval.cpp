@@ -1,14 +1,19 @@
-// zorv-eval: the calculator in a terminal. Each input line is a formula,
-// computed like the calculator's "=" into Result and printed; lines starting
-// with ":" work the registers the way the calculator's buttons do.
+// zorv-eval: the calculator in a terminal. Each formula, given as an argument
+// or read as a line of standard input, is computed like the calculator's "="
+// into Result and printed; ":" commands work the registers the way the
+// calculator's buttons do.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calculator/CalculatorState.h"
 #include "common/Latin1.h"
@@ -22,10 +27,11 @@ namespace {
 using namespace zorv;
 using namespace zorv::calculator;
 
+constexpr std::string_view kProgram = "zorv-eval";
 constexpr std::string_view kPrompt = "zorv> ";
 
 constexpr std::string_view kHelp =
-    "Each line is a formula; its value becomes Result and is printed.\n"
+    "Each formula's value becomes Result and is printed.\n"
     "Register commands (any letter case):\n"
     "  :STO  Memory := Result            :R+M  Memory := Result + Memory\n"
     "  :RCL  Result := Memory            :CM   clear Memory\n"
@@ -35,11 +41,43 @@ constexpr std::string_view kHelp =
     "  :TOKENS [category]  list the tokens, or those of one category\n"
     "  :T name             compute the named token, asking for its [placeholders]\n";
 
+// Exit status, as --help tells it.
+enum ExitStatus : int { kAllComputed = 0, kSomeFailed = 1, kUsageError = 2 };
+
+void WriteError(std::string_view text) {
+  std::string line = std::string(kProgram).append(": ").append(text).append("\n");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Standard output through stdio's buffer, so one batch of answers is one
+// write. The first failed write (a closed pipe, a full disk) is kept; the
+// program then stops and reports it.
+class Output {
+ public:
+  void Write(std::string_view bytes) {
+    if (error_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      Fail();
+  }
+  void Flush() {
+    if (error_ == 0 && std::fflush(stdout) != 0)
+      Fail();
+  }
+  bool Failed() const { return error_ != 0; }
+  int Error() const { return error_; }
+
+ private:
+  void Fail() { error_ = errno != 0 ? errno : EIO; }
+
+  int error_ = 0;
+};
+
 // Standard input as lines. Standard output is flushed only when no complete
 // line is waiting, so answers appear at once when typed and a piped file is
 // not slowed down by a flush per line.
 class LineReader {
  public:
+  explicit LineReader(Output& output) : output_(output) {}
+
   bool Next(std::string& line) {
     while (true) {
       std::size_t end = buffer_.find('\n', start_);
@@ -61,7 +99,7 @@ class LineReader {
 
  private:
   void Fill() {
-    std::fflush(stdout);
+    output_.Flush();
     buffer_.erase(0, start_);
     start_ = 0;
     char chunk[65536];
@@ -76,23 +114,19 @@ class LineReader {
     }
   }
 
+  Output& output_;
   std::string buffer_;
   std::size_t start_ = 0;
   bool atEnd_ = false;
 };
 
-// The terminal speaks UTF-8; the calculator's texts are Latin-1.
-void PrintLine(std::string_view latin1) {
-  thread_local std::string out;  // reused line after line
-  Latin1ToUtf8(latin1, out);
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
 // Comment faults go to standard error, one line each.
 class StandardErrorSink : public MessageSink {
  public:
+  bool shown = false;
+
   void Show(const Message& message) override {
+    shown = true;
     std::string text = message.text;
     for (char& c : text) {
       if (c == '|')
@@ -105,24 +139,31 @@ class StandardErrorSink : public MessageSink {
 
 class Session {
  public:
-  explicit Session(tools::TokenCommands& tokens)
-      : engine_(engine::FormulaEngine::ForThisThread()), tokens_(tokens) {
+  Session(Output& output, tools::TokenCommands& tokens)
+      : engine_(engine::FormulaEngine::ForThisThread()), output_(output), tokens_(tokens) {
     BindNamedValues(state_, engine_);
   }
   ~Session() { UnbindNamedValues(engine_); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Runs one input line and prints its one answer (the help is several).
+  // Runs one formula or command and prints its one answer (the help is
+  // several).
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
     if (!command.empty() && command.front() == ':' &&
         (tokens_.Run(command, state_, engine_, messages_) || RunCommand(command)))
       return;
     state_.SetFormula(line);
+    messages_.shown = false;
     ComputeFormula(state_, engine_, messages_);
+    if (engine_.ErrorCode() != engine::kNoError || messages_.shown)
+      anyFailed_ = true;
     PrintLine(state_.Result());
   }
+
+  // True once a formula gave an error or a comment message.
+  bool AnyFailed() const { return anyFailed_; }
 
  private:
   enum class Shows { Result, Memory };
@@ -151,7 +192,7 @@ class Session {
          Shows::Result},
     };
     if (EqualsNoCase(command, ":help")) {
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      output_.Write(kHelp);
       return true;
     }
     for (const Command& known : kCommands) {
@@ -164,30 +205,147 @@ class Session {
     return false;
   }
 
+  // The terminal speaks UTF-8; the calculator's texts are Latin-1.
+  void PrintLine(std::string_view latin1) {
+    Latin1ToUtf8(latin1, line_);  // one buffer, reused line after line
+    line_ += '\n';
+    output_.Write(line_);
+  }
+
   engine::FormulaEngine& engine_;
   const engine::Clock& clock_ = engine::SystemClock::Instance();
+  Output& output_;
+  tools::TokenCommands& tokens_;
   CalculatorState state_;
   StandardErrorSink messages_;
-  tools::TokenCommands& tokens_;
+  std::string line_;
+  bool anyFailed_ = false;
 };
 
-}  // namespace
+// --- Command line ---------------------------------------------------------
 
-int main(int argc, char** argv) {
-  if (std::optional<int> status =
-          tools::RunTokenOptions(argc, argv, tools::SystemTokenOptionServices()))
-    return *status;
-  // Only the date and time pictures follow the user's locale; numbers never do.
-  std::setlocale(LC_TIME, "");
-  bool interactive = isatty(STDIN_FILENO) != 0;
-  LineReader input;
-  tools::TokenCommands tokens(".", [&input](std::string& line) { return input.Next(line); });
-  Session session(tokens);
+// What the command line asks for. Formulas are kept in their order; with
+// none, standard input is read.
+struct Invocation {
+  bool help = false;
+  bool version = false;
+  bool tokenFile = false;  // an option of the token file: RunTokenOptions takes over
+  std::vector<std::string_view> formulas;
+};
+
+// Every option in one table: its name, the name of its value ("" for none),
+// its line in --help and what it sets. A valued option is written
+// "--name VALUE" or "--name=VALUE".
+struct OptionSpec {
+  std::string_view name;
+  std::string_view valueName;
+  std::string_view help;
+  void (*apply)(Invocation& invocation, std::string_view value);
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", "", "show this help and exit",
+     [](Invocation& i, std::string_view) { i.help = true; }},
+    {"--version", "", "show the version and exit",
+     [](Invocation& i, std::string_view) { i.version = true; }},
+    {"--export-tokens", "FILE", "write the token library to FILE as JSON (unprotected tokens)",
+     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+    {"--all", "", "with --export-tokens: the protected tokens too",
+     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+    {"--import-tokens", "FILE", "add the tokens of the JSON file FILE to the library",
+     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+    {"--replace", "", "with --import-tokens: rewrite tokens that exist (unless protected)",
+     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+};
+
+constexpr std::string_view kUsage = "Usage: zorv-eval [OPTION]... [--] [FORMULA]...\n";
+
+std::string HelpText() {
+  std::string text(kUsage);
+  text +=
+      "Compute each FORMULA in turn and print its result; Result and Memory carry\n"
+      "over from one to the next. Without a FORMULA, compute each line of standard\n"
+      "input (with a prompt when it is a terminal). Put -- before a formula that\n"
+      "begins with '-'.\n\nOptions:\n";
+  for (const OptionSpec& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.valueName.empty())
+      left.append(" ").append(option.valueName);
+    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    text.append(left).append(option.help).append("\n");
+  }
+  text.append("\n").append(kHelp);
+  text +=
+      "\nExit status:\n"
+      "  0  every formula computed without an error\n"
+      "  1  at least one formula gave an error (\"! ...\" or a comment message),\n"
+      "     or the output could not be written\n"
+      "  2  the command line is wrong\n";
+  return text;
+}
+
+// Reads the command line into `invocation`; on a usage error prints it with
+// the usage hint and returns false.
+bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
+  const auto usageError = [](const std::string& text) {
+    WriteError(text);
+    std::string hint = "Try '" + std::string(kProgram) + " --help' for more information.\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    return false;
+  };
+  bool optionsEnd = false;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (optionsEnd || argument.size() < 2 || argument.front() != '-') {
+      invocation.formulas.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& option : kOptions) {
+      if (option.name == name)
+        spec = &option;
+    }
+    if (spec == nullptr)
+      return usageError("unknown option '" + std::string(argument) + "'");
+    std::string_view value;
+    if (spec->valueName.empty()) {
+      if (equals != std::string_view::npos)
+        return usageError("option '" + std::string(name) + "' takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (index + 1 < argc) {
+      value = argv[++index];
+    } else {
+      return usageError("option '" + std::string(name) + "' needs a value");
+    }
+    spec->apply(invocation, value);
+  }
+  return true;
+}
+
+// Computes the formulas, or standard input's lines when there are none.
+void RunFormulas(const Invocation& invocation, Session& session, Output& output,
+                 LineReader& input) {
+  if (!invocation.formulas.empty()) {
+    for (std::string_view formula : invocation.formulas) {
+      session.Run(Utf8ToLatin1(formula));
+      if (output.Failed())
+        return;
+    }
+    return;
+  }
+  const bool interactive = isatty(STDIN_FILENO) != 0;
   std::string line;
   std::string latin1;
-  while (true) {
+  while (!output.Failed()) {
     if (interactive)
-      std::fwrite(kPrompt.data(), 1, kPrompt.size(), stdout);
+      output.Write(kPrompt);
     if (!input.Next(line))
       break;
     if (!line.empty() && line.back() == '\r')
@@ -196,7 +354,41 @@ int main(int argc, char** argv) {
     session.Run(latin1);
   }
   if (interactive)
-    std::fputc('\n', stdout);
-  std::fflush(stdout);
-  return 0;
+    output.Write("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Invocation invocation;
+  if (!ParseCommandLine(argc, argv, invocation))
+    return kUsageError;
+  if (invocation.tokenFile && !invocation.help && !invocation.version)
+    return *tools::RunTokenOptions(argc, argv, tools::SystemTokenOptionServices());
+  // A closed pipe is reported like any other write error, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  Output output;
+  if (invocation.help) {
+    output.Write(HelpText());
+  } else if (invocation.version) {
+    output.Write(std::string(kProgram).append(" (Zorvik) ").append(ZORV_VERSION).append("\n"));
+  }
+  bool anyFailed = false;
+  if (!invocation.help && !invocation.version) {
+    // Only the date and time pictures follow the user's locale; numbers never do.
+    std::setlocale(LC_TIME, "");
+    // A token's placeholders are asked on the terminal, or answered by the
+    // next input lines.
+    LineReader input(output);
+    tools::TokenCommands tokens(".", [&input](std::string& line) { return input.Next(line); });
+    Session session(output, tokens);
+    RunFormulas(invocation, session, output, input);
+    anyFailed = session.AnyFailed();
+  }
+  output.Flush();
+  if (output.Failed()) {
+    WriteError(std::string("cannot write the results: ") + std::strerror(output.Error()));
+    return kSomeFailed;
+  }
+  return anyFailed ? kSomeFailed : kAllComputed;
 }

@@ -387,7 +387,7 @@ std::string Quote(std::string_view text, std::optional<std::int32_t> mode) {
     const std::string shown = c == '\'' ? "''" : std::string(1, c);
     if (run >= 10) {
       pieces.push_back(shown);
-      pieces.push_back("{" + std::to_string(run) + "}");
+      pieces.push_back(std::string("{").append(std::to_string(run)).append("}"));
       i += run;
     } else {
       pieces.push_back(shown);

@@ -87,8 +87,8 @@ TEST_F(EngineRobustnessTest, OddBytesAreFaultsNotCrashes) {
     std::string text = "1+" + std::string(1, static_cast<char>(byte)) + "2";
     engine_.Compute(text);
     engine_.Compute(std::string(1, static_cast<char>(byte)));
-    engine_.Compute("'" + std::string(1, static_cast<char>(byte)));
-    engine_.Compute("@" + std::string(1, static_cast<char>(byte)));
+    engine_.Compute(std::string("'").append(1, static_cast<char>(byte)));
+    engine_.Compute(std::string("@").append(1, static_cast<char>(byte)));
   }
   // Latin-1 letters start names, other high bytes start no token.
   ExpectErrors({{"\xE9t\xE9", 1011, "BIND has not been called for \xE9t\xE9"},

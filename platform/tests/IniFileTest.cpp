@@ -140,18 +140,21 @@ TEST_F(IniFileTest, UnreadableFileIsNeverReplaced) {
 
 TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
   IniFile ini(path_);
+  const auto name = [](char letter, int number) {
+    return std::string(1, letter).append(std::to_string(number));
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&ini, t] {
+    threads.emplace_back([&ini, &name, t] {
       for (int i = 0; i < 20; ++i)
-        ini.WriteInt("S" + std::to_string(t), "k" + std::to_string(i), i);
+        ini.WriteInt(name('S', t), name('k', i), i);
     });
   }
   for (std::thread& thread : threads)
     thread.join();
   for (int t = 0; t < 4; ++t) {
     for (int i = 0; i < 20; ++i) {
-      EXPECT_EQ(ini.ReadInt("S" + std::to_string(t), "k" + std::to_string(i), -1), i);
+      EXPECT_EQ(ini.ReadInt(name('S', t), name('k', i), -1), i);
     }
   }
   EXPECT_EQ(FilesInDirectory(), 1u);

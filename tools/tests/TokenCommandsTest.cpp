@@ -216,7 +216,10 @@ TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {
     SCOPED_TRACE(args);
     EvalRun run = Run(library, args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("Usage: zorv-eval --export-tokens FILE [--all]"), std::string::npos)
+    // The option table answers a missing value itself, the token options the rest.
+    EXPECT_TRUE(run.err.find("Usage: zorv-eval --export-tokens FILE [--all]") !=
+                    std::string::npos ||
+                run.err.find("Try 'zorv-eval --help'") != std::string::npos)
         << run.err;
   }
 }
