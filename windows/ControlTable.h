@@ -14,13 +14,12 @@
 
 #include <QKeyCombination>
 #include <QString>
+#include <QWidget>
 #include <array>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
-
-class QWidget;
 
 namespace zorv::windows {
 
