@@ -212,7 +212,8 @@ void Place(const ControlRow& row, const QFont& units, QWidget& control) {
       break;
     }
   }
-  if (auto* picture = qobject_cast<QLabel*>(&control); picture && row.kind == ControlKind::Picture) {
+  if (auto* picture = qobject_cast<QLabel*>(&control);
+      picture && row.kind == ControlKind::Picture) {
     picture->setPixmap(LoadPixmap(row.image, control.size() * control.devicePixelRatioF()));
     picture->setScaledContents(true);
   }

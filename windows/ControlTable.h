@@ -35,10 +35,10 @@ enum class ControlKind {
   FrameBox,       // a stand-alone box; its colours are the window's
   GroupBox,       // `text` is its title
   TabWidget,
-  Page,           // a page of the TabWidget that is its parent; `text` is the tab's title
-  Panel,          // a plain holder for other controls
-  List,           // a table view: whole rows, one at a time, not editable, no row headings
-  Splitter,       // vertical; the rows whose parent it is become its panes, in order
+  Page,      // a page of the TabWidget that is its parent; `text` is the tab's title
+  Panel,     // a plain holder for other controls
+  List,      // a table view: whole rows, one at a time, not editable, no row headings
+  Splitter,  // vertical; the rows whose parent it is become its panes, in order
 };
 
 // How the row's place applies to the control.
@@ -86,28 +86,28 @@ enum ControlFlag : unsigned {
 };
 
 struct ControlRow {
-  int number = 0;                         // the definition's control number; 0: none
-  const char* name = "";                  // object name, unique in the table ("?STO")
+  int number = 0;         // the definition's control number; 0: none
+  const char* name = "";  // object name, unique in the table ("?STO")
   ControlKind kind = ControlKind::Label;
-  const char* parent = nullptr;           // name of an earlier row it lies in; null: the window
-  const char* text = "";                  // Latin-1; "&" marks the Alt key
-  std::array<const char*, 6> tip{};       // tooltip lines; a "\r\n" inside a line also breaks
+  const char* parent = nullptr;      // name of an earlier row it lies in; null: the window
+  const char* text = "";             // Latin-1; "&" marks the Alt key
+  std::array<const char*, 6> tip{};  // tooltip lines; a "\r\n" inside a line also breaks
   const char* statusTip = nullptr;
-  const char* accessibleName = nullptr;   // when neither its text nor a label names it well
-  const char* buddy = nullptr;            // a label: the row it names
-  QKeyCombination key{};                  // shortcut; a control that is no button takes the
-                                          // focus with it
+  const char* accessibleName = nullptr;  // when neither its text nor a label names it well
+  const char* buddy = nullptr;           // a label: the row it names
+  QKeyCombination key{};                 // shortcut; a control that is no button takes the
+                                         // focus with it
   Placing placing = Placing::None;
   DialogPlace place{};
   ControlFont font{};
-  const char* image = nullptr;            // a button's icon or a picture, as LoadIcon names it
-  int iconShare = 0;                      // the icon's size in percent of the place; 0: the
-                                          // style's own size
-  int maxLength = 0;                      // a line edit's characters; 0: Qt's limit
-  int least = 0;                          // a spin box's range
+  const char* image = nullptr;  // a button's icon or a picture, as LoadIcon names it
+  int iconShare = 0;            // the icon's size in percent of the place; 0: the
+                                // style's own size
+  int maxLength = 0;            // a line edit's characters; 0: Qt's limit
+  int least = 0;                // a spin box's range
   int most = 0;
-  Qt::Alignment align{};                  // of a label's or line edit's text
-  unsigned flags = 0;                     // ControlFlag values
+  Qt::Alignment align{};  // of a label's or line edit's text
+  unsigned flags = 0;     // ControlFlag values
 };
 
 // The controls built from a table, by name and by number. The pointers are

@@ -119,16 +119,24 @@ constexpr ControlRow kNested[] = {
      .place = {6, 30, 200, 10}},
     {.name = "?AT", .text = "Placed, own size", .placing = Placing::Geometry, .place = {30, 4}},
     {.number = 12, .name = "?SHEET", .kind = ControlKind::TabWidget},
-    {.number = 13, .name = "?TAB1", .kind = ControlKind::Page, .parent = "?SHEET",
+    {.number = 13,
+     .name = "?TAB1",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
      .text = " &1 Themes"},
-    {.number = 61, .name = "?TAB2", .kind = ControlKind::Page, .parent = "?SHEET",
+    {.number = 61,
+     .name = "?TAB2",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
      .text = " &2 System defaults "},
     {.name = "?SIZE", .kind = ControlKind::SpinBox, .parent = "?TAB2", .least = 6, .most = 16},
     {.name = "?WHEEL", .kind = ControlKind::SpinBox, .parent = "?TAB2", .tip = {"Lines to scroll"}},
     {.name = "?Splitter", .kind = ControlKind::Splitter},
     {.name = "?List", .kind = ControlKind::List, .parent = "?Splitter"},
     {.name = "?Holder", .kind = ControlKind::Panel, .parent = "?Splitter"},
-    {.name = "?CAL:Token", .kind = ControlKind::PlainTextEdit, .parent = "?Holder",
+    {.name = "?CAL:Token",
+     .kind = ControlKind::PlainTextEdit,
+     .parent = "?Holder",
      .flags = kNoFrame},
     {.name = "?OK",
      .kind = ControlKind::PushButton,
@@ -207,19 +215,18 @@ class ControlTableTest : public QObject {
       const char* control;
       const char* name;
     } kNames[] = {
-        {"?RESULT:PROMPT", "Result:"},               // its own text, without "&"
-        {"?RESULT", "Result"},                       // the label naming it, without ":"
-        {"?STO", "STO"},                             //
-        {"?SETUP", "Settings and configurations"},   // icon only: the tooltip's first line
-        {"?CANCEL", "Close"},                        // its text is only its key
-        {"?FIXEDFONT", "Fixed Pitch Font"},          // trimmed
-        {"?DOLLARS", "Format as dollars"},           // the row's own
-        {"?AND", "Fish & Chips"},                    // "&&" shows one "&"
-        {"?FORMULA", ""},                            // nothing names it
+        {"?RESULT:PROMPT", "Result:"},              // its own text, without "&"
+        {"?RESULT", "Result"},                      // the label naming it, without ":"
+        {"?STO", "STO"},                            //
+        {"?SETUP", "Settings and configurations"},  // icon only: the tooltip's first line
+        {"?CANCEL", "Close"},                       // its text is only its key
+        {"?FIXEDFONT", "Fixed Pitch Font"},         // trimmed
+        {"?DOLLARS", "Format as dollars"},          // the row's own
+        {"?AND", "Fish & Chips"},                   // "&&" shows one "&"
+        {"?FORMULA", ""},                           // nothing names it
     };
     for (const auto& expected : kNames) {
-      QCOMPARE(built.Find(expected.control)->accessibleName(),
-               QString::fromLatin1(expected.name));
+      QCOMPARE(built.Find(expected.control)->accessibleName(), QString::fromLatin1(expected.name));
     }
   }
 
