@@ -1,0 +1,350 @@
+// The control table: what a row says is what the built control has, its
+// names, texts, tooltips, keys, fonts and place in dialog units of the window.
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "windows/ControlTable.h"
+#include "windows/DialogUnits.h"
+#include "windows/FrameBox.h"
+#include "windows/Theme.h"
+#include "windows/ThemedCheckBox.h"
+
+using namespace zorv::windows;
+
+namespace {
+
+constexpr ControlFont kBold12 = {.points = 12, .style = 700};
+
+// A register row of a calculator, its keys and check boxes.
+constexpr ControlRow kRegisters[] = {
+    {.name = "?RESULT:PROMPT", .text = "&Result:", .buddy = "?RESULT", .font = kBold12},
+    {.name = "?RESULT",
+     .kind = ControlKind::LineEdit,
+     .tip = {"What the formula gave"},
+     .placing = Placing::Minimum,
+     .place = {.width = 73, .height = 10},
+     .maxLength = 45,
+     .flags = kGrowsToText | kCustomMenu},
+    {.name = "?STO",
+     .kind = ControlKind::PushButton,
+     .text = "S&TO",
+     .tip = {"Move result", "to memory", "(Alt T)"},
+     .placing = Placing::Fixed,
+     .place = {.width = 28, .height = 19},
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.name = "?LONG",
+     .kind = ControlKind::PushButton,
+     .text = "A text far wider than its place",
+     .placing = Placing::Fixed,
+     .place = {.width = 10, .height = 4},
+     .flags = kGrowsToText},
+    {.name = "?SETUP",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Settings and configurations", "(F2)"},
+     .key = Qt::Key_F2,
+     .placing = Placing::Fixed,
+     .place = {.width = 20, .height = 16},
+     .image = "~Toolbox.ico",
+     .iconShare = 75},
+    {.name = "?CANCEL",
+     .kind = ControlKind::ToolButton,
+     .text = "&Cancel",
+     .tip = {"Close", "(Alt C)"},
+     .image = "~CLOSE.ICO",
+     .flags = kIconOnly},
+    {.name = "?FIXEDFONT",
+     .kind = ControlKind::CheckBox,
+     .text = " Fi&xed Pitch Font",
+     .tip = {"Notes in a fixed\r\npitch font"},
+     .statusTip = "Fixed pitch font"},
+    {.name = "?DOLLARS",
+     .kind = ControlKind::PushButton,
+     .text = "&$",
+     .accessibleName = "Format as dollars",
+     .font = {.family = "Courier New", .points = 9, .style = 4096 + 700}},
+    {.name = "?AND", .kind = ControlKind::Label, .text = "Fish && &Chips"},
+    {.name = "?FORMULA",
+     .kind = ControlKind::PlainTextEdit,
+     .key = Qt::ALT | Qt::Key_F,
+     .flags = kTabMovesFocus | kReadOnly},
+};
+
+// Places within the window and within a group, pages of a tab widget and
+// the panes of a splitter, looked up by number.
+constexpr ControlRow kNested[] = {
+    {.number = 11,
+     .name = "?NNAMEPROMPT",
+     .text = "Theme name:",
+     .placing = Placing::Geometry,
+     .place = {116, 33, 50, 10}},
+    {.number = 14,
+     .name = "?COLORSBox",
+     .kind = ControlKind::FrameBox,
+     .placing = Placing::Geometry,
+     .place = {6, 16, 268, 54}},
+    {.number = 15,
+     .name = "?COLORS",
+     .kind = ControlKind::GroupBox,
+     .text = " Colors ",
+     .placing = Placing::Geometry,
+     .place = {6, 16, 268, 54},
+     .flags = kFlat},
+    {.number = 17,
+     .name = "?ALTTEXTPROMPT",
+     .parent = "?COLORS",
+     .text = "Alternate <b>text</b>",
+     .placing = Placing::Geometry,
+     .place = {6, 10, 56, 9},
+     .align = Qt::AlignHCenter,
+     .flags = kPlainText},
+    {.name = "?SHORT",
+     .kind = ControlKind::CheckBox,
+     .parent = "?COLORS",
+     .text = "On",
+     .placing = Placing::Geometry,
+     .place = {6, 30, 200, 10}},
+    {.name = "?AT", .text = "Placed, own size", .placing = Placing::Geometry, .place = {30, 4}},
+    {.number = 12, .name = "?SHEET", .kind = ControlKind::TabWidget},
+    {.number = 13,
+     .name = "?TAB1",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
+     .text = " &1 Themes"},
+    {.number = 61,
+     .name = "?TAB2",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
+     .text = " &2 System defaults "},
+    {.name = "?SIZE", .kind = ControlKind::SpinBox, .parent = "?TAB2", .least = 6, .most = 16},
+    {.name = "?WHEEL", .kind = ControlKind::SpinBox, .parent = "?TAB2", .tip = {"Lines to scroll"}},
+    {.name = "?Splitter", .kind = ControlKind::Splitter},
+    {.name = "?List", .kind = ControlKind::List, .parent = "?Splitter"},
+    {.name = "?Holder", .kind = ControlKind::Panel, .parent = "?Splitter"},
+    {.name = "?CAL:Token",
+     .kind = ControlKind::PlainTextEdit,
+     .parent = "?Holder",
+     .flags = kNoFrame},
+    {.name = "?OK",
+     .kind = ControlKind::PushButton,
+     .text = "&OK",
+     .placing = Placing::Geometry,
+     .place = {132, 74, 44, 14},
+     .image = "~OK.ICO",
+     .iconShare = 66,
+     .flags = kDefaultButton | kSquareIcon},
+    {.name = "?HELP",
+     .kind = ControlKind::ToolButton,
+     .text = "Help",
+     .image = "~Help256.ico",
+     .flags = kTabFocusOnly},
+};
+
+struct Window {
+  Window() { dialog.setFont(ThemeFont("Tahoma", 10, 400)); }
+  QRect place(int x, int y, int width, int height) const {
+    return FromDialogUnits(dialog.font(), x, y, width, height);
+  }
+  QDialog dialog;
+};
+
+}  // namespace
+
+class ControlTableTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rowsGiveNamesTextsTooltipsAndKeys() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kRegisters);
+
+    auto* prompt = built.get<QLabel>("?RESULT:PROMPT");
+    auto* result = built.get<QLineEdit>("?RESULT");
+    QCOMPARE(prompt->objectName(), QStringLiteral("?RESULT:PROMPT"));
+    QCOMPARE(prompt->text(), QStringLiteral("&Result:"));
+    QCOMPARE(prompt->buddy(), result);
+    QCOMPARE(result->maxLength(), 45);
+    QCOMPARE(result->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(result->toolTip(), QStringLiteral("What the formula gave"));
+
+    auto* sto = built.get<QPushButton>("?STO");
+    QCOMPARE(sto->text(), QStringLiteral("S&TO"));
+    QCOMPARE(sto->toolTip(), QStringLiteral("Move result\nto memory\n(Alt T)"));
+    QVERIFY(!sto->autoDefault());
+    QCOMPARE(sto->focusPolicy(), Qt::StrongFocus);
+    auto* check = built.get<ThemedCheckBox>("?FIXEDFONT");
+    QCOMPARE(check->toolTip(), QStringLiteral("Notes in a fixed\npitch font"));
+    QCOMPARE(check->statusTip(), QStringLiteral("Fixed pitch font"));
+
+    auto* setup = built.get<QToolButton>("?SETUP");
+    QCOMPARE(setup->shortcut(), QKeySequence(Qt::Key_F2));
+    QVERIFY(!setup->icon().isNull());
+    QCOMPARE(setup->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    auto* cancel = built.get<QToolButton>("?CANCEL");
+    QCOMPARE(cancel->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));  // gives Alt+C
+
+    // A key of a control that is no button takes the focus to it.
+    auto* formula = built.get<QPlainTextEdit>("?FORMULA");
+    QVERIFY(formula->tabChangesFocus());
+    QVERIFY(formula->isReadOnly());
+    window.dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window.dialog));
+    sto->setFocus();
+    QTest::keyClick(&window.dialog, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), formula);
+  }
+
+  void accessibleNamesFromTextLabelTooltipOrRow() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kRegisters);
+    const struct {
+      const char* control;
+      const char* name;
+    } kNames[] = {
+        {"?RESULT:PROMPT", "Result:"},              // its own text, without "&"
+        {"?RESULT", "Result"},                      // the label naming it, without ":"
+        {"?STO", "STO"},                            //
+        {"?SETUP", "Settings and configurations"},  // icon only: the tooltip's first line
+        {"?CANCEL", "Close"},                       // its text is only its key
+        {"?FIXEDFONT", "Fixed Pitch Font"},         // trimmed
+        {"?DOLLARS", "Format as dollars"},          // the row's own
+        {"?AND", "Fish & Chips"},                   // "&&" shows one "&"
+        {"?FORMULA", ""},                           // nothing names it
+    };
+    for (const auto& expected : kNames) {
+      QCOMPARE(built.Find(expected.control)->accessibleName(), QString::fromLatin1(expected.name));
+    }
+  }
+
+  void fontsAndSizesFromDialogUnits() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kRegisters);
+    const QFont bold = built.get<QPushButton>("?STO")->font();
+    QCOMPARE(bold.family(), QStringLiteral("Tahoma"));
+    QCOMPARE(bold.pointSize(), 12);
+    QCOMPARE(bold.weight(), QFont::Bold);
+    const QFont own = built.get<QPushButton>("?DOLLARS")->font();
+    QCOMPARE(own.family(), QStringLiteral("Courier New"));
+    QCOMPARE(own.pointSize(), 9);
+    QVERIFY(own.italic() && own.bold());
+    // No font in the row: the window's.
+    QCOMPARE(built.get<QToolButton>("?SETUP")->font(), window.dialog.font());
+
+    // Fixed: the place, or more when the text needs it.
+    auto* sto = built.get<QPushButton>("?STO");
+    const QSize stoPlace = window.place(0, 0, 28, 19).size();
+    QCOMPARE(sto->minimumSize(), sto->maximumSize());
+    QVERIFY(sto->width() >= stoPlace.width() && sto->height() >= stoPlace.height());
+    QVERIFY(sto->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("STO")));
+    auto* wide = built.get<QPushButton>("?LONG");
+    QVERIFY(wide->minimumWidth() >
+            QFontMetrics(wide->font()).horizontalAdvance(QStringLiteral("A text far wider")));
+    QCOMPARE(wide->minimumSize(), wide->maximumSize());
+    auto* setup = built.get<QToolButton>("?SETUP");
+    QCOMPARE(setup->minimumSize(), window.place(0, 0, 20, 16).size());
+    QCOMPARE(setup->maximumSize(), setup->minimumSize());
+    QCOMPARE(setup->iconSize(), window.place(0, 0, 20, 16).size() * 75 / 100);
+    // Minimum: at least the place, and a whole line of text high.
+    auto* result = built.get<QLineEdit>("?RESULT");
+    QCOMPARE(result->minimumWidth(), window.place(0, 0, 73, 0).width());
+    QCOMPARE(result->minimumHeight(),
+             qMax(window.place(0, 0, 0, 10).height(), result->sizeHint().height()));
+    QCOMPARE(result->maximumWidth(), QWIDGETSIZE_MAX);
+  }
+
+  void placesWithinParentsPagesAndPanes() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
+    QCOMPARE(built.Find(11)->geometry(), window.place(116, 33, 50, 10));
+    QCOMPARE(built.get<FrameBox>(14)->geometry(), window.place(6, 16, 268, 54));
+    auto* colours = built.get<QGroupBox>("?COLORS");
+    QCOMPARE(built.Find(15), colours);
+    QVERIFY(colours->isFlat());
+    QCOMPARE(colours->title(), QStringLiteral(" Colors "));
+    // Within the group, in the group's own coordinates.
+    auto* prompt = built.get<QLabel>(17);
+    QCOMPARE(prompt->parentWidget(), colours);
+    QCOMPARE(prompt->geometry(), window.place(6, 10, 56, 9));
+    QCOMPARE(prompt->textFormat(), Qt::PlainText);
+    QCOMPARE(prompt->alignment(), Qt::AlignHCenter);
+    // A check box's filled background covers its text, not the whole place.
+    auto* check = built.get<ThemedCheckBox>("?SHORT");
+    QCOMPARE(check->pos(), window.place(6, 30, 0, 0).topLeft());
+    QCOMPARE(check->width(), check->sizeHint().width());
+    QCOMPARE(check->height(), window.place(0, 0, 0, 10).height());
+    // No width and height: placed at its own size.
+    auto* at = built.get<QLabel>("?AT");
+    QCOMPARE(at->pos(), window.place(30, 4, 0, 0).topLeft());
+    QCOMPARE(at->size(), at->sizeHint());
+
+    auto* sheet = built.get<QTabWidget>(12);
+    QCOMPARE(sheet->count(), 2);
+    QCOMPARE(sheet->widget(0), built.Find(13));
+    QCOMPARE(sheet->widget(1), built.Find(61));
+    QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults "));
+    QCOMPARE(built.Find(61)->accessibleName(), QStringLiteral("2 System defaults"));
+    auto* size = built.get<QSpinBox>("?SIZE");
+    QCOMPARE(size->parentWidget(), built.Find(61));
+    QCOMPARE(size->minimum(), 6);
+    QCOMPARE(size->maximum(), 16);
+    QCOMPARE(built.get<QSpinBox>("?WHEEL")->maximum(), 99);  // no range: Qt's
+    QCOMPARE(built.Find("?WHEEL")->accessibleName(), QStringLiteral("Lines to scroll"));
+
+    auto* splitter = built.get<QSplitter>("?Splitter");
+    QCOMPARE(splitter->orientation(), Qt::Vertical);
+    QCOMPARE(splitter->count(), 2);
+    QCOMPARE(splitter->widget(0), built.Find("?List"));
+    QCOMPARE(splitter->widget(1), built.Find("?Holder"));
+    QVERIFY(!splitter->childrenCollapsible());
+    auto* list = built.get<QTableView>("?List");
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(list->verticalHeader()->isHidden());
+    auto* token = built.get<QPlainTextEdit>("?CAL:Token");
+    QCOMPARE(token->parentWidget(), built.Find("?Holder"));
+    QCOMPARE(token->frameShape(), QFrame::NoFrame);
+    QVERIFY(!token->tabChangesFocus());
+
+    auto* ok = built.get<QPushButton>("?OK");
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), window.place(132, 74, 44, 14));
+    const int side = window.place(0, 0, 0, 14).height() * 66 / 100;
+    QCOMPARE(ok->iconSize(), QSize(side, side));
+    auto* help = built.get<QToolButton>("?HELP");
+    QCOMPARE(help->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCOMPARE(help->focusPolicy(), Qt::TabFocus);
+
+    // Unknown names and numbers; 0 is no number.
+    QVERIFY(built.Find("?NONE") == nullptr);
+    QVERIFY(built.Find(99) == nullptr);
+    QVERIFY(built.Find(0) == nullptr);
+  }
+
+  void tabFollowsTheTable() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kRegisters);
+    window.dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window.dialog));
+    built.Find("?RESULT")->setFocus();
+    QCOMPARE(built.Find("?RESULT")->nextInFocusChain(), built.Find("?STO"));
+    QCOMPARE(built.Find("?STO")->nextInFocusChain(), built.Find("?LONG"));
+  }
+};
+
+QTEST_MAIN(ControlTableTest)
+#include "ControlTableTest.moc"
