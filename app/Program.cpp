@@ -7,10 +7,10 @@
 #include "platform/IniFile.h"
 #include "settings/Placement.h"
 #include "settings/SettingsContext.h"
-#include "windows/CalculatorWindow.h"
-#include "windows/Images.h"
-#include "windows/MessageBoxSink.h"
-#include "windows/OpenInstalledFile.h"
+#include "windows/calculator/CalculatorWindow.h"
+#include "windows/kit/Images.h"
+#include "windows/kit/MessageBoxSink.h"
+#include "windows/kit/OpenInstalledFile.h"
 
 namespace zorv::app {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/LaunchCheck.h"
-#include "windows/SplashWindow.h"
+#include "windows/help/SplashWindow.h"
 
 namespace zorv::windows {
 class DocumentOpener;

@@ -21,8 +21,8 @@
 #include "calculator/TokenPreparation.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/TokenBrowser.h"
-#include "windows/TokenListModel.h"
+#include "windows/tokens/TokenBrowser.h"
+#include "windows/tokens/TokenListModel.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "app/Program.h"
 #include "platform/IniFile.h"
-#include "windows/CalculatorWindow.h"
-#include "windows/Dialogs.h"
-#include "windows/OpenInstalledFile.h"
+#include "windows/calculator/CalculatorWindow.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/OpenInstalledFile.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/CategoryBrowser.h"
-#include "windows/CategoryForm.h"
-#include "windows/CategoryListModel.h"
-#include "windows/Dialogs.h"
-#include "windows/Theme.h"
+#include "windows/tokens/CategoryBrowser.h"
+#include "windows/tokens/CategoryForm.h"
+#include "windows/tokens/CategoryListModel.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/Theme.h"
 #include "windows/tests/CategoryTestStore.h"
 
 using zorv::tokens::CategoryRecord;

@@ -17,12 +17,12 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/CategoryForm.h"
-#include "windows/Dialogs.h"
-#include "windows/FrameBox.h"
-#include "windows/Latin1Text.h"
-#include "windows/Theme.h"
-#include "windows/ThemedCheckBox.h"
+#include "windows/tokens/CategoryForm.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
 #include "windows/tests/CategoryTestStore.h"
 
 using zorv::tokens::CategoryRecord;

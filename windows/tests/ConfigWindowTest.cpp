@@ -21,14 +21,14 @@
 
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
-#include "windows/ConfigWindow.h"
-#include "windows/Dialogs.h"
-#include "windows/FrameBox.h"
-#include "windows/HelpChooser.h"
-#include "windows/Latin1Text.h"
-#include "windows/OpenInstalledFile.h"
-#include "windows/Theme.h"
-#include "windows/ThemedCheckBox.h"
+#include "windows/config/ConfigWindow.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/help/HelpChooser.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
 
 using zorv::settings::ThemeRecord;
 using zorv::windows::ConfigWindow;

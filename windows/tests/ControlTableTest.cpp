@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "windows/ControlTable.h"
-#include "windows/DialogUnits.h"
-#include "windows/FrameBox.h"
-#include "windows/Theme.h"
-#include "windows/ThemedCheckBox.h"
+#include "windows/kit/ControlTable.h"
+#include "windows/kit/DialogUnits.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
 
 using namespace zorv::windows;
 

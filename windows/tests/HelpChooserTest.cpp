@@ -10,10 +10,10 @@
 #include "platform/IniFile.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/Dialogs.h"
-#include "windows/HelpChooser.h"
-#include "windows/MessageBoxSink.h"
-#include "windows/OpenInstalledFile.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/help/HelpChooser.h"
+#include "windows/kit/MessageBoxSink.h"
+#include "windows/kit/OpenInstalledFile.h"
 
 using namespace zorv;
 using namespace zorv::windows;

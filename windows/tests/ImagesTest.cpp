@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "windows/Images.h"
-#include "windows/Latin1Text.h"
+#include "windows/kit/Images.h"
+#include "windows/kit/Latin1Text.h"
 
 using namespace zorv::windows;
 

@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "windows/ConfigWindow.h"
-#include "windows/Dialogs.h"
+#include "windows/config/ConfigWindow.h"
+#include "windows/kit/Dialogs.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;

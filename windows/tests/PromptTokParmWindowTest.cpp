@@ -17,8 +17,8 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/Latin1Text.h"
-#include "windows/PromptTokParmWindow.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/tokens/PromptTokParmWindow.h"
 
 using zorv::windows::PromptTokParmWindow;
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "settings/SystemDefaults.h"
-#include "windows/SplashWindow.h"
+#include "windows/help/SplashWindow.h"
 
 using namespace std::chrono_literals;
 using namespace zorv;

@@ -13,10 +13,10 @@
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/FrameBox.h"
-#include "windows/Theme.h"
-#include "windows/ThemedCheckBox.h"
-#include "windows/ThemedWindow.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/ThemedWindow.h"
 
 using namespace zorv;
 using namespace zorv::windows;

@@ -19,11 +19,11 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/FrameBox.h"
-#include "windows/Latin1Text.h"
-#include "windows/Theme.h"
-#include "windows/TokenBrowser.h"
-#include "windows/TokenListModel.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+#include "windows/tokens/TokenBrowser.h"
+#include "windows/tokens/TokenListModel.h"
 
 using zorv::windows::TokenBrowser;
 using zorv::windows::TokenRequest;

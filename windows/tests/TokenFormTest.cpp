@@ -18,13 +18,13 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/CategoryBrowser.h"
-#include "windows/CategoryListModel.h"
-#include "windows/Dialogs.h"
-#include "windows/FrameBox.h"
-#include "windows/Theme.h"
-#include "windows/ThemedCheckBox.h"
-#include "windows/TokenForm.h"
+#include "windows/tokens/CategoryBrowser.h"
+#include "windows/tokens/CategoryListModel.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
+#include "windows/tokens/TokenForm.h"
 
 using namespace zorv;
 using namespace zorv::windows;

@@ -1,0 +1,193 @@
+#include "windows/kit/Dialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+
+namespace zorv::windows {
+
+namespace {
+
+template <typename T>
+T TakeOr(std::deque<T>& queue, T fallback) {
+  if (queue.empty()) {
+    return fallback;
+  }
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+MessageAnswer FirstAnswerOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel:
+      return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel:
+      return MessageAnswer::Yes;
+  }
+  return MessageAnswer::Ok;
+}
+
+QMessageBox::Icon QtIconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::None:
+      return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons QtButtonsOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+MessageAnswer AnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Ok:
+      return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+      return MessageAnswer::Yes;
+    case QMessageBox::No:
+      return MessageAnswer::No;
+    default:
+      return MessageAnswer::Cancel;
+  }
+}
+
+bool Scripted() {
+  return DialogScript::ForThread().enabled();
+}
+
+}  // namespace
+
+QString MessageBoxText(const std::string& text) {
+  return ToQString(text).replace('|', '\n');
+}
+
+DialogScript& DialogScript::ForThread() {
+  thread_local DialogScript script;
+  return script;
+}
+
+void DialogScript::clear() {
+  messageAnswers_.clear();
+  colourAnswers_.clear();
+  fontAnswers_.clear();
+  fileAnswers_.clear();
+  shown_.clear();
+}
+
+MessageAnswer DialogScript::takeMessageAnswer(MessageButtons buttons) {
+  return TakeOr(messageAnswers_, FirstAnswerOf(buttons));
+}
+
+std::optional<Colour> DialogScript::takeColourAnswer() {
+  return TakeOr(colourAnswers_, std::optional<Colour>());
+}
+
+std::optional<FontChoice> DialogScript::takeFontAnswer() {
+  return TakeOr(fontAnswers_, std::optional<FontChoice>());
+}
+
+std::optional<std::string> DialogScript::takeFileAnswer() {
+  return TakeOr(fileAnswers_, std::optional<std::string>());
+}
+
+ScriptedDialogs::ScriptedDialogs() : script_(DialogScript::ForThread()) {
+  script_.clear();
+  script_.setEnabled(true);
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+  script_.setEnabled(false);
+  script_.clear();
+}
+
+MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageButtons buttons) {
+  if (Scripted()) {
+    DialogScript& script = DialogScript::ForThread();
+    script.record({DialogKind::Message, message.title, message.text, message.icon, buttons});
+    return script.takeMessageAnswer(buttons);
+  }
+  QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageBoxText(message.text),
+                  QtButtonsOf(buttons), parent);
+  return AnswerOf(box.exec());
+}
+
+std::optional<Colour> ChooseColour(QWidget* parent, Colour initial, const std::string& title) {
+  if (Scripted()) {
+    DialogScript& script = DialogScript::ForThread();
+    script.record({DialogKind::Colour, title, {}, MessageIcon::None, MessageButtons::OkCancel});
+    return script.takeColourAnswer();
+  }
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, ToQString(title));
+  if (!chosen.isValid()) {
+    return std::nullopt;
+  }
+  return FromQColor(chosen);
+}
+
+std::optional<FontChoice> ChooseFont(QWidget* parent, const FontChoice& initial,
+                                     const std::string& title) {
+  if (Scripted()) {
+    DialogScript& script = DialogScript::ForThread();
+    script.record(
+        {DialogKind::Font, title, initial.name, MessageIcon::None, MessageButtons::OkCancel});
+    return script.takeFontAnswer();
+  }
+  bool accepted = false;
+  const QFont font = QFontDialog::getFont(
+      &accepted, ThemeFont(initial.name, initial.size, initial.style), parent, ToQString(title));
+  if (!accepted) {
+    return std::nullopt;
+  }
+  FontChoice choice = initial;  // the dialog has no colour: it stays as given
+  choice.name = ToLatin1(font.family());
+  choice.size = font.pointSize();
+  choice.style = static_cast<int>(font.weight()) + (font.italic() ? 4096 : 0) +
+                 (font.underline() ? 8192 : 0) + (font.strikeOut() ? 16384 : 0);
+  return choice;
+}
+
+std::optional<std::string> ChooseOpenFileName(QWidget* parent, const std::string& title,
+                                              const std::string& directory,
+                                              const std::string& filter) {
+  if (Scripted()) {
+    DialogScript& script = DialogScript::ForThread();
+    script.record(
+        {DialogKind::OpenFile, title, filter, MessageIcon::None, MessageButtons::OkCancel});
+    return script.takeFileAnswer();
+  }
+  const QString path = QFileDialog::getOpenFileName(parent, ToQString(title), ToQString(directory),
+                                                    ToQString(filter));
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  return ToLatin1(QDir::toNativeSeparators(path));
+}
+
+}  // namespace zorv::windows

@@ -1,0 +1,145 @@
+#include "windows/kit/ThemedWindow.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSessionManager>
+#include <algorithm>
+
+#include "windows/kit/Images.h"
+
+namespace zorv::windows {
+
+namespace {
+
+std::vector<std::string>& WindowNamesOfThread() {
+  thread_local std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+ThemedWindow::ThemedWindow(std::string windowName, QWidget* parent)
+    : QDialog(parent), windowName_(std::move(windowName)) {
+  WindowNamesOfThread().push_back(windowName_);
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::commitDataRequest, this, &ThemedWindow::answerLogOffQuestion);
+  }
+}
+
+ThemedWindow::~ThemedWindow() {
+  auto& names = WindowNamesOfThread();
+  // The newest entry of this name is ours: windows of one name may nest.
+  auto it = std::find(names.rbegin(), names.rend(), windowName_);
+  if (it != names.rend()) {
+    names.erase(std::next(it).base());
+  }
+}
+
+const std::vector<std::string>& ThemedWindow::OpenWindowNames() {
+  return WindowNamesOfThread();
+}
+
+void ThemedWindow::answerLogOffQuestion(QSessionManager&) {
+  // Not cancelling the request is the yes; the window keeps no data that
+  // would need saving first.
+}
+
+void ThemedWindow::Open() {
+  ShowThemed();
+}
+
+int ThemedWindow::Run() {
+  Open();
+  return exec();
+}
+
+void ThemedWindow::ShowThemed() {
+  show();
+  const QIcon programIcon = ProgramIcon();
+  QApplication::setWindowIcon(programIcon);
+  if (!hasOwnIcon_) {
+    setWindowIcon(programIcon);
+  }
+}
+
+bool ThemedWindow::setWallpaper(const std::string& name) {
+  if (name == wallpaper_) {
+    return false;
+  }
+  wallpaper_ = name;
+  wallpaperIsVector_ = IsVectorImage(name);
+  wallpaperImage_ = name.empty() ? QPixmap() : LoadPixmap(name);
+  scaledWallpaper_ = QPixmap();
+  update();
+  return true;
+}
+
+bool ThemedWindow::setWallpaperTiled(bool tiled) {
+  if (tiled == tiled_) {
+    return false;
+  }
+  tiled_ = tiled;
+  scaledWallpaper_ = QPixmap();
+  update();
+  return true;
+}
+
+bool ThemedWindow::setIconName(const std::string& name) {
+  if (name == iconName_) {
+    return false;
+  }
+  iconName_ = name;
+  const QIcon icon = LoadIcon(name);
+  // A missing image keeps the platform's default icon.
+  hasOwnIcon_ = !icon.isNull();
+  setWindowIcon(icon);
+  return true;
+}
+
+bool ThemedWindow::setDoubleBuffered(bool on) {
+  if (on == doubleBuffered_) {
+    return false;
+  }
+  doubleBuffered_ = on;
+  return true;
+}
+
+bool ThemedWindow::setLazyDisplay(bool on) {
+  if (on == lazy_) {
+    return false;
+  }
+  lazy_ = on;
+  scaledWallpaper_ = QPixmap();
+  return true;
+}
+
+QPixmap ThemedWindow::wallpaperFor(QSize size) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size * ratio;
+  if (!scaledWallpaper_.isNull() && scaledWallpaper_.size() == pixels) {
+    return scaledWallpaper_;
+  }
+  if (wallpaperIsVector_ && !lazy_) {
+    scaledWallpaper_ = LoadPixmap(wallpaper_, pixels);
+  } else {
+    scaledWallpaper_ = wallpaperImage_.scaled(
+        pixels, Qt::IgnoreAspectRatio, lazy_ ? Qt::FastTransformation : Qt::SmoothTransformation);
+  }
+  scaledWallpaper_.setDevicePixelRatio(ratio);
+  return scaledWallpaper_;
+}
+
+void ThemedWindow::paintEvent(QPaintEvent* event) {
+  if (wallpaperImage_.isNull()) {
+    QDialog::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  if (tiled_) {
+    painter.drawTiledPixmap(rect(), wallpaperImage_);
+  } else {
+    painter.drawPixmap(rect(), wallpaperFor(size()));
+  }
+}
+
+}  // namespace zorv::windows

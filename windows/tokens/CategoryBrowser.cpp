@@ -1,0 +1,378 @@
+#include "windows/tokens/CategoryBrowser.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "settings/Placement.h"
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "tokens/TokenStore.h"
+#include "windows/tokens/CategoryForm.h"
+#include "windows/tokens/CategoryListModel.h"
+#include "windows/kit/DialogUnits.h"
+#include "windows/kit/Images.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/WindowPlacement.h"
+
+namespace zorv::windows {
+
+namespace {
+
+constexpr int kAloneWidth = 24;  // dialog units
+constexpr int kCategoryWidth = 128;
+constexpr int kButtonHeight = 14;
+
+// A heading colour below 0 names a system colour; the palette's button
+// colours stand in for it.
+QColor HeadingColour(Colour colour, const QColor& system) {
+  return colour < 0 ? system : ToQColor(colour);
+}
+
+// Headings filled with NS:BROWSEGRID and written in NS:BROWSEGRIDF.
+class ThemedHeader : public QHeaderView {
+ public:
+  explicit ThemedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+  void setColours(const QColor& fill, const QColor& text) {
+    fill_ = fill;
+    text_ = text;
+    viewport()->update();
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    painter->save();
+    painter->fillRect(rect, fill_);
+    painter->setPen(fill_.lighter(150));
+    painter->drawLine(rect.topLeft(), rect.topRight());
+    painter->drawLine(rect.topLeft(), rect.bottomLeft());
+    painter->setPen(fill_.darker(150));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->setPen(text_);
+    const QVariant alignment =
+        model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+    painter->drawText(rect.adjusted(3, 0, -3, 0), alignment.toInt(),
+                      model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString());
+    painter->restore();
+  }
+
+ private:
+  QColor fill_ = QColor(192, 192, 192);
+  QColor text_ = Qt::black;
+};
+
+// Draws a cell in its own colours, the highlighted ones on the current row,
+// and the icon of the "Alone" cell centred.
+class CategoryCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool highlighted = (option.state & QStyle::State_Selected) != 0;
+    const QVariant background = index.data(
+        highlighted ? CategoryListModel::kHighlightedBackgroundRole : int(Qt::BackgroundRole));
+    const QVariant text =
+        index.data(highlighted ? CategoryListModel::kHighlightedTextRole : int(Qt::ForegroundRole));
+    painter->save();
+    if (background.isValid()) {
+      painter->fillRect(option.rect, background.value<QColor>());
+    } else if (highlighted) {
+      painter->fillRect(option.rect, option.palette.highlight());
+    }
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull()) {
+      icon.paint(painter, option.rect.adjusted(1, 1, -1, -1), Qt::AlignCenter);
+    }
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    if (!shown.isEmpty()) {
+      QColor pen = text.isValid() ? text.value<QColor>()
+                                  : option.palette.color(highlighted ? QPalette::HighlightedText
+                                                                     : QPalette::Text);
+      painter->setPen(pen);
+      painter->setFont(option.font);
+      painter->drawText(option.rect.adjusted(3, 0, -3, 0),
+                        index.data(Qt::TextAlignmentRole).toInt(), shown);
+    }
+    painter->restore();
+  }
+};
+
+QToolButton* AddButton(QWidget& window, const char* name, const char* icon, const char* text,
+                       const char* toolTip, QFont font) {
+  auto* button = new QToolButton(&window);
+  button->setObjectName(name);
+  button->setText(text);
+  const QIcon image = LoadIcon(icon);
+  button->setIcon(image);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setToolTip(toolTip);
+  button->setFont(font);
+  const int height = SizeFromDialogUnits(font, 0, kButtonHeight).height();
+  button->setIconSize(QSize(height, height) * 3 / 4);
+  button->setMinimumHeight(height);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+}  // namespace
+
+CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecord& theme,
+                                 const settings::SystemDefaults& defaults,
+                                 platform::IniFile* placement, CategoryBrowseMode mode,
+                                 QWidget* parent)
+    : ThemedWindow(std::string(kCategoryBrowserSection), parent),
+      store_(store),
+      theme_(theme),
+      defaults_(defaults),
+      placement_(placement),
+      mode_(mode),
+      model_(new CategoryListModel(this)) {
+  setObjectName(QString::fromLatin1(kCategoryBrowserSection));
+  setWindowTitle(QStringLiteral("Categories"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(ThemeFont("Tahoma", 10, 400));
+  setIconName("~CALC.ICO");
+
+  list_ = new QTableView(this);
+  list_->setObjectName("List");
+  list_->setAccessibleName(QStringLiteral("Categories"));
+  list_->setToolTip(QStringLiteral("Browsing the Categories file"));
+  list_->setHorizontalHeader(new ThemedHeader(list_));
+  list_->setModel(model_);
+  list_->setItemDelegate(new CategoryCellDelegate(list_));
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setShowGrid(true);
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->setSortingEnabled(false);
+  QHeaderView* header = list_->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setSectionResizeMode(CategoryListModel::kAloneColumn, QHeaderView::Fixed);
+  header->setSectionResizeMode(CategoryListModel::kCategoryColumn, QHeaderView::Interactive);
+  header->setStretchLastSection(true);
+  header->resizeSection(CategoryListModel::kAloneColumn,
+                        SizeFromDialogUnits(font(), kAloneWidth, 0).width());
+  header->resizeSection(CategoryListModel::kCategoryColumn,
+                        SizeFromDialogUnits(font(), kCategoryWidth, 0).width());
+  list_->installEventFilter(this);
+
+  const QFont buttonFont = font();
+  select_ =
+      AddButton(*this, "Select", "~OK.ICO", "&Select", "Select the record\n(Alt S)", buttonFont);
+  insert_ = AddButton(*this, "Insert", "", "&Insert ", "Insert a record\n(Alt I)", buttonFont);
+  // Alt+C belongs to the close button; the change button takes Alt+A, as
+  // its tooltip says.
+  change_ = AddButton(*this, "Change", "", "Ch&ange", "Change the record\n(Alt A)", buttonFont);
+  delete_ = AddButton(*this, "Delete", "", "&Delete", "Delete the record\n(Alt D)", buttonFont);
+  close_ =
+      AddButton(*this, "Close", mode == CategoryBrowseMode::Select ? "~Cancel.ico" : "~Close.ico",
+                "&Close", "Close window\n(Alt C)", buttonFont);
+  select_->setVisible(mode == CategoryBrowseMode::Select);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(select_);
+  buttons->addStretch(1);
+  for (QToolButton* button : {insert_, change_, delete_}) {
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  buttons->addWidget(close_);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(list_, 1);
+  outer->addLayout(buttons);
+
+  connect(select_, &QToolButton::clicked, this, &CategoryBrowser::selectHighlighted);
+  connect(insert_, &QToolButton::clicked, this, &CategoryBrowser::insertCategory);
+  connect(change_, &QToolButton::clicked, this, &CategoryBrowser::changeHighlighted);
+  connect(delete_, &QToolButton::clicked, this, &CategoryBrowser::deleteHighlighted);
+  connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+  connect(list_, &QTableView::doubleClicked, this, [this] {
+    if (mode_ == CategoryBrowseMode::Select) {
+      selectHighlighted();
+    } else {
+      changeHighlighted();
+    }
+  });
+  connect(header, &QHeaderView::sectionClicked, this, &CategoryBrowser::sortByColumn);
+
+  const QSize units = SizeFromDialogUnits(font(), kAloneWidth + kCategoryWidth + 40, 160);
+  resize(units);
+  refresh(std::nullopt);
+}
+
+CategoryBrowser::~CategoryBrowser() = default;
+
+std::optional<tokens::CategoryRecord> CategoryBrowser::Select(
+    tokens::TokenStore& store, settings::ThemeRecord& theme,
+    const settings::SystemDefaults& defaults, platform::IniFile* placement, QWidget* parent) {
+  CategoryBrowser browser(store, theme, defaults, placement, CategoryBrowseMode::Select, parent);
+  if (browser.Run() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  return browser.selected();
+}
+
+void CategoryBrowser::Browse(tokens::TokenStore& store, settings::ThemeRecord& theme,
+                             const settings::SystemDefaults& defaults, platform::IniFile* placement,
+                             QWidget* parent) {
+  CategoryBrowser browser(store, theme, defaults, placement, CategoryBrowseMode::Browse, parent);
+  browser.Run();
+}
+
+void CategoryBrowser::Open() {
+  ApplyAlternateFont(*this, theme_);
+  ApplyWindowTheme(*this, theme_, defaults_, true);
+  ApplyListTheme(*list_, defaults_, theme_);
+  // One line of the list's font per row.
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 4);
+  list_->horizontalHeader()->setFixedHeight(QFontMetrics(list_->font()).height() + 6);
+  static_cast<ThemedHeader*>(list_->horizontalHeader())
+      ->setColours(HeadingColour(theme_.browseGrid, palette().color(QPalette::Button)),
+                   HeadingColour(theme_.browseGridF, palette().color(QPalette::ButtonText)));
+  refresh(std::nullopt);
+  // Placed before it shows, so that a window manager does not shift it by
+  // its frame; the position is never saved.
+  const bool placed = placement_ != nullptr &&
+                      settings::HasSavedPosition(*placement_, kCategoryBrowserSection) &&
+                      RestoreWindowPlacement(*this, *placement_, kCategoryBrowserSection, true);
+  ShowThemed();
+  if (placed) {
+    MoveOntoDesktop(*this);
+  }
+  list_->setFocus();
+}
+
+int CategoryBrowser::currentRow() const {
+  const QModelIndex current = list_->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void CategoryBrowser::setCurrentRow(int row) {
+  if (model_->rowCount() == 0) {
+    return;
+  }
+  row = std::clamp(row, 0, model_->rowCount() - 1);
+  list_->setCurrentIndex(model_->index(row, CategoryListModel::kCategoryColumn));
+  list_->selectRow(row);
+}
+
+void CategoryBrowser::refresh(std::optional<std::int32_t> keepSysId) {
+  const int previousRow = currentRow();
+  model_->setCategories(store_.ListedCategories(), theme_, defaults_);
+  int row = keepSysId ? model_->rowOf(*keepSysId) : -1;
+  if (row < 0) {
+    row = previousRow < 0 ? 0 : previousRow;
+  }
+  setCurrentRow(row);
+}
+
+void CategoryBrowser::sortByColumn(int column) {
+  // A first click sorts ascending, a second descending, a third returns to
+  // the store's order.
+  int sortColumn = column;
+  Qt::SortOrder order = Qt::AscendingOrder;
+  if (model_->sortColumn() == column) {
+    if (model_->sortOrder() == Qt::AscendingOrder) {
+      order = Qt::DescendingOrder;
+    } else {
+      sortColumn = -1;
+    }
+  }
+  const int row = currentRow();
+  const std::optional<std::int32_t> keep =
+      row >= 0 ? std::optional(model_->row(row).category.sysId) : std::nullopt;
+  model_->sort(sortColumn, order);
+  setCurrentRow(keep ? model_->rowOf(*keep) : 0);
+}
+
+bool CategoryBrowser::fetchHighlighted() {
+  const int row = currentRow();
+  return row >= 0 && store_.FetchCategoryById(model_->row(row).category.sysId);
+}
+
+void CategoryBrowser::selectHighlighted() {
+  if (mode_ != CategoryBrowseMode::Select || !fetchHighlighted()) {
+    return;
+  }
+  selected_ = store_.CurrentCategory();
+  accept();
+}
+
+void CategoryBrowser::insertCategory() {
+  if (!store_.PrimeCategory()) {
+    return;
+  }
+  const std::int32_t primed = store_.CurrentCategory().sysId;
+  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Insert, this);
+  refresh(primed);
+}
+
+void CategoryBrowser::changeHighlighted() {
+  if (!fetchHighlighted()) {
+    return;
+  }
+  const std::int32_t sysId = store_.CurrentCategory().sysId;
+  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Change, this);
+  refresh(sysId);
+}
+
+void CategoryBrowser::deleteHighlighted() {
+  if (!fetchHighlighted()) {
+    return;
+  }
+  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Delete, this);
+  refresh(std::nullopt);
+}
+
+bool CategoryBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      handleListKey(static_cast<QKeyEvent&>(*event))) {
+    return true;
+  }
+  return ThemedWindow::eventFilter(watched, event);
+}
+
+bool CategoryBrowser::handleListKey(QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  switch (event.key()) {
+    case Qt::Key_Insert:
+      insertCategory();
+      return true;
+    case Qt::Key_Delete:
+      deleteHighlighted();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (modifiers == Qt::ControlModifier) {
+        changeHighlighted();
+        return true;
+      }
+      return false;
+    default:
+      break;
+  }
+  const QString text = event.text();
+  if (text.size() == 1 && text.front().isPrint() && text.front().unicode() <= 0xFF &&
+      (modifiers & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+    const int row = model_->rowStartingWith(static_cast<unsigned char>(text.front().unicode()));
+    if (row >= 0) {
+      setCurrentRow(row);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zorv::windows

@@ -1,0 +1,358 @@
+#include "windows/tokens/CategoryForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/Latin1.h"
+#include "settings/Placement.h"
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "tokens/TokenStore.h"
+#include "windows/kit/DialogUnits.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Images.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/WindowPlacement.h"
+
+namespace zorv::windows {
+
+namespace {
+
+constexpr int kColourButtonSide = 20;  // dialog units
+constexpr int kButtonSide = 14;
+
+QToolButton* AddIconButton(QWidget& window, const char* name, const char* icon, const char* text,
+                           const char* toolTip) {
+  auto* button = new QToolButton(&window);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setIcon(LoadIcon(icon));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setToolTip(toolTip);
+  const int side = SizeFromDialogUnits(window.font(), 0, kButtonSide).height();
+  button->setIconSize(QSize(side, side) * 3 / 4);
+  button->setMinimumHeight(side);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+// A square button whose face is one colour; its Alt key is given apart from
+// its label, which only names it.
+QToolButton* AddColourButton(QWidget& window, const char* name, const char* toolTip,
+                             const QKeySequence& shortcut) {
+  auto* button = new QToolButton(&window);
+  button->setObjectName(name);
+  button->setToolTip(toolTip);
+  button->setShortcut(shortcut);
+  button->setFixedSize(SizeFromDialogUnits(window.font(), kColourButtonSide, kColourButtonSide));
+  button->setIconSize(button->size() - QSize(8, 8));
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+void SetFace(QToolButton& button, Colour colour) {
+  if (button.property("faceColour").toInt() == colour && !button.icon().isNull()) {
+    return;
+  }
+  QPixmap face(button.iconSize());
+  face.fill(ToQColor(colour));
+  {
+    QPainter painter(&face);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(face.rect().adjusted(0, 0, -1, -1));
+  }
+  button.setIcon(QIcon(face));
+  button.setProperty("faceColour", colour);
+}
+
+}  // namespace
+
+CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
+                           const settings::SystemDefaults& defaults, platform::IniFile* placement,
+                           CategoryRequest request, QWidget* parent)
+    : ThemedWindow(std::string(settings::kCategoryFormSection), parent),
+      store_(store),
+      theme_(theme),
+      defaults_(defaults),
+      placement_(placement),
+      request_(EffectiveRequest(store.CurrentCategory(), request)),
+      record_(store.CurrentCategory()) {
+  setObjectName(QString::fromLatin1(settings::kCategoryFormSection));
+  setFont(ThemeFont("Tahoma", 10, 400));
+  setIconName("~CALC.ICO");
+  if (request_ == CategoryRequest::Insert) {
+    record_.foreColor = kBlack;
+    record_.backColor = kWhite;
+  }
+  switch (request_) {
+    case CategoryRequest::Insert:
+      setWindowTitle(QString::fromLatin1(kInsertTitle));
+      break;
+    case CategoryRequest::Change:
+      setWindowTitle(QString::fromLatin1(kChangeTitle));
+      break;
+    default:
+      setWindowTitle(QString::fromLatin1(kViewTitle));
+      break;
+  }
+
+  auto* nameLabel = new QLabel(QStringLiteral("&Description:"), this);
+  name_ = new QLineEdit(ToQString(record_.decription), this);
+  name_->setObjectName("CAT:Decription");
+  name_->setMaxLength(static_cast<int>(tokens::kCategoryNameCapacity));
+  name_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  nameLabel->setBuddy(name_);
+
+  // The labels only name the buttons, which carry the Alt keys themselves;
+  // a label without a buddy would show its "&", so the letter is underlined.
+  auto* foregroundLabel = new QLabel(QStringLiteral("<u>F</u>oreground"), this);
+  auto* backgroundLabel = new QLabel(QStringLiteral("<u>B</u>ackground"), this);
+  foregroundLabel->setTextFormat(Qt::RichText);
+  backgroundLabel->setTextFormat(Qt::RichText);
+  foreground_ = AddColourButton(*this, "ForeColor", "Select foreground]\ncolor\n(Alt F)",
+                                QKeySequence(Qt::ALT | Qt::Key_F));
+  background_ = AddColourButton(*this, "BackColor",
+                                "Select background color\n(Alt B)\n\nNOTE: transparent titles and "
+                                "browses \nignore this background color!",
+                                QKeySequence(Qt::ALT | Qt::Key_B));
+  // The labels are rich text; screen readers get their plain words.
+  foreground_->setAccessibleName(QStringLiteral("Foreground"));
+  background_->setAccessibleName(QStringLiteral("Background"));
+
+  sampleBox_ = new FrameBox(this);
+  sampleBox_->setObjectName("SampleBox");
+  sample_ = new QLabel(QStringLiteral("Color  test"), sampleBox_);
+  sample_->setObjectName("Sample");
+  sample_->setAlignment(Qt::AlignCenter);
+  sample_->setAutoFillBackground(true);
+  auto* sampleLayout = new QVBoxLayout(sampleBox_);
+  sampleLayout->setContentsMargins(6, 4, 6, 4);
+  sampleLayout->addWidget(sample_);
+
+  alone_ = new ThemedCheckBox(QStringLiteral(" &Display alone"), this);
+  alone_->setObjectName("CAT:Hidden");
+  alone_->setToolTip(
+      QStringLiteral("This category only will\ndisplay when the filter\nis set to this category."));
+  alone_->setChecked(record_.hidden != 0);
+
+  ok_ = AddIconButton(*this, "OK", "~OK.ICO", "&OK", "Accept data and close the window\n(Alt O)");
+  cancel_ = AddIconButton(*this, "Cancel", "~Cancel.ico", "&Cancel", "Cancel operation\n(Alt C)");
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(name_, 0, 1, 1, 3);
+  grid->addWidget(foregroundLabel, 1, 0, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(backgroundLabel, 1, 1, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(foreground_, 2, 0, Qt::AlignHCenter);
+  grid->addWidget(background_, 2, 1, Qt::AlignHCenter);
+  grid->addWidget(sampleBox_, 1, 2, 2, 2);
+  grid->addWidget(alone_, 3, 0, 1, 4, Qt::AlignLeft);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(grid);
+  outer->addLayout(buttons);
+
+  buildNameMenu();
+  for (QWidget* field : std::initializer_list<QWidget*>{name_, foreground_, background_, alone_}) {
+    field->installEventFilter(this);
+  }
+  connect(foreground_, &QToolButton::clicked, this, &CategoryForm::chooseForeground);
+  connect(background_, &QToolButton::clicked, this, &CategoryForm::chooseBackground);
+  // The form keeps Hidden itself; the box only shows it.
+  connect(alone_, &QCheckBox::clicked, this, [this] { toggleAlone(); });
+  connect(ok_, &QToolButton::clicked, this, &CategoryForm::acceptForm);
+  connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
+
+  if (request_ == CategoryRequest::View) {
+    name_->setReadOnly(true);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{nameLabel, name_, foregroundLabel, backgroundLabel,
+                                         foreground_, background_, sampleBox_, alone_, ok_}) {
+      control->setEnabled(false);
+    }
+  }
+  setFixedSize(sizeHint().expandedTo(SizeFromDialogUnits(font(), 160, 0)));
+}
+
+CategoryForm::~CategoryForm() = default;
+
+CategoryRequest CategoryForm::EffectiveRequest(const tokens::CategoryRecord& category,
+                                               CategoryRequest request) {
+  return category.decription == tokens::kNoCategoryName ? CategoryRequest::View : request;
+}
+
+bool CategoryForm::Perform(tokens::TokenStore& store, settings::ThemeRecord& theme,
+                           const settings::SystemDefaults& defaults, platform::IniFile* placement,
+                           CategoryRequest request, QWidget* parent) {
+  const CategoryRequest effective = EffectiveRequest(store.CurrentCategory(), request);
+  if (effective == CategoryRequest::Delete) {
+    const Message confirm{"Confirm Delete",
+                          "Are you sure you want to delete the highlighted record?",
+                          MessageIcon::Question};
+    if (ShowMessageBox(parent, confirm, MessageButtons::YesNo) != MessageAnswer::Yes) {
+      return false;
+    }
+    return store.DeleteCategory();
+  }
+  CategoryForm form(store, theme, defaults, placement, effective, parent);
+  const bool completed = form.Run() == QDialog::Accepted;
+  if (!completed && effective == CategoryRequest::Insert) {
+    store.ReleasePrimedCategory();
+  }
+  return completed;
+}
+
+std::optional<tokens::CategoryRecord>& CategoryForm::LastSaved() {
+  thread_local std::optional<tokens::CategoryRecord> lastSaved;
+  return lastSaved;
+}
+
+void CategoryForm::Open() {
+  ApplyAlternateFont(*this, theme_);
+  ApplyWindowTheme(*this, theme_, defaults_, true);
+  AddFrameBox(*name_, FrameOptions{}, theme_);
+  refresh();
+  const bool placed =
+      placement_ != nullptr &&
+      settings::HasSavedPosition(*placement_, settings::kCategoryFormSection) &&
+      RestoreWindowPlacement(*this, *placement_, settings::kCategoryFormSection, false);
+  ShowThemed();
+  if (placed) {
+    MoveOntoDesktop(*this);
+  }
+  opened_ = true;
+  (request_ == CategoryRequest::View ? static_cast<QWidget*>(cancel_) : name_)->setFocus();
+}
+
+void CategoryForm::done(int result) {
+  if (opened_ && placement_ != nullptr) {
+    SaveWindowPlacement(*this, *placement_, settings::kCategoryFormSection, false);
+  }
+  opened_ = false;
+  ThemedWindow::done(result);
+}
+
+void CategoryForm::buildNameMenu() {
+  nameMenu_ = new QMenu(this);
+  nameMenu_->setObjectName("NameMenu");
+  const auto copy = [this] { QApplication::clipboard()->setText(name_->text()); };
+  nameMenu_->addAction(QStringLiteral("Cut"), this, [this, copy] {
+    copy();
+    name_->clear();
+  });
+  nameMenu_->addAction(QStringLiteral("Copy"), this, copy);
+  nameMenu_->addAction(QStringLiteral("Paste"), this, [this] {
+    // The entry cuts the clipboard text to the name's capacity.
+    name_->setText(ToQString(ToLatin1(QApplication::clipboard()->text())));
+  });
+  nameMenu_->addAction(QStringLiteral("Delete"), name_, &QLineEdit::clear);
+  nameMenu_->addAction(QStringLiteral("Select All"), name_, &QLineEdit::selectAll);
+}
+
+void CategoryForm::takeFields() {
+  record_.decription = zorv::CutTo(ToLatin1(name_->text()), tokens::kCategoryNameCapacity);
+}
+
+void CategoryForm::refresh() {
+  ApplyCategoryColours(*sample_, record_.foreColor, record_.backColor);
+  FillCategoryBox(*sampleBox_, record_.backColor, theme_);
+  SetFace(*foreground_, record_.foreColor);
+  SetFace(*background_, record_.backColor);
+  alone_->setChecked(record_.hidden != 0);
+  SetCheckIcon(*alone_, record_.hidden != 0, false, theme_);
+}
+
+void CategoryForm::chooseForeground() {
+  takeFields();
+  record_.foreColor =
+      ChooseColour(this, record_.foreColor, "Select Foreground Color").value_or(kBlack);
+  refresh();
+}
+
+void CategoryForm::chooseBackground() {
+  takeFields();
+  record_.backColor =
+      ChooseColour(this, record_.backColor, "Select background Color").value_or(kWhite);
+  refresh();
+}
+
+void CategoryForm::toggleAlone() {
+  if (request_ == CategoryRequest::View) {
+    return;
+  }
+  record_.hidden = record_.hidden != 0 ? 0 : 1;
+  refresh();
+}
+
+void CategoryForm::acceptForm() {
+  if (request_ == CategoryRequest::View) {
+    return;
+  }
+  takeFields();
+  const bool written = request_ == CategoryRequest::Insert ? store_.InsertCategory(record_)
+                                                           : store_.UpdateCategory(record_);
+  if (!written) {
+    // The form stays open with the user's input.
+    ShowMessageBox(this, Message{"Category not saved",
+                                 "The category could not be saved.||" + store_.LastError(),
+                                 MessageIcon::Warning});
+    return;
+  }
+  record_ = store_.CurrentCategory();
+  LastSaved() = record_;
+  accept();
+}
+
+void CategoryForm::restoreFromLastSaved(QObject* field) {
+  const std::optional<tokens::CategoryRecord>& last = LastSaved();
+  if (!last || request_ == CategoryRequest::View) {
+    return;
+  }
+  if (field == name_) {
+    name_->setText(ToQString(last->decription));
+    return;
+  }
+  takeFields();
+  if (field == foreground_) {
+    record_.foreColor = last->foreColor;
+  } else if (field == background_) {
+    record_.backColor = last->backColor;
+  } else if (field == alone_) {
+    record_.hidden = last->hidden;
+  }
+  refresh();
+}
+
+bool CategoryForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_H && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+      restoreFromLastSaved(watched);
+      return true;
+    }
+  }
+  if (watched == name_ && event->type() == QEvent::ContextMenu &&
+      request_ != CategoryRequest::View) {
+    nameMenu_->popup(static_cast<QContextMenuEvent&>(*event).globalPos());
+    return true;
+  }
+  return ThemedWindow::eventFilter(watched, event);
+}
+
+}  // namespace zorv::windows

@@ -1,0 +1,450 @@
+#include "windows/tokens/TokenBrowser.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStringList>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <initializer_list>
+
+#include "settings/Placement.h"
+#include "settings/SystemDefaults.h"
+#include "settings/ThemeRecord.h"
+#include "windows/tokens/CategoryBrowser.h"
+#include "windows/kit/DialogUnits.h"
+#include "windows/kit/FrameBox.h"
+#include "windows/kit/Images.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+#include "windows/kit/WindowPlacement.h"
+
+namespace zorv::windows {
+
+namespace {
+
+constexpr char kWindowName[] = "Brw:CalcTokens";
+constexpr char kTitle[] = "Select a token to add to the clipboard";
+
+QString Lines(std::initializer_list<const char*> lines) {
+  QStringList joined;
+  for (const char* line : lines)
+    joined << QString::fromLatin1(line);
+  return joined.join(QLatin1Char('\n'));
+}
+
+QToolButton* AddIconButton(QWidget& window, const char* name, const char* icon, const char* text,
+                           const QString& toolTip) {
+  auto* button = new QToolButton(&window);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(QString::fromLatin1(text));
+  button->setIcon(LoadIcon(icon));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setToolTip(toolTip);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+QPushButton* AddTextButton(QWidget& window, const char* name, const char* text,
+                           const QString& toolTip) {
+  auto* button = new QPushButton(QString::fromLatin1(text), &window);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(toolTip);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QString ColourName(Colour colour) {
+  const QColor converted = ToQColor(colour);
+  return converted.isValid() ? converted.name() : QString();
+}
+
+}  // namespace
+
+TokenBrowserActions TokenBrowserActions::Windows(tokens::TokenStore& store,
+                                                 settings::ThemeRecord& theme,
+                                                 const settings::SystemDefaults& defaults,
+                                                 platform::IniFile* placement) {
+  TokenBrowserActions actions;
+  actions.selectCategory = [&store, &theme, &defaults, placement](QWidget& parent) {
+    return CategoryBrowser::Select(store, theme, defaults, placement, &parent);
+  };
+  actions.editToken = [&store, &theme, &defaults, placement](QWidget& parent,
+                                                             TokenRequest request) {
+    TokenForm::Perform(store, theme, defaults, placement, request, &parent);
+  };
+  return actions;
+}
+
+TokenBrowser::TokenBrowser(TokenBrowserServices services, std::string result, QWidget* parent)
+    : ThemedWindow(kWindowName, parent),
+      store_(services.store),
+      theme_(services.theme),
+      defaults_(services.defaults),
+      placement_(services.placement),
+      prompt_(services.prompt),
+      messages_(services.messages),
+      noCalcPrompts_(services.noCalcPrompts),
+      actions_(std::move(services.actions)),
+      result_(std::move(result)),
+      model_(new TokenListModel(services.defaults.uncatFg, services.defaults.uncatBg, this)) {
+  setObjectName(QString::fromLatin1(kWindowName));
+  setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFont(ThemeFont("Tahoma", 10, 400));
+  buildControls();
+  resize(SizeFromDialogUnits(font(), 260, 200));
+  reload(std::nullopt);
+}
+
+TokenBrowser::~TokenBrowser() = default;
+
+void TokenBrowser::buildControls() {
+  categoryPrompt_ = new QLabel(QStringLiteral("Category:"), this);
+  categoryPrompt_->setObjectName(QStringLiteral("?CategoryPrompt"));
+  categoryBox_ = new QLineEdit(this);
+  categoryBox_->setObjectName(QStringLiteral("?FilterDesc"));
+  categoryBox_->setReadOnly(true);
+  categoryBox_->setFocusPolicy(Qt::NoFocus);
+  filterOn_ =
+      AddTextButton(*this, "?FilterOn", "&+", Lines({"Select a filter category", "(Alt plus)"}));
+  filterOff_ = AddTextButton(*this, "?FilterOff", "&-", Lines({"Filter off", "(Alt minus)"}));
+  for (QPushButton* button : {filterOn_, filterOff_})
+    button->setFixedWidth(SizeFromDialogUnits(font(), 16, 0).width());
+
+  list_ = new QTableView(this);
+  list_->setObjectName(QStringLiteral("?List"));
+  list_->setAccessibleName(QStringLiteral("Tokens"));
+  list_->setModel(model_);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->verticalHeader()->hide();
+  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->horizontalHeader()->setSectionsClickable(true);
+  list_->setColumnWidth(TokenListModel::NameColumn, SizeFromDialogUnits(font(), 80, 0).width());
+  list_->installEventFilter(this);
+
+  formula_ = new QPlainTextEdit(this);
+  formula_->setObjectName(QStringLiteral("?CAL:Token"));
+  formula_->setAccessibleName(QStringLiteral("Token formula"));
+  formula_->setTabChangesFocus(true);
+  formula_->setFrameShape(QFrame::NoFrame);
+
+  // The splitter's children sit in plain holders with a margin, so that the
+  // formula box's frame has room around it.
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setObjectName(QStringLiteral("?Splitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(list_);
+  auto* formulaHolder = new QWidget(splitter_);
+  auto* formulaLayout = new QVBoxLayout(formulaHolder);
+  formulaLayout->setContentsMargins(4, 4, 4, 2);
+  formulaLayout->addWidget(formula_);
+  splitter_->addWidget(formulaHolder);
+  splitter_->setStretchFactor(0, 3);
+  splitter_->setStretchFactor(1, 1);
+
+  select_ = AddTextButton(*this, "?Select", "Copy &Token to Clipboard", QString());
+  view_ = AddIconButton(*this, "?View", "~lookup.ico", "&V", Lines({"View Record", "(Alt V)"}));
+  insert_ = AddIconButton(*this, "?Insert", "~notepin.ico", "&Insert",
+                          Lines({"Insert a record", "(Alt I)"}));
+  change_ = AddIconButton(*this, "?Change", "~toolbar.ico", "Ch&ange",
+                          Lines({"Change the record", "(Alt A)"}));
+  delete_ = AddIconButton(*this, "?Delete", "~taskl.ico", "&Delete",
+                          Lines({"Delete the record", "(Alt D)"}));
+  // Opened for selection, the close button cancels.
+  close_ =
+      AddIconButton(*this, "?Close", "~cancel.ico", "Cancel", Lines({"Close window", "(Alt C)"}));
+  close_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(categoryPrompt_);
+  top->addSpacing(4);
+  top->addWidget(categoryBox_, 1);
+  top->addSpacing(4);
+  top->addWidget(filterOn_);
+  top->addWidget(filterOff_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(select_);
+  bottom->addStretch(1);
+  for (QToolButton* button : {view_, insert_, change_, delete_, close_})
+    bottom->addWidget(button);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->addLayout(top);
+  column->addWidget(splitter_, 1);
+  column->addLayout(bottom);
+
+  connect(filterOn_, &QPushButton::clicked, this, &TokenBrowser::chooseFilterCategory);
+  connect(filterOff_, &QPushButton::clicked, this, &TokenBrowser::clearFilter);
+  connect(select_, &QPushButton::clicked, this, &TokenBrowser::selectHighlighted);
+  connect(view_, &QToolButton::clicked, this, [this] { editHighlighted(TokenRequest::View); });
+  connect(insert_, &QToolButton::clicked, this, [this] { editHighlighted(TokenRequest::Insert); });
+  connect(change_, &QToolButton::clicked, this, [this] { editHighlighted(TokenRequest::Change); });
+  connect(delete_, &QToolButton::clicked, this, [this] { editHighlighted(TokenRequest::Delete); });
+  connect(close_, &QToolButton::clicked, this, &TokenBrowser::cancel);
+  connect(list_, &QTableView::doubleClicked, this, &TokenBrowser::selectHighlighted);
+  connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &TokenBrowser::headerClicked);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TokenBrowser::showHighlighted);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TokenBrowser::showHighlighted, Qt::UniqueConnection);
+  });
+}
+
+void TokenBrowser::Open() {
+  ApplyAlternateFont(*this, theme_);
+  ApplyWindowTheme(*this, theme_, defaults_, true);
+  FrameOptions formulaFrame;
+  formulaFrame.flat = true;
+  formulaFrame_ = &AddFrameBox(*formula_, formulaFrame, theme_);
+  FillBox(*formulaFrame_, theme_);
+  FrameOptions categoryFrame;
+  categoryFrame.transparent = true;
+  categoryFrame.flat = true;
+  categoryFrame.keepBorder = true;
+  categoryFrame_ = &AddFrameBox(*categoryBox_, categoryFrame, theme_);
+  ApplyListTheme(*list_, defaults_, theme_);
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
+
+  // Highlighted rows and the headings in the theme's browse colours.
+  QPalette palette = list_->palette();
+  const QColor grid = ToQColor(theme_.browseGrid);
+  const QColor gridText = ToQColor(theme_.browseGridF);
+  if (grid.isValid())
+    palette.setColor(QPalette::Highlight, grid);
+  if (gridText.isValid())
+    palette.setColor(QPalette::HighlightedText, gridText);
+  list_->setPalette(palette);
+  if (grid.isValid() && gridText.isValid()) {
+    list_->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                       "border: none; border-top: 1px solid %3; border-right: 1px solid %3; "
+                       "padding: 2px 4px; }")
+            .arg(ColourName(theme_.browseGrid), ColourName(theme_.browseGridF),
+                 gridText.darker(120).name()));
+  }
+
+  // The saved place goes on before the window shows (a window manager would
+  // shift a later move by its frame); centring needs the frame.
+  const bool placed = placement_ != nullptr &&
+                      settings::HasSavedPosition(*placement_, settings::kTokenBrowserSection);
+  if (placed)
+    RestoreWindowPlacement(*this, *placement_, settings::kTokenBrowserSection, true);
+  ShowThemed();
+  if (placed) {
+    MoveOntoDesktop(*this);
+  } else if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  const int savedSplit =
+      placement_ == nullptr
+          ? 0
+          : settings::ReadSplitterPosition(*placement_, settings::kTokenBrowserSection, 0);
+  if (savedSplit > 0) {
+    layout()->activate();
+    const int top = splitter_->mapTo(this, QPoint(0, 0)).y();
+    const int total = splitter_->height() - splitter_->handleWidth();
+    const int listHeight = std::clamp(savedSplit - top, 0, total);
+    splitter_->setSizes({listHeight, total - listHeight});
+  }
+  opened_ = true;
+  setCurrentRow(model_->rowCount() > 0 ? 0 : -1);
+  showHighlighted();
+  list_->setFocus();
+}
+
+void TokenBrowser::done(int result) {
+  if (opened_ && placement_ != nullptr) {
+    SaveWindowPlacement(*this, *placement_, settings::kTokenBrowserSection, true);
+    settings::SaveSplitterPosition(*placement_, settings::kTokenBrowserSection, splitterPosition());
+  }
+  opened_ = false;
+  ThemedWindow::done(result);
+}
+
+int TokenBrowser::splitterPosition() const {
+  const QWidget* handle = splitter_->handle(1);
+  return handle == nullptr ? 0 : handle->mapTo(this, QPoint(0, 0)).y();
+}
+
+int TokenBrowser::currentRow() const {
+  const QModelIndex current = list_->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TokenBrowser::setCurrentRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) {
+    list_->setCurrentIndex({});
+    showHighlighted();
+    return;
+  }
+  list_->setCurrentIndex(model_->index(row, 0));
+  list_->selectRow(row);
+}
+
+void TokenBrowser::reload(std::optional<std::int32_t> keepSysId) {
+  model_->Reload(store_, filter_);
+  int row = keepSysId ? model_->rowOf(*keepSysId) : -1;
+  if (row < 0 && model_->rowCount() > 0)
+    row = 0;
+  setCurrentRow(row);
+  showHighlighted();
+  filterOff_->setEnabled(filter_.on());
+}
+
+void TokenBrowser::showHighlighted() {
+  const int row = currentRow();
+  const tokens::TokenListRow current = model_->row(row);
+  const tokens::TokenRecord* shown = row >= 0 ? &current.token : nullptr;
+  const QString text = shown ? ToQString(shown->token) : QString();
+  if (formula_->toPlainText() != text)
+    formula_->setPlainText(text);
+  const bool lr = shown && shown->lrScroll != 0;
+  const bool ud = shown && shown->udScroll != 0;
+  formula_->setLineWrapMode(lr ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  formula_->setHorizontalScrollBarPolicy(lr ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  formula_->setVerticalScrollBarPolicy(ud ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+
+  // With a filter category the box keeps showing it.
+  if (filter_.category != 0)
+    return;
+  const tokens::CategoryRecord* category = row >= 0 ? current.category : nullptr;
+  if (category != nullptr)
+    store_.FetchCategoryById(category->sysId);
+  if (category != nullptr && !category->decription.empty()) {
+    const CategoryColours colours = model_->coloursOf(row);
+    categoryBox_->setText(ToQString(category->decription));
+    paintCategoryBox(colours.fore, colours.back, colours.back);
+    return;
+  }
+  const bool described = shown && !shown->description.empty();
+  categoryBox_->setText(described ? ToQString(tokens::kNoCategoryName) : QString());
+  paintCategoryBox(defaults_.uncatFg, defaults_.uncatBg, defaults_.uncatBg);
+}
+
+void TokenBrowser::paintCategoryBox(Colour fore, Colour back, Colour frame) {
+  ApplyCategoryColours(*categoryBox_, fore, back);
+  if (categoryFrame_ != nullptr)
+    FillCategoryBox(*categoryFrame_, frame, theme_);
+}
+
+void TokenBrowser::chooseFilterCategory() {
+  std::optional<tokens::CategoryRecord> chosen;
+  if (actions_.selectCategory)
+    chosen = actions_.selectCategory(*this);
+  if (chosen) {
+    if (chosen->decription != tokens::kNoCategoryName) {
+      filter_.category = chosen->sysId;
+      filterDesc_ = chosen->decription;
+      filter_.noCategory = false;
+    } else {
+      filter_.noCategory = true;
+      filter_.category = 0;
+    }
+    categoryBox_->setText(ToQString(filterDesc_));
+    paintCategoryBox(chosen->foreColor, chosen->backColor, chosen->backColor);
+  } else {
+    filter_.noCategory = false;
+  }
+  reload(std::nullopt);
+}
+
+void TokenBrowser::clearFilter() {
+  filter_ = {};
+  filterDesc_.clear();
+  categoryBox_->clear();
+  paintCategoryBox(kBlack, kWhite, kWhite);
+  reload(std::nullopt);
+}
+
+void TokenBrowser::selectHighlighted() {
+  const int row = currentRow();
+  if (row < 0)
+    return;
+  // The text now in the formula box, with any edits, is what is prepared;
+  // the stored token stays as it was.
+  chosen_ = model_->row(row).token;
+  calculator::TokenText token;
+  token.token = ToLatin1(formula_->toPlainText()).substr(0, calculator::kTokenTextCapacity);
+  token.description = chosen_->description;
+  token.protectedFlag = chosen_->protectedFlag;
+  result_ = calculator::PrepareTokenText(std::move(token), noCalcPrompts_, prompt_, messages_);
+  accept();
+}
+
+void TokenBrowser::editHighlighted(TokenRequest request) {
+  const int row = currentRow();
+  std::optional<std::int32_t> keep;
+  if (request == TokenRequest::Insert) {
+    if (!store_.PrimeToken())
+      return;
+    keep = store_.CurrentToken().sysId;
+  } else {
+    if (row < 0 || !store_.FetchToken(model_->row(row).token.sysId))
+      return;
+    keep = model_->row(row).token.sysId;
+  }
+  if (actions_.editToken)
+    actions_.editToken(*this, request);
+  if (request == TokenRequest::Insert)
+    store_.ReleasePrimedToken();
+  reload(keep);
+}
+
+void TokenBrowser::cancel() {
+  result_ = std::string(calculator::kUserCancel);
+  reject();
+}
+
+void TokenBrowser::headerClicked(int column) {
+  // Each click on the same heading goes ascending, descending, then back to
+  // the standard order.
+  sortClicks_ = column == sortColumn_ ? (sortClicks_ + 1) % 3 : 1;
+  sortColumn_ = sortClicks_ == 0 ? -1 : column;
+  const std::optional<std::int32_t> keep =
+      currentRow() >= 0 ? std::optional(model_->row(currentRow()).token.sysId) : std::nullopt;
+  model_->sort(sortColumn_, sortClicks_ == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+  list_->horizontalHeader()->setSortIndicatorShown(sortColumn_ >= 0);
+  if (sortColumn_ >= 0) {
+    list_->horizontalHeader()->setSortIndicator(
+        sortColumn_, sortClicks_ == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
+  setCurrentRow(keep ? model_->rowOf(*keep) : 0);
+  showHighlighted();
+}
+
+bool TokenBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_Insert) {
+      editHighlighted(TokenRequest::Insert);
+      return true;
+    }
+    if (key.key() == Qt::Key_Delete) {
+      editHighlighted(TokenRequest::Delete);
+      return true;
+    }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+        key.modifiers().testFlag(Qt::ControlModifier)) {
+      editHighlighted(TokenRequest::Change);
+      return true;
+    }
+  }
+  return ThemedWindow::eventFilter(watched, event);
+}
+
+}  // namespace zorv::windows

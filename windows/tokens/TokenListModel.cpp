@@ -1,0 +1,147 @@
+#include "windows/tokens/TokenListModel.h"
+
+#include <algorithm>
+
+#include "common/Latin1.h"
+#include "windows/kit/Latin1Text.h"
+#include "windows/kit/Theme.h"
+
+namespace zorv::windows {
+
+namespace {}  // namespace
+
+CategoryColours RowColours(const tokens::CategoryRecord* category, Colour uncatFg, Colour uncatBg) {
+  if (category == nullptr || (category->foreColor == 0 && category->backColor == 0) ||
+      category->foreColor == category->backColor) {
+    return {uncatFg, uncatBg};
+  }
+  return {category->foreColor, category->backColor};
+}
+
+bool TokenFilter::Passes(const tokens::TokenRecord& token,
+                         const tokens::CategoryRecord* category) const {
+  if (noCategory)
+    return token.category == tokens::kNoCategoryId;
+  if (this->category != 0)
+    return token.category == this->category;
+  return category == nullptr || category->hidden == 0;
+}
+
+TokenListModel::TokenListModel(Colour uncatFg, Colour uncatBg, QObject* parent)
+    : QAbstractTableModel(parent), uncatFg_(uncatFg), uncatBg_(uncatBg) {}
+
+void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter) {
+  beginResetModel();
+  list_ = store.TokenRows();
+  filtered_.clear();
+  if (list_ != nullptr) {
+    generation_ = list_->generation();
+    // The list is in the standard order, so one category is one range and
+    // the unfiltered list needs one category look-up per range.
+    auto addRange = [this](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i)
+        filtered_.push_back(static_cast<std::uint32_t>(i));
+    };
+    if (filter.on()) {
+      const auto [first, last] =
+          list_->RangeOfCategory(filter.noCategory ? tokens::kNoCategoryId : filter.category);
+      addRange(first, last);
+    } else {
+      filtered_.reserve(list_->size());
+      for (std::size_t first = 0; first < list_->size();) {
+        const tokens::TokenRecord token = list_->token(first);
+        const std::size_t last = list_->RangeOfCategory(token.category).second;
+        if (filter.Passes(token, list_->categoryOf(first)))
+          addRange(first, last);
+        first = last;
+      }
+    }
+  }
+  applySort();
+  endResetModel();
+}
+
+std::optional<std::size_t> TokenListModel::listIndex(int index) const {
+  if (list_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= shown_.size() ||
+      list_->generation() != generation_)
+    return std::nullopt;
+  return shown_[static_cast<std::size_t>(index)];
+}
+
+tokens::TokenListRow TokenListModel::row(int index) const {
+  const std::optional<std::size_t> at = listIndex(index);
+  if (!at)
+    return {tokens::TokenRecord{}, nullptr};
+  return {list_->token(*at), list_->categoryOf(*at)};
+}
+
+int TokenListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int TokenListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TokenListModel::data(const QModelIndex& index, int role) const {
+  const std::optional<std::size_t> at = index.isValid() ? listIndex(index.row()) : std::nullopt;
+  if (!at)
+    return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToQString(index.column() == NameColumn ? list_->nameOf(*at)
+                                                    : list_->descriptionOf(*at));
+    case Qt::ForegroundRole:
+      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).fore);
+    case Qt::BackgroundRole:
+      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).back);
+    default:
+      return {};
+  }
+}
+
+QVariant TokenListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return {};
+  return section == NameColumn ? QStringLiteral("Name") : QStringLiteral("Description");
+}
+
+void TokenListModel::sort(int column, Qt::SortOrder order) {
+  sortColumn_ = column;
+  sortOrder_ = order;
+  beginResetModel();
+  applySort();
+  endResetModel();
+}
+
+void TokenListModel::applySort() {
+  shown_ = filtered_;
+  if (list_ == nullptr || sortColumn_ < 0 || sortColumn_ >= ColumnCount)
+    return;
+  // Equal texts keep the standard order, in which filtered_ already is.
+  const std::vector<std::uint32_t>& ranks =
+      sortColumn_ == NameColumn ? list_->NameRanks() : list_->DescriptionRanks();
+  if (sortOrder_ == Qt::DescendingOrder) {
+    std::stable_sort(shown_.begin(), shown_.end(),
+                     [&ranks](std::uint32_t a, std::uint32_t b) { return ranks[a] > ranks[b]; });
+  } else {
+    std::stable_sort(shown_.begin(), shown_.end(),
+                     [&ranks](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
+  }
+}
+
+CategoryColours TokenListModel::coloursOf(int index) const {
+  const std::optional<std::size_t> at = listIndex(index);
+  return RowColours(at ? list_->categoryOf(*at) : nullptr, uncatFg_, uncatBg_);
+}
+
+int TokenListModel::rowOf(std::int32_t sysId) const {
+  for (int i = 0; i < rowCount(); ++i) {
+    const std::optional<std::size_t> at = listIndex(i);
+    if (at && list_->sysIdOf(*at) == sysId)
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace zorv::windows
