@@ -25,18 +25,18 @@
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
-#include "windows/kit/AccessibleNames.h"
 #include "windows/config/ConfigWindow.h"
+#include "windows/help/HelpChooser.h"
+#include "windows/kit/AccessibleNames.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/help/HelpChooser.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
-#include "windows/tokens/PromptTokParmWindow.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
-#include "windows/tokens/TokenBrowser.h"
 #include "windows/kit/WindowPlacement.h"
+#include "windows/tokens/PromptTokParmWindow.h"
+#include "windows/tokens/TokenBrowser.h"
 
 namespace zorv::windows {
 

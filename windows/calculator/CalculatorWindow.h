@@ -11,8 +11,8 @@
 
 #include "calculator/CalculatorState.h"
 #include "tokens/TokenStore.h"
-#include "windows/kit/MessageBoxSink.h"
 #include "windows/help/SplashWindow.h"
+#include "windows/kit/MessageBoxSink.h"
 #include "windows/kit/ThemedWindow.h"
 
 class QLabel;

@@ -17,11 +17,11 @@
 
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
+#include "windows/help/HelpChooser.h"
 #include "windows/kit/AccessibleNames.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/help/HelpChooser.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"

@@ -16,12 +16,12 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/tokens/CategoryBrowser.h"
-#include "windows/tokens/CategoryForm.h"
-#include "windows/tokens/CategoryListModel.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/Theme.h"
 #include "windows/tests/CategoryTestStore.h"
+#include "windows/tokens/CategoryBrowser.h"
+#include "windows/tokens/CategoryForm.h"
+#include "windows/tokens/CategoryListModel.h"
 
 using zorv::tokens::CategoryRecord;
 using zorv::windows::CategoryBrowseMode;

@@ -17,13 +17,13 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/tokens/CategoryForm.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/tests/CategoryTestStore.h"
+#include "windows/tokens/CategoryForm.h"
 
 using zorv::tokens::CategoryRecord;
 using zorv::windows::CategoryForm;

@@ -10,8 +10,8 @@
 #include "platform/IniFile.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/Dialogs.h"
 #include "windows/help/HelpChooser.h"
+#include "windows/kit/Dialogs.h"
 #include "windows/kit/MessageBoxSink.h"
 #include "windows/kit/OpenInstalledFile.h"
 

@@ -18,12 +18,12 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/tokens/CategoryBrowser.h"
-#include "windows/tokens/CategoryListModel.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
+#include "windows/tokens/CategoryBrowser.h"
+#include "windows/tokens/CategoryListModel.h"
 #include "windows/tokens/TokenForm.h"
 
 using namespace zorv;

@@ -14,12 +14,12 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/tokens/CategoryForm.h"
-#include "windows/tokens/CategoryListModel.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
+#include "windows/tokens/CategoryForm.h"
+#include "windows/tokens/CategoryListModel.h"
 
 namespace zorv::windows {
 

@@ -17,13 +17,13 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/tokens/CategoryBrowser.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
+#include "windows/tokens/CategoryBrowser.h"
 
 namespace zorv::windows {
 

@@ -26,7 +26,6 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
-#include "windows/tokens/CategoryBrowser.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
@@ -35,6 +34,7 @@
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
+#include "windows/tokens/CategoryBrowser.h"
 
 namespace zorv::windows {
 
