@@ -143,7 +143,9 @@ std::string WindowParameterPrompt::Ask(std::string_view description, std::string
                                        std::string_view title) {
   PromptTokParmWindow window(theme_, defaults_, placement_, description, placeholder, title,
                              parent_);
-  window.Run();
+  // A second prompt while one is open cancels the preparation that asked.
+  if (window.Run() == ThemedWindow::kRefused)
+    return std::string(calculator::kUserCancel);
   return window.answer();
 }
 

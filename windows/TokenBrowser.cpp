@@ -370,8 +370,11 @@ void TokenBrowser::clearFilter() {
 
 void TokenBrowser::selectHighlighted() {
   const int row = currentRow();
-  if (row < 0)
+  // A second select while the first one prompts would prepare the token
+  // twice.
+  if (row < 0 || preparing_)
     return;
+  preparing_ = true;
   // The text now in the formula box, with any edits, is what is prepared;
   // the stored token stays as it was.
   chosen_ = model_->row(row).token;
@@ -380,6 +383,7 @@ void TokenBrowser::selectHighlighted() {
   token.description = chosen_->description;
   token.protectedFlag = chosen_->protectedFlag;
   result_ = calculator::PrepareTokenText(std::move(token), noCalcPrompts_, prompt_, messages_);
+  preparing_ = false;
   accept();
 }
 

@@ -124,6 +124,7 @@ class TokenBrowser : public ThemedWindow {
   TokenBrowserActions actions_;
   std::string result_;
   std::optional<tokens::TokenRecord> chosen_;
+  bool preparing_ = false;  // a select action is asking for placeholders
   TokenFilter filter_;
   std::string filterDesc_;
   bool opened_ = false;

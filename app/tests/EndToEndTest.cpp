@@ -184,6 +184,55 @@ void SendCloseRequest(xcb_connection_t* connection, xcb_window_t window) {
   xcb_flush(connection);
 }
 
+// Runs xdotool on `display` and gives back what it printed; every call ends
+// within a few seconds.
+std::string Xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+  int out[2];
+  if (pipe(out) != 0)
+    return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::string displayEntry = "DISPLAY=" + display;
+    char* envp[] = {displayEntry.data(), nullptr};
+    execve(argv[0], argv.data(), envp);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  pollfd wait{out[0], POLLIN, 0};
+  while (poll(&wait, 1, 5000) > 0) {
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0)
+      break;
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (!WaitFor(pid, 5s))
+    Stop(pid);
+  return printed;
+}
+
+// Waits until `done` holds, at most `limit`.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (done())
+      return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
@@ -322,6 +371,144 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
   EXPECT_EQ(*exitCode, 0);
   const std::string ini = ReadAll(install_ / "Zorv.ini");
   EXPECT_EQ(ini.substr(0, placed.size()), placed) << ini;
+}
+
+// With the configuration window or the token form open, the calculator
+// beneath takes no key, no click and no close request; a message box still
+// works on top of the token browser; two double-clicks on a token open one
+// prompt. Keys go where the keyboard focus is: the window manager gives it
+// to the calculator under the pointer, and Qt passes it on to the window
+// that is open on top.
+TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
+  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "twm or xdotool is not installed";
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string& display = server.display();
+  const pid_t manager = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + display, "LC_ALL=C"});
+  ASSERT_GT(manager, 0);
+  std::this_thread::sleep_for(500ms);
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+  const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
+  const auto count = [&shown](const char* title) { return shown(title).size(); };
+  const auto xdotool = [&display](std::vector<std::string> arguments) {
+    Xdotool(display, arguments);
+  };
+  const auto id = [](xcb_window_t window) { return std::to_string(window); };
+
+  // A large calculator, so that its lower edge and close button stay in
+  // view below the windows opened over it.
+  constexpr int kWidth = 980, kHeight = 700;
+  std::ofstream(install_ / "Zorv.ini")
+      << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=0\nYPos=0\nWidth=" << kWidth
+      << "\nHeight=" << kHeight << "\n";
+  program_ = Start((install_ / "Zorv").string(), {}, install_.string(), Environment(display));
+  ASSERT_TRUE(
+      WaitUntil([&] { return fs::exists(install_ / "Formulas.ktb") && count(kTitle) == 1; }, 60s));
+  const xcb_window_t calculator = shown(kTitle).front();
+  // The pointer onto the calculator's lower edge (the window manager gives
+  // it the focus), keys, then a click on its close button and a close
+  // request when `close` is set.
+  // The window manager gives the keyboard focus to the window that the
+  // pointer enters.
+  const auto pointTo = [&](xcb_window_t window, int x, int y) {
+    xdotool({"mousemove", "500", "760", "sleep", "0.2", "mousemove", "--window", id(window),
+             std::to_string(x), std::to_string(y), "sleep", "0.3"});
+  };
+  const auto pointToCalculator = [&] { pointTo(calculator, 20, kHeight - 10); };
+  const auto pressOnCalculator = [&](const std::vector<std::string>& keys, bool close) {
+    pointToCalculator();
+    for (const std::string& key : keys)
+      xdotool({"key", key});
+    std::this_thread::sleep_for(300ms);
+    if (!close)
+      return;
+    xdotool({"mousemove", "--window", id(calculator), std::to_string(kWidth - 22),
+             std::to_string(kHeight - 19), "click", "1"});
+    SendCloseRequest(connection, calculator);
+    std::this_thread::sleep_for(700ms);
+  };
+
+  // The configuration window: F2 opens no second one, the calculator stays.
+  constexpr char kConfigTitle[] = "Theme options - Red -";
+  pointToCalculator();
+  xdotool({"key", "F2"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kConfigTitle) == 1; }, 10s));
+  pressOnCalculator({"F2", "F2", "alt+e"}, true);
+  EXPECT_EQ(count(kConfigTitle), 1u);
+  EXPECT_EQ(count(kTitle), 1u);
+  // Alt+C reaches the configuration window, which has the focus: it closes,
+  // the calculator stays.
+  pressOnCalculator({"alt+c"}, false);
+  EXPECT_TRUE(WaitUntil([&] { return count(kConfigTitle) == 0; }, 10s));
+  ASSERT_EQ(count(kTitle), 1u);
+
+  // The token browser: two double-clicks on "Int()", the ninth row, open
+  // one prompt.
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  constexpr char kPromptTitle[] = "Enter decimal value";
+  pointToCalculator();
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 1; }, 10s));
+  xdotool({"mousemove", "--window", id(shown(kBrowserTitle).front()), "76", "216", "click",
+           "--repeat", "2", "--delay", "40", "1", "click", "--repeat", "2", "--delay", "40", "1"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kPromptTitle) >= 1; }, 10s));
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(count(kPromptTitle), 1u);
+  // Its Cancel ends the browser too, with nothing to insert.
+  xdotool({"key", "alt+c"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kPromptTitle), 0u);
+
+  // Delete on the first (protected) token shows the message box on top of
+  // the browser, and Enter closes it.
+  pointToCalculator();
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 1; }, 10s));
+  const xcb_window_t browser = shown(kBrowserTitle).front();
+  constexpr char kProtectedTitle[] = "This token is protected";
+  xdotool({"key", "alt+d"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kProtectedTitle) == 1; }, 10s));
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kProtectedTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kBrowserTitle), 1u);
+
+  // The token form with a new token typed in: the calculator cannot be
+  // closed, and OK saves the token.
+  constexpr char kFormTitle[] = "Zorvik token will be added  (New)";
+  pointTo(browser, 10, 10);
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 1; }, 10s));
+  xdotool({"key", "alt+n", "type", "Modal"});
+  pressOnCalculator({}, true);
+  EXPECT_EQ(count(kTitle), 1u);
+  EXPECT_EQ(count(kFormTitle), 1u);
+  xdotool({"key", "alt+o"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kFormTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kTitle), 1u);
+
+  // Everything closes in turn; the program ends with 0.
+  std::optional<int> exitCode;
+  const auto deadline = Clock::now() + 30s;
+  while (!exitCode && Clock::now() < deadline) {
+    for (const char* title : {kPromptTitle, kFormTitle, kBrowserTitle, kTitle}) {
+      for (xcb_window_t window : shown(title))
+        SendCloseRequest(connection, window);
+    }
+    exitCode = WaitFor(program_, 300ms);
+  }
+  xcb_disconnect(connection);
+  Stop(manager);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+  program_ = -1;
+  EXPECT_EQ(*exitCode, 0);
+
+  zorv::tokens::TokenStore store;
+  zorv::SilentMessageSink messages;
+  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(store.TokenCount(), 56);
+  store.Close();
 }
 
 }  // namespace

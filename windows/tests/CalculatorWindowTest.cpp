@@ -87,6 +87,7 @@ class CalculatorWindowTest : public QObject {
   void insertButtonInsertsTheTokenChosenInTheBrowser();
   void reappliesTheDefaultThemeAfterTheConfiguration();
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
+  void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
 
  private:
@@ -705,6 +706,44 @@ void CalculatorWindowTest::setupKeyOpensTheConfigurationAndTakesItsDefaultTheme(
   QCOMPARE(window.wallpaper(), std::string("~Green.bmp"));
   QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?FORMULA"))->fillColour(),
            zorv::windows::ToQColor(settings_->current.bg));
+}
+
+void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
+  CalculatorWindow& window = open();
+  control<QPlainTextEdit>("?FORMULA")->setPlainText(QStringLiteral("1+2"));
+  int configsSeen = 0;
+  bool checked = false;
+  QTimer poll;
+  poll.setInterval(5);
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* config = qobject_cast<zorv::windows::ConfigWindow*>(QApplication::activeModalWidget());
+    if (config == nullptr || checked)
+      return;
+    checked = true;
+    // Modal from the moment it shows: keys for the calculator go nowhere
+    // (F2, C&E, Alt+C), and a second request (here the button pressed by
+    // a timer) opens no second copy.
+    QWindow* beneath = window.windowHandle();
+    QTest::keyClick(beneath, Qt::Key_F2);
+    QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
+    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
+    control<QToolButton>("?SETUP")->click();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
+        ++configsSeen;
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
+    config->control<QToolButton>(zorv::windows::ConfigWindow::kCancel)->click();
+  });
+  poll.start();
+  QTest::keyClick(&window, Qt::Key_F2);
+  QTRY_VERIFY(checked);
+  QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+  poll.stop();
+  QCOMPARE(configsSeen, 1);
+  QVERIFY(window.isVisible());
+  QVERIFY(!zorv::windows::ThemedWindow::IsRunning("Win:Config"));
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
