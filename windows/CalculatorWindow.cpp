@@ -385,27 +385,8 @@ void CalculatorWindow::Open() {
 }
 
 void CalculatorWindow::openWindow() {
-  settings::ThemeRecord& theme = settings_.current;
-  ApplyAlternateFont(*this, theme);
-  ApplyWindowTheme(*this, theme, settings_.defaults, true);
-
-  FrameOptions registerFrame;
-  registerFrame.transparent = true;
-  registerFrame.flat = true;
-  registerFrame.keepBorder = true;
-  registerFrame.skipColours = true;
-  storeFrame_ = &AddFrameBox(*store_, registerFrame, theme);
-  resultFrame_ = &AddFrameBox(*result_, registerFrame, theme);
-  FrameOptions formulaFrame;
-  formulaFrame.flat = true;
-  formulaFrame_ = &AddFrameBox(*formula_, formulaFrame, theme);
-  ApplyNoteFont(*formula_, fixedFont_, theme);
-  FillBox(*formulaFrame_, theme);
-  for (auto [check, value] : {std::pair{lrScrollCheck_, lrScroll_},
-                              {udScrollCheck_, udScroll_},
-                              {fixedFontCheck_, fixedFont_}}) {
-    SetCheckIcon(*check, value, false, theme);
-  }
+  // The window is still hidden: it never shows half themed.
+  applyTheme();
 
   // The saved placement goes on while the window is still hidden: a window
   // manager takes a move that comes before it has framed the window as the
@@ -425,20 +406,36 @@ void CalculatorWindow::openWindow() {
 
 void CalculatorWindow::ReapplyTheme() {
   settings::FetchTheme(settings_, settings_.defaults.defaultNs);
-  const settings::ThemeRecord& theme = settings_.current;
-  if (formulaFrame_ != nullptr)
-    FillBox(*formulaFrame_, theme);
-  const QColor border = ToQColor(theme.border == kColourNone ? kFrameBorderWhenNone : theme.border);
-  for (FrameBox* frame : {resultFrame_, storeFrame_}) {
-    if (frame != nullptr)
-      frame->setBorderColour(border);
-  }
-  setWallpaper(theme.wallpaper);
-  setWallpaperTiled(theme.tileWallpaper != 0);
-  setIconName(theme.icon);
-  setLazyDisplay(settings_.defaults.lazyDisplay != 0);
-  ApplyAlternateTextColour(alternateTextControls(), theme);
+  applyTheme();
   refresh();
+}
+
+void CalculatorWindow::applyTheme() {
+  settings::ThemeRecord& theme = settings_.current;
+  ApplyAlternateFont(*this, theme);
+  ApplyWindowLook(*this, theme, settings_.defaults);
+
+  FrameOptions registerFrame;
+  registerFrame.transparent = true;
+  registerFrame.flat = true;
+  registerFrame.keepBorder = true;
+  registerFrame.skipColours = true;
+  storeFrame_ = &AddFrameBox(*store_, registerFrame, theme);
+  resultFrame_ = &AddFrameBox(*result_, registerFrame, theme);
+  FrameOptions formulaFrame;
+  formulaFrame.flat = true;
+  formulaFrame_ = &AddFrameBox(*formula_, formulaFrame, theme);
+  ApplyNoteFont(*formula_, fixedFont_, theme);
+  FillBox(*formulaFrame_, theme);
+  ApplyAlternateTextColour(alternateTextControls(), theme);
+  // After the text colour: a ticked box shows NS:FG, an unticked one the
+  // alternate text colour.
+  for (auto [check, value] : {std::pair{lrScrollCheck_, lrScroll_},
+                              {udScrollCheck_, udScroll_},
+                              {fixedFontCheck_, fixedFont_},
+                              {noPromptsCheck_, noCalcPrompts_}}) {
+    SetCheckIcon(*check, value, false, theme);
+  }
 }
 
 std::vector<QWidget*> CalculatorWindow::alternateTextControls() const {

@@ -74,7 +74,8 @@ class CalculatorWindow : public ThemedWindow {
   // and places it. Does not block.
   void Open() override;
 
-  // Re-applies the theme at DEFAULTNS after the configuration window closed.
+  // Fetches the theme at DEFAULTNS again and applies it whole, as the
+  // opening does; done after the configuration window closed.
   void ReapplyTheme();
 
   // Inserts a prepared token text at the caret of the formula box, as if
@@ -104,6 +105,9 @@ class CalculatorWindow : public ThemedWindow {
   void buildControls();
   void buildLayout();
   void openWindow();
+  // Every themed property of the window and its controls from the current
+  // theme record: the opening and the return from the configuration window.
+  void applyTheme();
   void refresh();
   void showFields();
   void takeFormulaFromBox();

@@ -267,6 +267,10 @@ QFont ThemeFont(const std::string& name, int size, int style) {
 void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme) {
   if (theme.reverseText != 1) {
     theme.revText = kBlack;
+    PaletteChange change(window);
+    change.set(QPalette::WindowText, QColor());
+    change.set(QPalette::ButtonText, QColor());
+    change.apply();
     return;
   }
   SetFontIfDifferent(window, ThemeFont(kAlternateFontName, kAlternateFontSize, kRegularWeight));
@@ -281,6 +285,14 @@ void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
   if (window.isVisible()) {
     window.hide();
   }
+  ApplyWindowLook(window, theme, defaults);
+  if (!keepHidden) {
+    window.show();
+  }
+}
+
+void ApplyWindowLook(ThemedWindow& window, const settings::ThemeRecord& theme,
+                     const settings::SystemDefaults& defaults) {
   window.setDoubleBuffered(true);
   if (theme.id != 0) {
     window.setWallpaper(theme.wallpaper);
@@ -288,9 +300,6 @@ void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
     window.setIconName(theme.icon);
   }
   window.setLazyDisplay(defaults.lazyDisplay != 0);
-  if (!keepHidden) {
-    window.show();
-  }
 }
 
 FrameBox& AddFrameBox(QWidget& control, FrameOptions options, const settings::ThemeRecord& theme) {

@@ -41,7 +41,9 @@ Colour FromQColor(const QColor& colour);
 
 // With reverse text on, the window's default font becomes Tahoma 10 regular
 // and its text (of every control without a colour of its own) NS:REVTEXT;
-// otherwise NS:REVTEXT of the theme record is set to 0 and the font is kept.
+// otherwise NS:REVTEXT of the theme record is set to 0, the font is kept and
+// the window's text goes back to the platform's colour (a window that had
+// reverse text from an earlier theme loses it).
 void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme);
 
 // Hides the window, sets double-buffered drawing and, when the theme record is
@@ -49,6 +51,11 @@ void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme);
 // shows the window again unless `keepHidden`.
 void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
                       const settings::SystemDefaults& defaults, bool keepHidden);
+// The same without hiding the window: double-buffered drawing, the loaded
+// theme's wallpaper, tiling and icon, and lazy display. For a window that
+// takes a new theme while it shows.
+void ApplyWindowLook(ThemedWindow& window, const settings::ThemeRecord& theme,
+                     const settings::SystemDefaults& defaults);
 
 struct FrameOptions {
   bool transparent = false;  // the control lets the box's fill show through

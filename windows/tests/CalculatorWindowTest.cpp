@@ -674,9 +674,29 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   QCOMPARE(frame->fillColour(), zorv::windows::ToQColor(green.bg));
   QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?RESULT"))->borderColour(),
            QColor(10, 20, 30));
-  for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT"}) {
+  for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT", "?HELP"}) {
     const QWidget* text = control<QWidget>(name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
+  }
+  // The whole theme, as the opening applies it: the formula box's field
+  // colours and note font, and every themed check box.
+  QCOMPARE(formula->palette().color(QPalette::Active, QPalette::Base),
+           zorv::windows::ToQColor(green.bg));
+  QCOMPARE(formula->font().family(), QString::fromStdString(green.fontName));
+  for (const char* name : {"?FIXEDFONT", "?GLO:NOCALCPROMPTS", "?LRSCROLL", "?UDSCROLL"}) {
+    const QWidget* check = control<QWidget>(name);
+    QCOMPARE(check->palette().color(QPalette::Active, check->backgroundRole()),
+             zorv::windows::ToQColor(green.bg));
+  }
+
+  // Back to a theme without reverse text: the text is black again, also on
+  // the controls outside the alternate text list.
+  green.reverseText = 0;
+  QVERIFY(settings_->themes.Put(4, green));
+  window.ReapplyTheme();
+  for (const char* name : {"?RESULT:PROMPT", "?HELP", "?UDSCROLL"}) {
+    const QWidget* text = control<QWidget>(name);
+    QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(Qt::black));
   }
 }
 
