@@ -302,6 +302,14 @@ void CategoryForm::acceptForm() {
     return;
   }
   takeFields();
+  // A category without a name would be saved but skipped at the next load,
+  // and its tokens would lose their category.
+  if (record_.decription.find_first_not_of(" \t") == std::string::npos) {
+    ShowMessageBox(
+        this, Message{"Category not saved", "A category needs a name.", MessageIcon::Information});
+    name_->setFocus();
+    return;
+  }
   const bool written = request_ == CategoryRequest::Insert ? store_.InsertCategory(record_)
                                                            : store_.UpdateCategory(record_);
   if (!written) {
