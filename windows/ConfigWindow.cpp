@@ -813,8 +813,15 @@ void ConfigWindow::accepted() {
   updateFromScreen();
   settings::StoreTheme(settings_);
   settings_.defaults.defaultNs = settings_.current.id;
-  settings::SaveSettings(settings_, settingsPath_, messages_);
-  settings::LoadSettings(settings_, settingsPath_, messages_);
+  // A failed save (a read-only installation directory) is reported once,
+  // and the edits stay in memory: reloading would drop them, and would try
+  // to write a missing file again.
+  RecordingMessageSink saveProblems;
+  settings::SaveSettings(settings_, settingsPath_, saveProblems);
+  if (saveProblems.messages.empty())
+    settings::LoadSettings(settings_, settingsPath_, messages_);
+  else
+    messages_.Show(saveProblems.messages.front());
   settings::FetchTheme(settings_, settings_.defaults.defaultNs);
   closing_ = true;
   accept();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/FileExists.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "windows/ConfigWindow.h"
@@ -61,6 +62,7 @@ class ConfigWindowTest : public QObject {
   void ctrlKeysSwitchThemesAndKeepTheirEdits();
   void cancelReloadsTheFile();
   void okMakesTheThemeOnShowTheDefault();
+  void okThatCannotSaveReportsOnceAndKeepsTheEdits();
   void useDefaultColorsDisablesTheColorsGroup();
   void swatchesOpenTheColourDialog();
   void alternateTextColoursTheLabels();
@@ -72,7 +74,8 @@ class ConfigWindowTest : public QObject {
   void helpOpensTheChooserWithInitialSettings();
 
  private:
-  ConfigWindow& open();
+  // Opens the window on the settings file at `path` (empty: the test's own).
+  ConfigWindow& open(const std::string& path = {});
   template <typename T = QWidget>
   T* control(int number) const {
     T* found = window_->control<T>(number);
@@ -119,9 +122,9 @@ void ConfigWindowTest::cleanup() {
   directory_.reset();
 }
 
-ConfigWindow& ConfigWindowTest::open() {
-  window_ = std::make_unique<ConfigWindow>(*settings_, settingsPath(), directory(), documents_,
-                                           messages_);
+ConfigWindow& ConfigWindowTest::open(const std::string& path) {
+  window_ = std::make_unique<ConfigWindow>(*settings_, path.empty() ? settingsPath() : path,
+                                           directory(), documents_, messages_);
   window_->Open();
   window_->activateWindow();
   if (!QTest::qWaitForWindowActive(window_.get()))
@@ -268,6 +271,26 @@ void ConfigWindowTest::okMakesTheThemeOnShowTheDefault() {
   // OK writes the names the themes are shown with.
   QVERIFY(file.find("<nname>Green</nname>") != std::string::npos);
   QVERIFY(messages_.messages.empty());
+}
+
+void ConfigWindowTest::okThatCannotSaveReportsOnceAndKeepsTheEdits() {
+  // A directory that cannot be written to (the tests may run as root, whom
+  // permissions do not stop): the file's directory does not exist.
+  const std::string unwritable = directory() + "/missing/Zorv.xml";
+  ConfigWindow& window = open(unwritable);
+  QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
+  QTRY_COMPARE(window.themeOnShow(), 4);
+  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(5);
+  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Mine"));
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(!window.isVisible());
+
+  QCOMPARE(messages_.messages.size(), std::size_t{1});
+  QVERIFY(!zorv::platform::FileExists(unwritable));
+  QCOMPARE(settings_->defaults.defaultNs, 4);
+  QCOMPARE(settings_->defaults.mouseWheel, 5);
+  QCOMPARE(settings_->current.id, 4);
+  QCOMPARE(settings_->current.nname.substr(0, 4), std::string("Mine"));
 }
 
 void ConfigWindowTest::useDefaultColorsDisablesTheColorsGroup() {
