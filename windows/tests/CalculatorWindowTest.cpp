@@ -540,6 +540,20 @@ void CalculatorWindowTest::placementOffTheDesktopIsMovedOntoIt() {
   const QRect desktop = window.screen()->availableGeometry();
   QVERIFY2(desktop.contains(window.frameGeometry()),
            qPrintable(QStringLiteral("%1,%2").arg(window.x()).arg(window.y())));
+  close();
+
+  // A damaged size opens a window that fits the screen, and the reduced
+  // size is what is saved.
+  placement_->WriteInt("Win:Zorvik", "XPos", 40);
+  placement_->WriteInt("Win:Zorvik", "YPos", 30);
+  placement_->WriteInt("Win:Zorvik", "Width", 99999);
+  placement_->WriteInt("Win:Zorvik", "Height", 99999);
+  CalculatorWindow& wide = open();
+  QVERIFY2(desktop.contains(wide.frameGeometry()),
+           qPrintable(QStringLiteral("%1x%2").arg(wide.width()).arg(wide.height())));
+  close();
+  QVERIFY(placement_->ReadInt("Win:Zorvik", "Width", 0) <= desktop.width());
+  QVERIFY(placement_->ReadInt("Win:Zorvik", "Height", 0) <= desktop.height());
 }
 
 void CalculatorWindowTest::helpChooserReportsAMissingManual() {
