@@ -529,6 +529,7 @@ void CalculatorWindow::openConfiguration() {
   {
     ConfigWindow config(settings_, settings::SettingsFilePath(installDirectory_),
                         platform::CurrentDirectory(), documents_, messages_, this);
+    config.setPlacementFile(&placement_);
     // Refused while a configuration window is open: the theme it edits must
     // not be fetched anew under it.
     if (config.Run() == kRefused)

@@ -681,6 +681,7 @@ void ConfigWindow::openHelp() {
     helpTheme_ = settings::ThemeRecord();
     helpDefaults_ = settings::SystemDefaults();
     HelpChooser chooser(helpTheme_, helpDefaults_, helpDirectory_, documents_, messages_, this);
+    chooser.setPlacementFile(placement_);
     chooser.Run();
   }
   settings::StoreTheme(settings_);

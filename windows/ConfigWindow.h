@@ -21,6 +21,10 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
+namespace zorv::platform {
+class IniFile;
+}
+
 namespace zorv::settings {
 struct SettingsContext;
 }
@@ -94,6 +98,10 @@ class ConfigWindow : public ThemedWindow {
                QWidget* parent = nullptr);
   ~ConfigWindow() override;
 
+  // The placement file, handed to the help chooser so that it opens and is
+  // saved where it is from the calculator; without one it keeps none.
+  void setPlacementFile(platform::IniFile* file) { placement_ = file; }
+
   void Open() override;
   // Escape and the close box cancel.
   void reject() override;
@@ -143,6 +151,7 @@ class ConfigWindow : public ThemedWindow {
   settings::SettingsContext& settings_;
   std::string settingsPath_;
   std::string helpDirectory_;
+  platform::IniFile* placement_ = nullptr;
   DocumentOpener& documents_;
   MessageSink& messages_;
   // What a window on a thread of its own would see: the initial settings.

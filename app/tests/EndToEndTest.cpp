@@ -117,6 +117,33 @@ class XServer {
   std::string display_;
 };
 
+// An Xvfb server with twm as its window manager, and a connection to it.
+class ManagedDisplay {
+ public:
+  ManagedDisplay() {
+    if (server_.display().empty())
+      return;
+    manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.display(), "LC_ALL=C"});
+    std::this_thread::sleep_for(500ms);
+    connection_ = xcb_connect(server_.display().c_str(), nullptr);
+  }
+  ~ManagedDisplay() {
+    if (connection_ != nullptr)
+      xcb_disconnect(connection_);
+    Stop(manager_);
+  }
+  bool ready() const {
+    return manager_ > 0 && connection_ != nullptr && xcb_connection_has_error(connection_) == 0;
+  }
+  const std::string& display() const { return server_.display(); }
+  xcb_connection_t* connection() const { return connection_; }
+
+ private:
+  XServer server_;
+  pid_t manager_ = -1;
+  xcb_connection_t* connection_ = nullptr;
+};
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
@@ -168,6 +195,18 @@ std::vector<xcb_window_t> ShownWindows(xcb_connection_t* connection, const char*
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   FindShownWindows(connection, screen->root, title, 2, found);
   return found;
+}
+
+// Where the inside of `window` lies on the screen.
+std::pair<int, int> ScreenPosition(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);
+  std::pair<int, int> position{-1, -1};
+  if (reply != nullptr)
+    position = {reply->dst_x, reply->dst_y};
+  std::free(reply);
+  return position;
 }
 
 // What a window manager sends when the user clicks the close box.
@@ -305,6 +344,35 @@ class EndToEndTest : public ::testing::Test {
     return exitCode;
   }
 
+  // Starts the program on `screen` and waits for the calculator window, with
+  // the standard tokens seeded; 0 when it did not show.
+  xcb_window_t StartCalculator(const ManagedDisplay& screen) {
+    program_ =
+        Start((install_ / "Zorv").string(), {}, install_.string(), Environment(screen.display()));
+    const auto calculators = [&] { return ShownWindows(screen.connection(), kTitle); };
+    const bool shown = WaitUntil(
+        [&] { return fs::exists(install_ / "Formulas.ktb") && calculators().size() == 1; }, 60s);
+    return shown ? calculators().front() : 0;
+  }
+
+  // Sends a close request to every window with one of `titles` until the
+  // program ends; its exit code, or nothing when it did not end.
+  std::optional<int> CloseAll(xcb_connection_t* connection,
+                              const std::vector<const char*>& titles) {
+    std::optional<int> exitCode;
+    const auto deadline = Clock::now() + 30s;
+    while (!exitCode && Clock::now() < deadline) {
+      for (const char* title : titles) {
+        for (xcb_window_t window : ShownWindows(connection, title))
+          SendCloseRequest(connection, window);
+      }
+      exitCode = WaitFor(program_, 300ms);
+    }
+    if (exitCode)
+      program_ = -1;
+    return exitCode;
+  }
+
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
 };
@@ -382,14 +450,10 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
 TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
   if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
     GTEST_SKIP() << "twm or xdotool is not installed";
-  XServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  const std::string& display = server.display();
-  const pid_t manager = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + display, "LC_ALL=C"});
-  ASSERT_GT(manager, 0);
-  std::this_thread::sleep_for(500ms);
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+  ManagedDisplay screen;
+  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.display();
+  xcb_connection_t* connection = screen.connection();
   const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
   const auto count = [&shown](const char* title) { return shown(title).size(); };
   const auto xdotool = [&display](std::vector<std::string> arguments) {
@@ -403,13 +467,8 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   std::ofstream(install_ / "Zorv.ini")
       << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=0\nYPos=0\nWidth=" << kWidth
       << "\nHeight=" << kHeight << "\n";
-  program_ = Start((install_ / "Zorv").string(), {}, install_.string(), Environment(display));
-  ASSERT_TRUE(
-      WaitUntil([&] { return fs::exists(install_ / "Formulas.ktb") && count(kTitle) == 1; }, 60s));
-  const xcb_window_t calculator = shown(kTitle).front();
-  // The pointer onto the calculator's lower edge (the window manager gives
-  // it the focus), keys, then a click on its close button and a close
-  // request when `close` is set.
+  const xcb_window_t calculator = StartCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
   // The window manager gives the keyboard focus to the window that the
   // pointer enters.
   const auto pointTo = [&](xcb_window_t window, int x, int y) {
@@ -417,6 +476,9 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
              std::to_string(x), std::to_string(y), "sleep", "0.3"});
   };
   const auto pointToCalculator = [&] { pointTo(calculator, 20, kHeight - 10); };
+  // The pointer onto the calculator's lower edge (the window manager gives
+  // it the focus), keys, then a click on its close button and a close
+  // request when `close` is set.
   const auto pressOnCalculator = [&](const std::vector<std::string>& keys, bool close) {
     pointToCalculator();
     for (const std::string& key : keys)
@@ -489,19 +551,9 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   EXPECT_EQ(count(kTitle), 1u);
 
   // Everything closes in turn; the program ends with 0.
-  std::optional<int> exitCode;
-  const auto deadline = Clock::now() + 30s;
-  while (!exitCode && Clock::now() < deadline) {
-    for (const char* title : {kPromptTitle, kFormTitle, kBrowserTitle, kTitle}) {
-      for (xcb_window_t window : shown(title))
-        SendCloseRequest(connection, window);
-    }
-    exitCode = WaitFor(program_, 300ms);
-  }
-  xcb_disconnect(connection);
-  Stop(manager);
+  const std::optional<int> exitCode =
+      CloseAll(connection, {kPromptTitle, kFormTitle, kBrowserTitle, kTitle});
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
-  program_ = -1;
   EXPECT_EQ(*exitCode, 0);
 
   zorv::tokens::TokenStore store;
@@ -509,6 +561,40 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(store.TokenCount(), 56);
   store.Close();
+}
+
+// The help chooser opened and closed again and again stays where it was:
+// its place is restored as it is saved, the frame's.
+TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
+  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "twm or xdotool is not installed";
+  ManagedDisplay screen;
+  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.display();
+  xcb_connection_t* connection = screen.connection();
+  constexpr char kChooserTitle[] = "Select help style";
+  const auto count = [connection](const char* title) {
+    return ShownWindows(connection, title).size();
+  };
+
+  const xcb_window_t shownCalculator = StartCalculator(screen);
+  ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
+  const std::string calculator = std::to_string(shownCalculator);
+  std::vector<std::pair<int, int>> places;
+  for (int opening = 0; opening < 4; ++opening) {
+    // The pointer enters the calculator, which takes the focus, and Alt+H.
+    Xdotool(display, {"mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+                      calculator, "100", "10", "sleep", "0.3", "key", "alt+h"});
+    ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 1; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    places.push_back(ScreenPosition(connection, ShownWindows(connection, kChooserTitle).front()));
+    Xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 0; }, 10s));
+  }
+  for (const auto& place : places)
+    EXPECT_EQ(place, places.front());
+
+  EXPECT_EQ(CloseAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
 }
 
 }  // namespace

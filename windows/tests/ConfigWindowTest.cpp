@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "platform/FileExists.h"
+#include "platform/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "windows/ConfigWindow.h"
@@ -547,16 +548,26 @@ void ConfigWindowTest::editMenuActsOnTheControlsValue() {
 
 void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
   ConfigWindow& window = open();
+  // The chooser is placed and saved under "Win:MainHelp", as from the
+  // calculator.
+  zorv::platform::IniFile placement(directory() + "/Zorv.ini");
+  QVERIFY(placement.Write("Win:MainHelp", "Maximize", "No"));
+  QVERIFY(placement.WriteInt("Win:MainHelp", "XPos", 130));
+  QVERIFY(placement.WriteInt("Win:MainHelp", "YPos", 95));
+  window.setPlacementFile(&placement);
   bool chooserSeen = false;
   std::string chooserWallpaper = "unseen";
+  QPoint chooserPlace;
   QTimer poll;
   poll.setInterval(5);
-  connect(&poll, &QTimer::timeout, [&chooserSeen, &chooserWallpaper] {
+  connect(&poll, &QTimer::timeout, [&chooserSeen, &chooserWallpaper, &chooserPlace] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(widget);
       if (chooser != nullptr && chooser->isVisible()) {
         chooserSeen = true;
         chooserWallpaper = chooser->wallpaper();
+        chooserPlace = chooser->pos();
+        chooser->move(140, 100);
         chooser->cancelButton()->click();
       }
     }
@@ -567,6 +578,9 @@ void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
   poll.stop();
   // A window of a thread of its own would see no loaded theme.
   QCOMPARE(chooserWallpaper, std::string());
+  QCOMPARE(chooserPlace, QPoint(130, 95));
+  QCOMPARE(placement.ReadInt("Win:MainHelp", "XPos"), 140);
+  QCOMPARE(placement.ReadInt("Win:MainHelp", "YPos"), 100);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(window.isVisible());
   QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));
