@@ -209,6 +209,16 @@ std::pair<int, int> ScreenPosition(xcb_connection_t* connection, xcb_window_t wi
   return position;
 }
 
+// Whether the window manager has put `window` into a frame of its own.
+bool Framed(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  const bool framed = tree != nullptr && tree->parent != screen->root;
+  std::free(tree);
+  return framed;
+}
+
 // What a window manager sends when the user clicks the close box.
 void SendCloseRequest(xcb_connection_t* connection, xcb_window_t window) {
   xcb_client_message_event_t event{};
@@ -563,8 +573,8 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   store.Close();
 }
 
-// The help chooser opened and closed again and again stays where it was:
-// its place is restored as it is saved, the frame's.
+// The help chooser opened and closed again and again stays where it was
+// saved: its place is restored as it is saved, the frame's.
 TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
   if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
     GTEST_SKIP() << "twm or xdotool is not installed";
@@ -577,6 +587,8 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
     return ShownWindows(connection, title).size();
   };
 
+  const std::string saved = "[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n";
+  std::ofstream(install_ / "Zorv.ini") << saved;
   const xcb_window_t shownCalculator = StartCalculator(screen);
   ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
   const std::string calculator = std::to_string(shownCalculator);
@@ -586,8 +598,11 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
     Xdotool(display, {"mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
                       calculator, "100", "10", "sleep", "0.3", "key", "alt+h"});
     ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 1; }, 10s));
+    const xcb_window_t chooser = ShownWindows(connection, kChooserTitle).front();
+    // Measured once the window manager has framed and placed it.
+    ASSERT_TRUE(WaitUntil([&] { return Framed(connection, chooser); }, 10s));
     std::this_thread::sleep_for(300ms);
-    places.push_back(ScreenPosition(connection, ShownWindows(connection, kChooserTitle).front()));
+    places.push_back(ScreenPosition(connection, chooser));
     Xdotool(display, {"key", "Escape"});
     ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 0; }, 10s));
   }
@@ -595,6 +610,8 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
     EXPECT_EQ(place, places.front());
 
   EXPECT_EQ(CloseAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
+  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  EXPECT_NE(ini.find(saved), std::string::npos) << ini;
 }
 
 }  // namespace
