@@ -659,11 +659,7 @@ bool CalculatorWindow::restorePlacement() {
 }
 
 void CalculatorWindow::centreOnScreen() {
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 void CalculatorWindow::savePlacement() {

@@ -17,6 +17,7 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "windows/BrowseList.h"
 #include "windows/CategoryBrowser.h"
 #include "windows/DialogUnits.h"
 #include "windows/FrameBox.h"
@@ -58,11 +59,6 @@ QPushButton* AddTextButton(QWidget& window, const char* name, const char* text,
   button->setToolTip(toolTip);
   button->setAutoDefault(false);
   return button;
-}
-
-QString ColourName(Colour colour) {
-  const QColor converted = ToQColor(colour);
-  return converted.isValid() ? converted.name() : QString();
 }
 
 }  // namespace
@@ -121,7 +117,11 @@ void TokenBrowser::buildControls() {
 
   list_ = new QTableView(this);
   list_->setObjectName(QStringLiteral("?List"));
+  header_ = new BrowseHeader(list_);
+  list_->setHorizontalHeader(header_);
   list_->setModel(model_);
+  rowDelegate_ = new CurrentRowDelegate(list_);
+  list_->setItemDelegate(rowDelegate_);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -215,23 +215,17 @@ void TokenBrowser::Open() {
   ApplyListTheme(*list_, defaults_, theme_);
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
 
-  // Highlighted rows and the headings in the theme's browse colours.
+  // Highlighted rows and the headings in the theme's browse colours; the
+  // current row framed in the highlighted text colour.
   QPalette palette = list_->palette();
-  const QColor grid = ToQColor(theme_.browseGrid);
-  const QColor gridText = ToQColor(theme_.browseGridF);
-  if (grid.isValid())
-    palette.setColor(QPalette::Highlight, grid);
-  if (gridText.isValid())
-    palette.setColor(QPalette::HighlightedText, gridText);
+  const QColor grid = HeadingColour(theme_.browseGrid, palette.color(QPalette::Highlight));
+  const QColor gridText =
+      HeadingColour(theme_.browseGridF, palette.color(QPalette::HighlightedText));
+  palette.setColor(QPalette::Highlight, grid);
+  palette.setColor(QPalette::HighlightedText, gridText);
   list_->setPalette(palette);
-  if (grid.isValid() && gridText.isValid()) {
-    list_->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                       "border: none; border-top: 1px solid %3; border-right: 1px solid %3; "
-                       "padding: 2px 4px; }")
-            .arg(ColourName(theme_.browseGrid), ColourName(theme_.browseGridF),
-                 gridText.darker(120).name()));
-  }
+  header_->setColours(grid, gridText);
+  rowDelegate_->setFrameColour(gridText);
 
   // The saved place goes on before the window shows (a window manager would
   // shift a later move by its frame); centring needs the frame.
@@ -242,10 +236,8 @@ void TokenBrowser::Open() {
   ShowThemed();
   if (placed) {
     MoveOntoDesktop(*this);
-  } else if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+  } else {
+    CentreOnScreen(*this);
   }
   const int savedSplit =
       placement_ == nullptr

@@ -34,6 +34,8 @@ struct ThemeRecord;
 
 namespace zorv::windows {
 
+class BrowseHeader;
+class CurrentRowDelegate;
 class FrameBox;
 class TokenListModel;
 
@@ -137,6 +139,8 @@ class TokenBrowser : public ThemedWindow {
   QPushButton* filterOn_ = nullptr;
   QPushButton* filterOff_ = nullptr;
   QTableView* list_ = nullptr;
+  BrowseHeader* header_ = nullptr;
+  CurrentRowDelegate* rowDelegate_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QPlainTextEdit* formula_ = nullptr;
   QPushButton* select_ = nullptr;

@@ -428,10 +428,8 @@ void TokenForm::Open() {
   opened_ = true;
   if (placed) {
     MoveOntoDesktop(*this);
-  } else if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+  } else {
+    CentreOnScreen(*this);
   }
   refresh();
   name_->setFocus();

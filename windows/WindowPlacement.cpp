@@ -101,4 +101,12 @@ void MoveOntoDesktop(QWidget& window) {
   window.move(state.x, state.y);
 }
 
+void CentreOnScreen(QWidget& window) {
+  if (const QScreen* screen = window.screen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+  }
+}
+
 }  // namespace zorv::windows

@@ -27,4 +27,8 @@ void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::st
 // maximised window is left alone.
 void MoveOntoDesktop(QWidget& window);
 
+// Centres the window's frame on its screen's available area: the place of a
+// window that has no saved one.
+void CentreOnScreen(QWidget& window);
+
 }  // namespace zorv::windows
