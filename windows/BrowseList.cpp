@@ -1,8 +1,8 @@
 #include "windows/BrowseList.h"
 
+#include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include "windows/Theme.h"
 

@@ -580,6 +580,17 @@ void ConfigWindow::colourEditControls() {
   }
   for (FrameBox* box : headingBoxes_)
     FillBox(*box, theme);
+  // The Colors group is off in every theme's first-run state: its labels
+  // stay legible on the group's fill.
+  QWidget& colours = *control(kColours);
+  const QColor fill = ToQColor(theme.bg == kColourNone ? kWhite : theme.bg);
+  const QColor disabledText = LegibleDisabledText(fill);
+  QPalette palette = colours.palette();
+  if (palette.color(QPalette::Disabled, QPalette::WindowText) != disabledText) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      palette.setColor(QPalette::Disabled, role, disabledText);
+    colours.setPalette(palette);
+  }
 }
 
 std::vector<QWidget*> ConfigWindow::alternateTextControls() const {

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
@@ -425,6 +427,36 @@ int WheelRowsOf(const QAbstractItemView& list) {
 QColor GridColourOf(const QAbstractItemView& list) {
   const GridColourStyle* style = GridStyleOf(list);
   return style != nullptr ? style->colour : QColor();
+}
+
+namespace {
+
+double RelativeLuminance(const QColor& colour) {
+  const auto linear = [](int channel) {
+    const double value = channel / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+         0.0722 * linear(colour.blue());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& first, const QColor& second) {
+  const double a = RelativeLuminance(first);
+  const double b = RelativeLuminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor LegibleDisabledText(const QColor& background) {
+  constexpr double kLeast = 3.0;
+  const bool light = ContrastRatio(background, Qt::black) >= ContrastRatio(background, Qt::white);
+  for (int grey = 128; grey >= 0 && grey <= 255; grey += light ? -8 : 8) {
+    const QColor candidate(grey, grey, grey);
+    if (ContrastRatio(candidate, background) >= kLeast)
+      return candidate;
+  }
+  return light ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 }  // namespace zorv::windows

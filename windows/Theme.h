@@ -106,6 +106,12 @@ void ApplyAlternateTextColour(const std::vector<QWidget*>& controls,
 // italic, 8192 underline, 16384 strikeout).
 QFont ThemeFont(const std::string& name, int size, int style);
 
+// The contrast ratio of two colours (1 to 21), by their relative luminance.
+double ContrastRatio(const QColor& first, const QColor& second);
+// The grey, as near the middle as it can be, that keeps a contrast of at
+// least 3:1 against `background`: the text of disabled controls.
+QColor LegibleDisabledText(const QColor& background);
+
 // The list's wheel rows (0 when ApplyListTheme was not applied).
 int WheelRowsOf(const QAbstractItemView& list);
 // The list's grid colour set by ApplyListTheme (invalid when not applied).

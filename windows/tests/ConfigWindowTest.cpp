@@ -65,6 +65,7 @@ class ConfigWindowTest : public QObject {
   void okMakesTheThemeOnShowTheDefault();
   void okThatCannotSaveReportsOnceAndKeepsTheEdits();
   void useDefaultColorsDisablesTheColorsGroup();
+  void disabledColorsGroupStaysLegibleInEveryTheme();
   void swatchesOpenTheColourDialog();
   void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
@@ -292,6 +293,25 @@ void ConfigWindowTest::okThatCannotSaveReportsOnceAndKeepsTheEdits() {
   QCOMPARE(settings_->defaults.mouseWheel, 5);
   QCOMPARE(settings_->current.id, 4);
   QCOMPARE(settings_->current.nname.substr(0, 4), std::string("Mine"));
+}
+
+void ConfigWindowTest::disabledColorsGroupStaysLegibleInEveryTheme() {
+  ConfigWindow& window = open();
+  const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
+  for (Qt::Key key : keys) {
+    QTest::keyClick(&window, key, Qt::ControlModifier);
+    QVERIFY(!control(ConfigWindow::kColours)->isEnabled());
+    const QColor fill = zorv::windows::ToQColor(settings_->current.bg);
+    for (int label : {15, 17, 18, 19, 26, 27, 28, 29, 30, 31}) {
+      const QWidget* text = control(label);
+      const QColor shown = text->palette().color(QPalette::Disabled, text->foregroundRole());
+      QVERIFY2(zorv::windows::ContrastRatio(shown, fill) >= 3.0,
+               qPrintable(QStringLiteral("theme %1, control %2: %3 on %4")
+                              .arg(window.themeOnShow())
+                              .arg(label)
+                              .arg(shown.name(), fill.name())));
+    }
+  }
 }
 
 void ConfigWindowTest::useDefaultColorsDisablesTheColorsGroup() {
