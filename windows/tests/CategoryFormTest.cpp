@@ -103,6 +103,9 @@ void CategoryFormTest::titleAndEditabilityFollowTheRequest() {
     QVERIFY(store_->FetchCategoryById(c.sysId));
     auto form = makeForm(c.request);
     QCOMPARE(form->windowTitle(), QString(c.title));
+    // The window is wide enough for its title.
+    QVERIFY(form->width() > QFontMetrics(QApplication::font("QWorkspaceTitleBar"))
+                                .horizontalAdvance(form->windowTitle()));
     QCOMPARE(form->nameEntry()->isReadOnly(), !c.editable);
     const QWidget* controls[] = {form->nameEntry(), form->foregroundButton(),
                                  form->backgroundButton(), form->aloneCheck(), form->okButton()};
