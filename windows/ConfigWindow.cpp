@@ -420,7 +420,7 @@ void ConfigWindow::buildControls() {
             FromDialogUnits(units, 6, 79, 114, 10));
 
   // System defaults tab.
-  QGroupBox* list = makeGroup(systemPage, 62, "?LISTGROUP", " List box ", 72,
+  QGroupBox* list = makeGroup(systemPage, kListGroup, "?LISTGROUP", " List box ", 72,
                               FromDialogUnits(units, 6, 6, 230, 72));
   makeButton(list, kListFontLookup, "?LNOTEFONTLOOKUP", "~LOOKUP.ICO", "Select Fixed \r\nFont",
              FromDialogUnits(units, 180, 9, 14, 12));
@@ -602,6 +602,18 @@ std::vector<QWidget*> ConfigWindow::alternateTextControls() const {
   return list;
 }
 
+void ConfigWindow::applyAlternateText() {
+  // Control by control: one that already shows the colour (the first of the
+  // list, which inherits the window's) must not keep the others from taking
+  // it. The group titles without a number of their own in the list follow.
+  const settings::ThemeRecord& theme = settings_.current;
+  std::vector<QWidget*> controls = alternateTextControls();
+  controls.push_back(control(kColours));
+  controls.push_back(control(kListGroup));
+  for (QWidget* text : controls)
+    ApplyAlternateTextColour({text}, theme);
+}
+
 void ConfigWindow::applyNoteFonts() {
   const settings::ThemeRecord& theme = settings_.current;
   SetBackground(*fixedFontName_, theme.bg);
@@ -625,7 +637,7 @@ void ConfigWindow::applyListFont() {
 void ConfigWindow::reset() {
   settings::ApplyThemeDefaults(settings_, themeOnShow_, false);
   const settings::ThemeRecord& theme = settings_.current;
-  ApplyAlternateTextColour(alternateTextControls(), theme);
+  applyAlternateText();
   setWindowTitle(ToQString("Theme options - " + TrimmedRight(theme.nname) + " -"));
   SetButtonPicture(*wallpaperButton_, theme.wallpaper);
   SetButtonPicture(*icon_, theme.icon);
@@ -781,7 +793,7 @@ void ConfigWindow::checkClicked(int number) {
       SetCheckIcon(check, check.isChecked(), false, settings_.current);
       break;
     case kReverseText:
-      ApplyAlternateTextColour(alternateTextControls(), theme);
+      applyAlternateText();
       storeAndReset();
       break;
     case kDefaultWallpaper:

@@ -81,6 +81,7 @@ class ConfigWindow : public ThemedWindow {
     kFixedFontLookup = 56,
     kFixedFontSize = 58,
     kFixedFontStyle = 60,
+    kListGroup = 62,
     kListFontLookup = 63,
     kListFontName = 65,
     kListFontSize = 66,
@@ -132,6 +133,7 @@ class ConfigWindow : public ThemedWindow {
   void colourEditControls();
   void storeAndReset();
   std::vector<QWidget*> alternateTextControls() const;
+  void applyAlternateText();
   void applyNoteFonts();
   void applyListFont();
 

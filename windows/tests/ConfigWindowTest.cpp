@@ -402,7 +402,8 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   QCOMPARE(textColour(39), QColor(Qt::black));
   QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
   QCOMPARE(themeAt(1).reverseText, 1);
-  for (int number : {10, 17, 39, 70}) {
+  // Every label and group title at once, on both tabs.
+  for (int number : {10, 15, 17, 18, 26, 37, 39, 46, 52, 54, 62, 64, 70}) {
     QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
   }
   // The unticked boxes follow, lazy display among them.
@@ -413,6 +414,14 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   QCOMPARE(themeAt(1).defaultIcon, red.defaultIcon);
   QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
   QCOMPARE(textColour(39), QColor(Qt::black));
+  QCOMPARE(textColour(15), QColor(Qt::black));
+
+  // Opened with it on: the same.
+  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QTest::keyClick(window_.get(), Qt::Key_O, Qt::AltModifier);
+  open();
+  for (int number : {10, 15, 17, 39, 62, 70})
+    QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
 }
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
