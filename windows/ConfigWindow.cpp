@@ -31,6 +31,21 @@ namespace zorv::windows {
 
 namespace {
 
+// A font name shown in its own font: a name too long for the box at a large
+// size is elided with "…" rather than cut.
+class FontSampleLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter,
+                     ConfigWindow::ShownSampleText(*this));
+  }
+};
+
 constexpr char kWindowName[] = "Win:Config";
 constexpr char kSwatchColourProperty[] = "swatchColour";
 constexpr char kIconFilter[] =
@@ -190,6 +205,11 @@ QWidget* ConfigWindow::control(int number) const {
   return found != controls_.end() ? found->second : nullptr;
 }
 
+QString ConfigWindow::ShownSampleText(const QLabel& sample) {
+  return sample.fontMetrics().elidedText(sample.text(), Qt::ElideRight,
+                                         sample.contentsRect().width());
+}
+
 QColor ConfigWindow::SwatchColour(const QAbstractButton& swatch) {
   return swatch.property(kSwatchColourProperty).value<QColor>();
 }
@@ -213,6 +233,12 @@ void ConfigWindow::buildControls() {
   const auto makeLabel = [&](QWidget* parent, int number, const char* name, const char* text,
                              QRect place) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
+    addControl(number, label, name);
+    label->setGeometry(place);
+    return label;
+  };
+  const auto makeSample = [&](QWidget* parent, int number, const char* name, QRect place) {
+    auto* label = new FontSampleLabel(parent);
     addControl(number, label, name);
     label->setGeometry(place);
     return label;
@@ -377,8 +403,8 @@ void ConfigWindow::buildControls() {
                                  spec.box, FromDialogUnits(units, 6, spec.y, 136, 46));
     makeLabel(group, spec.namePrompt, (prefix + "NAMEPROMPT").c_str(),
               "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
-    QLabel* name = makeLabel(group, spec.name, (prefix + "NAME").c_str(), "",
-                             FromDialogUnits(units, 46, 10, 70, 11));
+    QLabel* name = makeSample(group, spec.name, (prefix + "NAME").c_str(),
+                              FromDialogUnits(units, 46, 10, 70, 11));
     QToolButton* lookup = makeButton(group, spec.lookup, (prefix + "LOOKUP").c_str(), "~LOOKUP.ICO",
                                      spec.lookupTip, FromDialogUnits(units, 118, 9, 14, 12));
     makeLabel(group, spec.sizePrompt, (prefix + "SIZEPROMPT").c_str(),
@@ -426,7 +452,7 @@ void ConfigWindow::buildControls() {
              FromDialogUnits(units, 180, 9, 14, 12));
   makeLabel(list, 64, "?LNOTEFONTNAMEPROMPT", "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
   listFontName_ =
-      makeLabel(list, kListFontName, "?LNOTEFONTNAME", "", FromDialogUnits(units, 46, 10, 130, 11));
+      makeSample(list, kListFontName, "?LNOTEFONTNAME", FromDialogUnits(units, 46, 10, 130, 11));
   listFontSize_ = makeSpin(list, kListFontSize, "?LNOTEFONTSIZE", 6, 14,
                            FromDialogUnits(units, 46, 23, 30, 11));
   makeLabel(list, 67, "?LNOTEFONTSIZEPROMPT", "Font size:", FromDialogUnits(units, 4, 24, 40, 10));

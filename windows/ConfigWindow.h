@@ -114,6 +114,9 @@ class ConfigWindow : public ThemedWindow {
   T* control(int number) const {
     return qobject_cast<T*>(control(number));
   }
+  // What a font-name sample shows of its name: all of it, or as much as
+  // fits followed by "…".
+  static QString ShownSampleText(const QLabel& sample);
   // The colour a swatch shows (invalid for "none").
   static QColor SwatchColour(const QAbstractButton& swatch);
   // The theme on show (1..6).

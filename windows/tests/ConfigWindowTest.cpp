@@ -69,6 +69,7 @@ class ConfigWindowTest : public QObject {
   void swatchesOpenTheColourDialog();
   void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
+  void largeFontSamplesFitOrAreElided();
   void imageChoosersAreOffWhileTheDefaultIsUsed();
   void checkBoxesStoreWhenTheyResetOrTheTabChanges();
   void sizeBoxesKeepTheirRanges();
@@ -422,6 +423,21 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   open();
   for (int number : {10, 15, 17, 39, 62, 70})
     QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
+}
+
+void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
+  open();
+  for (int lookup : {ConfigWindow::kFontLookup, ConfigWindow::kFixedFontLookup}) {
+    dialogs_->script().answerNextFont(zorv::windows::FontChoice{"DejaVu Serif", 16, 400});
+    QTest::mouseClick(control(lookup), Qt::LeftButton);
+  }
+  for (int number : {ConfigWindow::kFontName, ConfigWindow::kFixedFontName}) {
+    const auto* sample = control<QLabel>(number);
+    QCOMPARE(sample->text(), QStringLiteral("DejaVu Serif"));
+    const QString shown = ConfigWindow::ShownSampleText(*sample);
+    QVERIFY(sample->fontMetrics().horizontalAdvance(shown) <= sample->contentsRect().width());
+    QVERIFY2(shown == sample->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+  }
 }
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
