@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStringList>
 #include <QTextCursor>
 #include <QToolButton>
@@ -288,6 +289,14 @@ void CalculatorWindow::buildControls() {
     box->installEventFilter(this);
   }
 
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  QFont statusFont = font();
+  statusFont.setPointSize(8);
+  statusLine_->setFont(statusFont);
+  // Never wider than the room the row leaves it.
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
   editMenu_ = new QMenu(this);
   editMenu_->setObjectName(QStringLiteral("EditMenu"));
   editMenu_->addAction(QStringLiteral("Cut"), this, &CalculatorWindow::cutFormula);
@@ -359,7 +368,13 @@ void CalculatorWindow::buildLayout() {
   firstCheckRow->addStretch(1);
   firstCheckRow->addWidget(udScrollCheck_);
   body->addLayout(firstCheckRow, 1, 1);
-  body->addWidget(noPromptsCheck_, 2, 1, Qt::AlignLeft);
+  // The status line shares the last row with " No token prompts", so that
+  // the window needs no more height for it.
+  auto* lastRow = new QHBoxLayout;
+  lastRow->addWidget(noPromptsCheck_);
+  lastRow->addSpacing(across(4));
+  lastRow->addWidget(statusLine_, 1);
+  body->addLayout(lastRow, 2, 1);
   body->addWidget(cancel_, 1, 2, 2, 1, Qt::AlignBottom | Qt::AlignRight);
   body->setColumnStretch(1, 1);
   body->setRowStretch(0, 1);
@@ -617,6 +632,16 @@ bool CalculatorWindow::handleWindowKey(const QKeyEvent& event) {
     return true;
   }
   return false;
+}
+
+bool CalculatorWindow::event(QEvent* event) {
+  // Qt sends the status text of the control under the pointer (empty when
+  // it leaves) to the window.
+  if (event->type() == QEvent::StatusTip) {
+    statusLine_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return ThemedWindow::event(event);
 }
 
 bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -98,6 +98,7 @@ class CalculatorWindow : public ThemedWindow {
   void done(int result) override;
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -168,6 +169,9 @@ class CalculatorWindow : public ThemedWindow {
   QPushButton* clearMemory_ = nullptr;
   QPushButton* help_ = nullptr;
   QLabel* storePrompt_ = nullptr;
+  // The status line beside " No token prompts": the status text of the
+  // control under the pointer.
+  QLabel* statusLine_ = nullptr;
   QLineEdit* store_ = nullptr;
   QPlainTextEdit* formula_ = nullptr;
   QPushButton* dollarFormat_ = nullptr;

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -194,8 +196,18 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
       {"?UDSCROLL", "Up / Down scrollbar enabled"},
       {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
   };
-  for (const auto& [name, tip] : statusTips)
-    QCOMPARE(control<QWidget>(name)->statusTip(), QString::fromLatin1(tip));
+  // The status line shows the status text of the control under the pointer.
+  auto* statusLine = control<QLabel>("StatusLine");
+  for (const auto& [name, tip] : statusTips) {
+    QWidget* check = control<QWidget>(name);
+    QCOMPARE(check->statusTip(), QString::fromLatin1(tip));
+    QStatusTipEvent entered(check->statusTip());
+    QApplication::sendEvent(check, &entered);
+    QCOMPARE(statusLine->text(), QString::fromLatin1(tip));
+  }
+  QStatusTipEvent left{QString()};
+  QApplication::sendEvent(control<QWidget>("?FORMULA"), &left);
+  QCOMPARE(statusLine->text(), QString());
 
   // Bold 12 and 14 points where the window names them, the window font
   // (Tahoma 10) everywhere else.
