@@ -1,5 +1,7 @@
 #include "settings/Placement.h"
 
+#include <algorithm>
+
 namespace zorv::settings {
 
 namespace {
@@ -45,6 +47,21 @@ bool RestorePlacement(const platform::IniFile& file, std::string_view section, W
     state.maximized = true;
   state.minimized = false;
   return true;
+}
+
+bool FitIntoArea(WindowState& state, const ScreenArea& area, int frameWidth, int frameHeight) {
+  if (state.maximized)
+    return false;
+  const WindowState before = state;
+  if (state.resizable) {
+    state.width = std::max(1, std::min(state.width, area.width - frameWidth));
+    state.height = std::max(1, std::min(state.height, area.height - frameHeight));
+  }
+  const int right = area.x + area.width - (state.width + frameWidth);
+  const int bottom = area.y + area.height - (state.height + frameHeight);
+  state.x = std::max(area.x, std::min(state.x, right));
+  state.y = std::max(area.y, std::min(state.y, bottom));
+  return !(state == before);
 }
 
 bool SavePlacement(platform::IniFile& file, std::string_view section, const WindowState& state) {

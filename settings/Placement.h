@@ -34,6 +34,21 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
+// A screen's available area, in the units of WindowState.
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Makes a window (not maximised) fit the area: a resizable window larger than
+// the area, less its frame (`frameWidth`, `frameHeight` added to the size),
+// is reduced to fit, and the window is moved so that its frame lies wholly in
+// the area (the top left stays visible when it is still too large). The
+// position x, y is the frame's. True when anything changed.
+bool FitIntoArea(WindowState& state, const ScreenArea& area, int frameWidth, int frameHeight);
+
 // Applies the saved placement of `section` to `state`. Nothing happens (and
 // the result is false) when "Maximize" is neither "Yes" nor "No". A missing
 // "XPos", "YPos", "Width" or "Height" keeps the state's own value; size is

@@ -117,6 +117,33 @@ class XServer {
   std::string display_;
 };
 
+// An Xvfb server with twm as its window manager, and a connection to it.
+class ManagedDisplay {
+ public:
+  ManagedDisplay() {
+    if (server_.display().empty())
+      return;
+    manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.display(), "LC_ALL=C"});
+    std::this_thread::sleep_for(500ms);
+    connection_ = xcb_connect(server_.display().c_str(), nullptr);
+  }
+  ~ManagedDisplay() {
+    if (connection_ != nullptr)
+      xcb_disconnect(connection_);
+    Stop(manager_);
+  }
+  bool ready() const {
+    return manager_ > 0 && connection_ != nullptr && xcb_connection_has_error(connection_) == 0;
+  }
+  const std::string& display() const { return server_.display(); }
+  xcb_connection_t* connection() const { return connection_; }
+
+ private:
+  XServer server_;
+  pid_t manager_ = -1;
+  xcb_connection_t* connection_ = nullptr;
+};
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
@@ -170,6 +197,28 @@ std::vector<xcb_window_t> ShownWindows(xcb_connection_t* connection, const char*
   return found;
 }
 
+// Where the inside of `window` lies on the screen.
+std::pair<int, int> ScreenPosition(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);
+  std::pair<int, int> position{-1, -1};
+  if (reply != nullptr)
+    position = {reply->dst_x, reply->dst_y};
+  std::free(reply);
+  return position;
+}
+
+// Whether the window manager has put `window` into a frame of its own.
+bool Framed(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  const bool framed = tree != nullptr && tree->parent != screen->root;
+  std::free(tree);
+  return framed;
+}
+
 // What a window manager sends when the user clicks the close box.
 void SendCloseRequest(xcb_connection_t* connection, xcb_window_t window) {
   xcb_client_message_event_t event{};
@@ -182,6 +231,55 @@ void SendCloseRequest(xcb_connection_t* connection, xcb_window_t window) {
   xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
   xcb_flush(connection);
+}
+
+// Runs xdotool on `display` and gives back what it printed; every call ends
+// within a few seconds.
+std::string Xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+  int out[2];
+  if (pipe(out) != 0)
+    return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::string displayEntry = "DISPLAY=" + display;
+    char* envp[] = {displayEntry.data(), nullptr};
+    execve(argv[0], argv.data(), envp);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  pollfd wait{out[0], POLLIN, 0};
+  while (poll(&wait, 1, 5000) > 0) {
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0)
+      break;
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (!WaitFor(pid, 5s))
+    Stop(pid);
+  return printed;
+}
+
+// Waits until `done` holds, at most `limit`.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (done())
+      return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -256,6 +354,35 @@ class EndToEndTest : public ::testing::Test {
     return exitCode;
   }
 
+  // Starts the program on `screen` and waits for the calculator window, with
+  // the standard tokens seeded; 0 when it did not show.
+  xcb_window_t StartCalculator(const ManagedDisplay& screen) {
+    program_ =
+        Start((install_ / "Zorv").string(), {}, install_.string(), Environment(screen.display()));
+    const auto calculators = [&] { return ShownWindows(screen.connection(), kTitle); };
+    const bool shown = WaitUntil(
+        [&] { return fs::exists(install_ / "Formulas.ktb") && calculators().size() == 1; }, 60s);
+    return shown ? calculators().front() : 0;
+  }
+
+  // Sends a close request to every window with one of `titles` until the
+  // program ends; its exit code, or nothing when it did not end.
+  std::optional<int> CloseAll(xcb_connection_t* connection,
+                              const std::vector<const char*>& titles) {
+    std::optional<int> exitCode;
+    const auto deadline = Clock::now() + 30s;
+    while (!exitCode && Clock::now() < deadline) {
+      for (const char* title : titles) {
+        for (xcb_window_t window : ShownWindows(connection, title))
+          SendCloseRequest(connection, window);
+      }
+      exitCode = WaitFor(program_, 300ms);
+    }
+    if (exitCode)
+      program_ = -1;
+    return exitCode;
+  }
+
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
 };
@@ -322,6 +449,169 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
   EXPECT_EQ(*exitCode, 0);
   const std::string ini = ReadAll(install_ / "Zorv.ini");
   EXPECT_EQ(ini.substr(0, placed.size()), placed) << ini;
+}
+
+// With the configuration window or the token form open, the calculator
+// beneath takes no key, no click and no close request; a message box still
+// works on top of the token browser; two double-clicks on a token open one
+// prompt. Keys go where the keyboard focus is: the window manager gives it
+// to the calculator under the pointer, and Qt passes it on to the window
+// that is open on top.
+TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
+  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "twm or xdotool is not installed";
+  ManagedDisplay screen;
+  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.display();
+  xcb_connection_t* connection = screen.connection();
+  const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
+  const auto count = [&shown](const char* title) { return shown(title).size(); };
+  const auto xdotool = [&display](std::vector<std::string> arguments) {
+    Xdotool(display, arguments);
+  };
+  const auto id = [](xcb_window_t window) { return std::to_string(window); };
+
+  // A large calculator, so that its lower edge and close button stay in
+  // view below the windows opened over it.
+  constexpr int kWidth = 980, kHeight = 700;
+  std::ofstream(install_ / "Zorv.ini")
+      << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=0\nYPos=0\nWidth=" << kWidth
+      << "\nHeight=" << kHeight << "\n";
+  const xcb_window_t calculator = StartCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  // The window manager gives the keyboard focus to the window that the
+  // pointer enters.
+  const auto pointTo = [&](xcb_window_t window, int x, int y) {
+    xdotool({"mousemove", "500", "760", "sleep", "0.2", "mousemove", "--window", id(window),
+             std::to_string(x), std::to_string(y), "sleep", "0.3"});
+  };
+  const auto pointToCalculator = [&] { pointTo(calculator, 20, kHeight - 10); };
+  // The pointer onto the calculator's lower edge (the window manager gives
+  // it the focus), keys, then a click on its close button and a close
+  // request when `close` is set.
+  const auto pressOnCalculator = [&](const std::vector<std::string>& keys, bool close) {
+    pointToCalculator();
+    for (const std::string& key : keys)
+      xdotool({"key", key});
+    std::this_thread::sleep_for(300ms);
+    if (!close)
+      return;
+    xdotool({"mousemove", "--window", id(calculator), std::to_string(kWidth - 22),
+             std::to_string(kHeight - 19), "click", "1"});
+    SendCloseRequest(connection, calculator);
+    std::this_thread::sleep_for(700ms);
+  };
+
+  // The configuration window: F2 opens no second one, the calculator stays.
+  constexpr char kConfigTitle[] = "Theme options - Red -";
+  pointToCalculator();
+  xdotool({"key", "F2"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kConfigTitle) == 1; }, 10s));
+  pressOnCalculator({"F2", "F2", "alt+e"}, true);
+  EXPECT_EQ(count(kConfigTitle), 1u);
+  EXPECT_EQ(count(kTitle), 1u);
+  // Alt+C reaches the configuration window, which has the focus: it closes,
+  // the calculator stays.
+  pressOnCalculator({"alt+c"}, false);
+  EXPECT_TRUE(WaitUntil([&] { return count(kConfigTitle) == 0; }, 10s));
+  ASSERT_EQ(count(kTitle), 1u);
+
+  // The token browser: two double-clicks on "Int()", the ninth row, open
+  // one prompt.
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  constexpr char kPromptTitle[] = "Enter decimal value";
+  pointToCalculator();
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 1; }, 10s));
+  xdotool({"mousemove", "--window", id(shown(kBrowserTitle).front()), "76", "216", "click",
+           "--repeat", "2", "--delay", "40", "1", "click", "--repeat", "2", "--delay", "40", "1"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kPromptTitle) >= 1; }, 10s));
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(count(kPromptTitle), 1u);
+  // Its Cancel ends the browser too, with nothing to insert.
+  xdotool({"key", "alt+c"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kPromptTitle), 0u);
+
+  // Delete on the first (protected) token shows the message box on top of
+  // the browser, and Enter closes it.
+  pointToCalculator();
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kBrowserTitle) == 1; }, 10s));
+  const xcb_window_t browser = shown(kBrowserTitle).front();
+  constexpr char kProtectedTitle[] = "This token is protected";
+  xdotool({"key", "alt+d"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kProtectedTitle) == 1; }, 10s));
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kProtectedTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kBrowserTitle), 1u);
+
+  // The token form with a new token typed in: the calculator cannot be
+  // closed, and OK saves the token.
+  constexpr char kFormTitle[] = "Zorvik token will be added  (New)";
+  pointTo(browser, 10, 10);
+  xdotool({"key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 1; }, 10s));
+  xdotool({"key", "alt+n", "type", "Modal"});
+  pressOnCalculator({}, true);
+  EXPECT_EQ(count(kTitle), 1u);
+  EXPECT_EQ(count(kFormTitle), 1u);
+  xdotool({"key", "alt+o"});
+  EXPECT_TRUE(WaitUntil([&] { return count(kFormTitle) == 0; }, 10s));
+  EXPECT_EQ(count(kTitle), 1u);
+
+  // Everything closes in turn; the program ends with 0.
+  const std::optional<int> exitCode =
+      CloseAll(connection, {kPromptTitle, kFormTitle, kBrowserTitle, kTitle});
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+  EXPECT_EQ(*exitCode, 0);
+
+  zorv::tokens::TokenStore store;
+  zorv::SilentMessageSink messages;
+  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(store.TokenCount(), 56);
+  store.Close();
+}
+
+// The help chooser opened and closed again and again stays where it was
+// saved: its place is restored as it is saved, the frame's.
+TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
+  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "twm or xdotool is not installed";
+  ManagedDisplay screen;
+  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.display();
+  xcb_connection_t* connection = screen.connection();
+  constexpr char kChooserTitle[] = "Select help style";
+  const auto count = [connection](const char* title) {
+    return ShownWindows(connection, title).size();
+  };
+
+  const std::string saved = "[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n";
+  std::ofstream(install_ / "Zorv.ini") << saved;
+  const xcb_window_t shownCalculator = StartCalculator(screen);
+  ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
+  const std::string calculator = std::to_string(shownCalculator);
+  std::vector<std::pair<int, int>> places;
+  for (int opening = 0; opening < 4; ++opening) {
+    // The pointer enters the calculator, which takes the focus, and Alt+H.
+    Xdotool(display, {"mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+                      calculator, "100", "10", "sleep", "0.3", "key", "alt+h"});
+    ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 1; }, 10s));
+    const xcb_window_t chooser = ShownWindows(connection, kChooserTitle).front();
+    // Measured once the window manager has framed and placed it.
+    ASSERT_TRUE(WaitUntil([&] { return Framed(connection, chooser); }, 10s));
+    std::this_thread::sleep_for(300ms);
+    places.push_back(ScreenPosition(connection, chooser));
+    Xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return count(kChooserTitle) == 0; }, 10s));
+  }
+  for (const auto& place : places)
+    EXPECT_EQ(place, places.front());
+
+  EXPECT_EQ(CloseAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
+  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  EXPECT_NE(ini.find(saved), std::string::npos) << ini;
 }
 
 }  // namespace

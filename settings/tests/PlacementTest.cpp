@@ -160,4 +160,33 @@ TEST_F(PlacementTest, FirstRunFileAfterProgramEnd) {
 }
 
 }  // namespace
+// A damaged or foreign entry never opens a window larger than the screen or
+// off it: the size shrinks (resizable windows only), then the frame moves in.
+TEST(FitIntoAreaTest, ReducesTheSizeAndMovesTheFrameIntoTheArea) {
+  const ScreenArea area{0, 0, 1024, 740};
+  struct Case {
+    WindowState in;
+    WindowState out;
+    bool changed;
+  };
+  const Case cases[] = {
+      // Width=99999: as wide as the area less the frame, at its left edge.
+      {{120, 90, 99999, 360, false, false, true}, {0, 90, 1020, 360, false, false, true}, true},
+      {{0, 0, 5000, 5000, false, false, true}, {0, 0, 1020, 720, false, false, true}, true},
+      // Off the area to the right and below: moved back, size kept.
+      {{900, 700, 400, 300, false, false, true}, {620, 420, 400, 300, false, false, true}, true},
+      {{-50, -20, 400, 300, false, false, false}, {0, 0, 400, 300, false, false, false}, true},
+      // A fixed-size window keeps its size; its top left stays visible.
+      {{10, 10, 2000, 300, false, false, false}, {0, 10, 2000, 300, false, false, false}, true},
+      // Inside already, or maximised: nothing changes.
+      {{100, 100, 400, 300, false, false, true}, {100, 100, 400, 300, false, false, true}, false},
+      {{0, 0, 99999, 99999, true, false, true}, {0, 0, 99999, 99999, true, false, true}, false},
+  };
+  for (const Case& c : cases) {
+    WindowState state = c.in;
+    EXPECT_EQ(FitIntoArea(state, area, 4, 20), c.changed) << c.in.x << "," << c.in.width;
+    EXPECT_EQ(state, c.out) << c.in.x << "," << c.in.width;
+  }
+}
+
 }  // namespace zorv::settings

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStringList>
 #include <QTextCursor>
 #include <QToolButton>
@@ -294,6 +295,14 @@ void CalculatorWindow::buildControls() {
     box->installEventFilter(this);
   }
 
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  QFont statusFont = font();
+  statusFont.setPointSize(8);
+  statusLine_->setFont(statusFont);
+  // Never wider than the room the row leaves it.
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
   editMenu_ = new QMenu(this);
   editMenu_->setObjectName(QStringLiteral("EditMenu"));
   editMenu_->addAction(QStringLiteral("Cut"), this, &CalculatorWindow::cutFormula);
@@ -365,7 +374,13 @@ void CalculatorWindow::buildLayout() {
   firstCheckRow->addStretch(1);
   firstCheckRow->addWidget(udScrollCheck_);
   body->addLayout(firstCheckRow, 1, 1);
-  body->addWidget(noPromptsCheck_, 2, 1, Qt::AlignLeft);
+  // The status line shares the last row with " No token prompts", so that
+  // the window needs no more height for it.
+  auto* lastRow = new QHBoxLayout;
+  lastRow->addWidget(noPromptsCheck_);
+  lastRow->addSpacing(across(4));
+  lastRow->addWidget(statusLine_, 1);
+  body->addLayout(lastRow, 2, 1);
   body->addWidget(cancel_, 1, 2, 2, 1, Qt::AlignBottom | Qt::AlignRight);
   body->setColumnStretch(1, 1);
   body->setRowStretch(0, 1);
@@ -391,27 +406,8 @@ void CalculatorWindow::Open() {
 }
 
 void CalculatorWindow::openWindow() {
-  settings::ThemeRecord& theme = settings_.current;
-  ApplyAlternateFont(*this, theme);
-  ApplyWindowTheme(*this, theme, settings_.defaults, true);
-
-  FrameOptions registerFrame;
-  registerFrame.transparent = true;
-  registerFrame.flat = true;
-  registerFrame.keepBorder = true;
-  registerFrame.skipColours = true;
-  storeFrame_ = &AddFrameBox(*store_, registerFrame, theme);
-  resultFrame_ = &AddFrameBox(*result_, registerFrame, theme);
-  FrameOptions formulaFrame;
-  formulaFrame.flat = true;
-  formulaFrame_ = &AddFrameBox(*formula_, formulaFrame, theme);
-  ApplyNoteFont(*formula_, fixedFont_, theme);
-  FillBox(*formulaFrame_, theme);
-  for (auto [check, value] : {std::pair{lrScrollCheck_, lrScroll_},
-                              {udScrollCheck_, udScroll_},
-                              {fixedFontCheck_, fixedFont_}}) {
-    SetCheckIcon(*check, value, false, theme);
-  }
+  // The window is still hidden: it never shows half themed.
+  applyTheme();
 
   // The saved placement goes on while the window is still hidden: a window
   // manager takes a move that comes before it has framed the window as the
@@ -431,20 +427,36 @@ void CalculatorWindow::openWindow() {
 
 void CalculatorWindow::ReapplyTheme() {
   settings::FetchTheme(settings_, settings_.defaults.defaultNs);
-  const settings::ThemeRecord& theme = settings_.current;
-  if (formulaFrame_ != nullptr)
-    FillBox(*formulaFrame_, theme);
-  const QColor border = ToQColor(theme.border == kColourNone ? kFrameBorderWhenNone : theme.border);
-  for (FrameBox* frame : {resultFrame_, storeFrame_}) {
-    if (frame != nullptr)
-      frame->setBorderColour(border);
-  }
-  setWallpaper(theme.wallpaper);
-  setWallpaperTiled(theme.tileWallpaper != 0);
-  setIconName(theme.icon);
-  setLazyDisplay(settings_.defaults.lazyDisplay != 0);
-  ApplyAlternateTextColour(alternateTextControls(), theme);
+  applyTheme();
   refresh();
+}
+
+void CalculatorWindow::applyTheme() {
+  settings::ThemeRecord& theme = settings_.current;
+  ApplyAlternateFont(*this, theme);
+  ApplyWindowLook(*this, theme, settings_.defaults);
+
+  FrameOptions registerFrame;
+  registerFrame.transparent = true;
+  registerFrame.flat = true;
+  registerFrame.keepBorder = true;
+  registerFrame.skipColours = true;
+  storeFrame_ = &AddFrameBox(*store_, registerFrame, theme);
+  resultFrame_ = &AddFrameBox(*result_, registerFrame, theme);
+  FrameOptions formulaFrame;
+  formulaFrame.flat = true;
+  formulaFrame_ = &AddFrameBox(*formula_, formulaFrame, theme);
+  ApplyNoteFont(*formula_, fixedFont_, theme);
+  FillBox(*formulaFrame_, theme);
+  ApplyAlternateTextColour(alternateTextControls(), theme);
+  // After the text colour: a ticked box shows NS:FG, an unticked one the
+  // alternate text colour.
+  for (auto [check, value] : {std::pair{lrScrollCheck_, lrScroll_},
+                              {udScrollCheck_, udScroll_},
+                              {fixedFontCheck_, fixedFont_},
+                              {noPromptsCheck_, noCalcPrompts_}}) {
+    SetCheckIcon(*check, value, false, theme);
+  }
 }
 
 std::vector<QWidget*> CalculatorWindow::alternateTextControls() const {
@@ -538,7 +550,11 @@ void CalculatorWindow::openConfiguration() {
   {
     ConfigWindow config(settings_, settings::SettingsFilePath(installDirectory_),
                         platform::CurrentDirectory(), documents_, messages_, this);
-    config.Run();
+    config.setPlacementFile(&placement_);
+    // Refused while a configuration window is open: the theme it edits must
+    // not be fetched anew under it.
+    if (config.Run() == kRefused)
+      return;
   }
   ReapplyTheme();
 }
@@ -624,6 +640,16 @@ bool CalculatorWindow::handleWindowKey(const QKeyEvent& event) {
   return false;
 }
 
+bool CalculatorWindow::event(QEvent* event) {
+  // Qt sends the status text of the control under the pointer (empty when
+  // it leaves) to the window.
+  if (event->type() == QEvent::StatusTip) {
+    statusLine_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return ThemedWindow::event(event);
+}
+
 bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && handleWindowKey(*static_cast<QKeyEvent*>(event))) {
     return true;
@@ -664,11 +690,7 @@ bool CalculatorWindow::restorePlacement() {
 }
 
 void CalculatorWindow::centreOnScreen() {
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 void CalculatorWindow::savePlacement() {

@@ -74,7 +74,8 @@ class CalculatorWindow : public ThemedWindow {
   // and places it. Does not block.
   void Open() override;
 
-  // Re-applies the theme at DEFAULTNS after the configuration window closed.
+  // Fetches the theme at DEFAULTNS again and applies it whole, as the
+  // opening does; done after the configuration window closed.
   void ReapplyTheme();
 
   // Inserts a prepared token text at the caret of the formula box, as if
@@ -97,6 +98,7 @@ class CalculatorWindow : public ThemedWindow {
   void done(int result) override;
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -104,6 +106,9 @@ class CalculatorWindow : public ThemedWindow {
   void buildControls();
   void buildLayout();
   void openWindow();
+  // Every themed property of the window and its controls from the current
+  // theme record: the opening and the return from the configuration window.
+  void applyTheme();
   void refresh();
   void showFields();
   void takeFormulaFromBox();
@@ -164,6 +169,9 @@ class CalculatorWindow : public ThemedWindow {
   QPushButton* clearMemory_ = nullptr;
   QPushButton* help_ = nullptr;
   QLabel* storePrompt_ = nullptr;
+  // The status line beside " No token prompts": the status text of the
+  // control under the pointer.
+  QLabel* statusLine_ = nullptr;
   QLineEdit* store_ = nullptr;
   QPlainTextEdit* formula_ = nullptr;
   QPushButton* dollarFormat_ = nullptr;

@@ -32,6 +32,21 @@ namespace zorv::windows {
 
 namespace {
 
+// A font name shown in its own font: a name too long for the box at a large
+// size is elided with "…" rather than cut.
+class FontSampleLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter,
+                     ConfigWindow::ShownSampleText(*this));
+  }
+};
+
 constexpr char kWindowName[] = "Win:Config";
 constexpr char kSwatchColourProperty[] = "swatchColour";
 constexpr char kIconFilter[] =
@@ -192,6 +207,11 @@ QWidget* ConfigWindow::control(int number) const {
   return found != controls_.end() ? found->second : nullptr;
 }
 
+QString ConfigWindow::ShownSampleText(const QLabel& sample) {
+  return sample.fontMetrics().elidedText(sample.text(), Qt::ElideRight,
+                                         sample.contentsRect().width());
+}
+
 QColor ConfigWindow::SwatchColour(const QAbstractButton& swatch) {
   return swatch.property(kSwatchColourProperty).value<QColor>();
 }
@@ -215,6 +235,12 @@ void ConfigWindow::buildControls() {
   const auto makeLabel = [&](QWidget* parent, int number, const char* name, const char* text,
                              QRect place) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
+    addControl(number, label, name);
+    label->setGeometry(place);
+    return label;
+  };
+  const auto makeSample = [&](QWidget* parent, int number, const char* name, QRect place) {
+    auto* label = new FontSampleLabel(parent);
     addControl(number, label, name);
     label->setGeometry(place);
     return label;
@@ -385,8 +411,8 @@ void ConfigWindow::buildControls() {
                                  spec.box, FromDialogUnits(units, 6, spec.y, 136, 46));
     makeLabel(group, spec.namePrompt, (prefix + "NAMEPROMPT").c_str(),
               "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
-    QLabel* name = makeLabel(group, spec.name, (prefix + "NAME").c_str(), "",
-                             FromDialogUnits(units, 46, 10, 70, 11));
+    QLabel* name = makeSample(group, spec.name, (prefix + "NAME").c_str(),
+                              FromDialogUnits(units, 46, 10, 70, 11));
     QToolButton* lookup = makeButton(group, spec.lookup, (prefix + "LOOKUP").c_str(), "~LOOKUP.ICO",
                                      spec.lookupTip, FromDialogUnits(units, 118, 9, 14, 12));
     makeLabel(group, spec.sizePrompt, (prefix + "SIZEPROMPT").c_str(),
@@ -432,13 +458,13 @@ void ConfigWindow::buildControls() {
             FromDialogUnits(units, 6, 79, 114, 10));
 
   // System defaults tab.
-  QGroupBox* list = makeGroup(systemPage, 62, "?LISTGROUP", " List box ", 72,
+  QGroupBox* list = makeGroup(systemPage, kListGroup, "?LISTGROUP", " List box ", 72,
                               FromDialogUnits(units, 6, 6, 230, 72));
   makeButton(list, kListFontLookup, "?LNOTEFONTLOOKUP", "~LOOKUP.ICO", "Select Fixed \r\nFont",
              FromDialogUnits(units, 180, 9, 14, 12));
   makeLabel(list, 64, "?LNOTEFONTNAMEPROMPT", "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
   listFontName_ =
-      makeLabel(list, kListFontName, "?LNOTEFONTNAME", "", FromDialogUnits(units, 46, 10, 130, 11));
+      makeSample(list, kListFontName, "?LNOTEFONTNAME", FromDialogUnits(units, 46, 10, 130, 11));
   listFontSize_ = makeSpin(list, kListFontSize, "?LNOTEFONTSIZE", 6, 14,
                            FromDialogUnits(units, 46, 23, 30, 11));
   makeLabel(list, 67, "?LNOTEFONTSIZEPROMPT", "Font size:", FromDialogUnits(units, 4, 24, 40, 10));
@@ -595,6 +621,17 @@ void ConfigWindow::colourEditControls() {
   }
   for (FrameBox* box : headingBoxes_)
     FillBox(*box, theme);
+  // The Colors group is off in every theme's first-run state: its labels
+  // stay legible on the group's fill.
+  QWidget& colours = *control(kColours);
+  const QColor fill = ToQColor(theme.bg == kColourNone ? kWhite : theme.bg);
+  const QColor disabledText = LegibleDisabledText(fill);
+  QPalette palette = colours.palette();
+  if (palette.color(QPalette::Disabled, QPalette::WindowText) != disabledText) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      palette.setColor(QPalette::Disabled, role, disabledText);
+    colours.setPalette(palette);
+  }
 }
 
 std::vector<QWidget*> ConfigWindow::alternateTextControls() const {
@@ -604,6 +641,18 @@ std::vector<QWidget*> ConfigWindow::alternateTextControls() const {
     list.push_back(control(number));
   }
   return list;
+}
+
+void ConfigWindow::applyAlternateText() {
+  // Control by control: one that already shows the colour (the first of the
+  // list, which inherits the window's) must not keep the others from taking
+  // it. The group titles without a number of their own in the list follow.
+  const settings::ThemeRecord& theme = settings_.current;
+  std::vector<QWidget*> controls = alternateTextControls();
+  controls.push_back(control(kColours));
+  controls.push_back(control(kListGroup));
+  for (QWidget* text : controls)
+    ApplyAlternateTextColour({text}, theme);
 }
 
 void ConfigWindow::applyNoteFonts() {
@@ -629,7 +678,7 @@ void ConfigWindow::applyListFont() {
 void ConfigWindow::reset() {
   settings::ApplyThemeDefaults(settings_, themeOnShow_, false);
   const settings::ThemeRecord& theme = settings_.current;
-  ApplyAlternateTextColour(alternateTextControls(), theme);
+  applyAlternateText();
   setWindowTitle(ToQString("Theme options - " + TrimmedRight(theme.nname) + " -"));
   SetButtonPicture(*wallpaperButton_, theme.wallpaper);
   SetButtonPicture(*icon_, theme.icon);
@@ -696,6 +745,7 @@ void ConfigWindow::openHelp() {
     helpTheme_ = settings::ThemeRecord();
     helpDefaults_ = settings::SystemDefaults();
     HelpChooser chooser(helpTheme_, helpDefaults_, helpDirectory_, documents_, messages_, this);
+    chooser.setPlacementFile(placement_);
     chooser.Run();
   }
   settings::StoreTheme(settings_);
@@ -784,7 +834,7 @@ void ConfigWindow::checkClicked(int number) {
       SetCheckIcon(check, check.isChecked(), false, settings_.current);
       break;
     case kReverseText:
-      ApplyAlternateTextColour(alternateTextControls(), theme);
+      applyAlternateText();
       storeAndReset();
       break;
     case kDefaultWallpaper:
@@ -828,8 +878,15 @@ void ConfigWindow::accepted() {
   updateFromScreen();
   settings::StoreTheme(settings_);
   settings_.defaults.defaultNs = settings_.current.id;
-  settings::SaveSettings(settings_, settingsPath_, messages_);
-  settings::LoadSettings(settings_, settingsPath_, messages_);
+  // A failed save (a read-only installation directory) is reported once,
+  // and the edits stay in memory: reloading would drop them, and would try
+  // to write a missing file again.
+  RecordingMessageSink saveProblems;
+  settings::SaveSettings(settings_, settingsPath_, saveProblems);
+  if (saveProblems.messages.empty())
+    settings::LoadSettings(settings_, settingsPath_, messages_);
+  else
+    messages_.Show(saveProblems.messages.front());
   settings::FetchTheme(settings_, settings_.defaults.defaultNs);
   closing_ = true;
   accept();

@@ -21,6 +21,10 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
+namespace zorv::platform {
+class IniFile;
+}
+
 namespace zorv::settings {
 struct SettingsContext;
 }
@@ -77,6 +81,7 @@ class ConfigWindow : public ThemedWindow {
     kFixedFontLookup = 56,
     kFixedFontSize = 58,
     kFixedFontStyle = 60,
+    kListGroup = 62,
     kListFontLookup = 63,
     kListFontName = 65,
     kListFontSize = 66,
@@ -94,6 +99,10 @@ class ConfigWindow : public ThemedWindow {
                QWidget* parent = nullptr);
   ~ConfigWindow() override;
 
+  // The placement file, handed to the help chooser so that it opens and is
+  // saved where it is from the calculator; without one it keeps none.
+  void setPlacementFile(platform::IniFile* file) { placement_ = file; }
+
   void Open() override;
   // Escape and the close box cancel.
   void reject() override;
@@ -105,6 +114,9 @@ class ConfigWindow : public ThemedWindow {
   T* control(int number) const {
     return qobject_cast<T*>(control(number));
   }
+  // What a font-name sample shows of its name: all of it, or as much as
+  // fits followed by "…".
+  static QString ShownSampleText(const QLabel& sample);
   // The colour a swatch shows (invalid for "none").
   static QColor SwatchColour(const QAbstractButton& swatch);
   // The theme on show (1..6).
@@ -124,6 +136,7 @@ class ConfigWindow : public ThemedWindow {
   void colourEditControls();
   void storeAndReset();
   std::vector<QWidget*> alternateTextControls() const;
+  void applyAlternateText();
   void applyNoteFonts();
   void applyListFont();
 
@@ -143,6 +156,7 @@ class ConfigWindow : public ThemedWindow {
   settings::SettingsContext& settings_;
   std::string settingsPath_;
   std::string helpDirectory_;
+  platform::IniFile* placement_ = nullptr;
   DocumentOpener& documents_;
   MessageSink& messages_;
   // What a window on a thread of its own would see: the initial settings.

@@ -77,14 +77,15 @@ HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDef
 
 void HelpChooser::Open() {
   ApplyAlternateFont(*this, theme_);
-  // The chooser is shown at once rather than kept hidden while themed.
-  ApplyWindowTheme(*this, theme_, defaults_, false);
-  // The saved place goes on before the window shows: a window manager takes
-  // a move made after it has framed the window as the position of the
-  // inside, which would shift the chooser by its frame at every opening.
+  // The saved place (the frame's, as it is saved) goes on before the window
+  // first shows. Moved once shown, before the window manager has framed it,
+  // the inside would land there instead, and the chooser would creep by its
+  // frame at every opening.
   if (placement_ != nullptr) {
     RestoreWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
   }
+  // The chooser is shown at once rather than kept hidden while themed.
+  ApplyWindowTheme(*this, theme_, defaults_, false);
   ShowThemed();
   MoveOntoDesktop(*this);
   opened_ = true;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
@@ -343,6 +345,10 @@ void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme) {
   UseLightPalette(window);
   if (theme.reverseText != 1) {
     theme.revText = kBlack;
+    PaletteChange change(window);
+    change.set(QPalette::WindowText, QColor());
+    change.set(QPalette::ButtonText, QColor());
+    change.apply();
     return;
   }
   SetFontIfDifferent(window, ThemeFont(kAlternateFontName, kAlternateFontSize, kRegularWeight));
@@ -357,6 +363,14 @@ void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
   if (window.isVisible()) {
     window.hide();
   }
+  ApplyWindowLook(window, theme, defaults);
+  if (!keepHidden) {
+    window.show();
+  }
+}
+
+void ApplyWindowLook(ThemedWindow& window, const settings::ThemeRecord& theme,
+                     const settings::SystemDefaults& defaults) {
   window.setDoubleBuffered(true);
   if (theme.id != 0) {
     window.setWallpaper(theme.wallpaper);
@@ -364,9 +378,6 @@ void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
     window.setIconName(theme.icon);
   }
   window.setLazyDisplay(defaults.lazyDisplay != 0);
-  if (!keepHidden) {
-    window.show();
-  }
 }
 
 FrameBox& AddFrameBox(QWidget& control, FrameOptions options, const settings::ThemeRecord& theme) {
@@ -497,6 +508,36 @@ int WheelRowsOf(const QAbstractItemView& list) {
 QColor GridColourOf(const QAbstractItemView& list) {
   const GridColourStyle* style = GridStyleOf(list);
   return style != nullptr ? style->colour : QColor();
+}
+
+namespace {
+
+double RelativeLuminance(const QColor& colour) {
+  const auto linear = [](int channel) {
+    const double value = channel / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+         0.0722 * linear(colour.blue());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& first, const QColor& second) {
+  const double a = RelativeLuminance(first);
+  const double b = RelativeLuminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor LegibleDisabledText(const QColor& background) {
+  constexpr double kLeast = 3.0;
+  const bool light = ContrastRatio(background, Qt::black) >= ContrastRatio(background, Qt::white);
+  for (int grey = 128; grey >= 0 && grey <= 255; grey += light ? -8 : 8) {
+    const QColor candidate(grey, grey, grey);
+    if (ContrastRatio(candidate, background) >= kLeast)
+      return candidate;
+  }
+  return light ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 }  // namespace zorv::windows

@@ -53,7 +53,9 @@ Colour FromQColor(const QColor& colour);
 // Gives the window the light defaults (UseLightPalette). With reverse text
 // on, the window's default font becomes Tahoma 10 regular and its text (of
 // every control without a colour of its own) NS:REVTEXT; otherwise NS:REVTEXT
-// of the theme record is set to 0 and the font is kept.
+// of the theme record is set to 0, the font is kept and the window's text
+// goes back to the light default (a window that had reverse text from an
+// earlier theme loses it).
 void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme);
 
 // Hides the window, sets double-buffered drawing and, when the theme record is
@@ -61,6 +63,11 @@ void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme);
 // shows the window again unless `keepHidden`.
 void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
                       const settings::SystemDefaults& defaults, bool keepHidden);
+// The same without hiding the window: double-buffered drawing, the loaded
+// theme's wallpaper, tiling and icon, and lazy display. For a window that
+// takes a new theme while it shows.
+void ApplyWindowLook(ThemedWindow& window, const settings::ThemeRecord& theme,
+                     const settings::SystemDefaults& defaults);
 
 struct FrameOptions {
   bool transparent = false;  // the control lets the box's fill show through
@@ -111,6 +118,12 @@ void ApplyAlternateTextColour(const std::vector<QWidget*>& controls,
 // The font of a theme: typeface, size in points and style (weight plus 4096
 // italic, 8192 underline, 16384 strikeout).
 QFont ThemeFont(const std::string& name, int size, int style);
+
+// The contrast ratio of two colours (1 to 21), by their relative luminance.
+double ContrastRatio(const QColor& first, const QColor& second);
+// The grey, as near the middle as it can be, that keeps a contrast of at
+// least 3:1 against `background`: the text of disabled controls.
+QColor LegibleDisabledText(const QColor& background);
 
 // The list's wheel rows (0 when ApplyListTheme was not applied).
 int WheelRowsOf(const QAbstractItemView& list);

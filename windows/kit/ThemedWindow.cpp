@@ -16,6 +16,12 @@ std::vector<std::string>& WindowNamesOfThread() {
   return names;
 }
 
+// The names of the windows inside Run() on this thread.
+std::vector<std::string>& RunningWindowsOfThread() {
+  thread_local std::vector<std::string> names;
+  return names;
+}
+
 }  // namespace
 
 ThemedWindow::ThemedWindow(std::string windowName, QWidget* parent)
@@ -48,7 +54,25 @@ void ThemedWindow::Open() {
   ShowThemed();
 }
 
+bool ThemedWindow::IsRunning(const std::string& windowName) {
+  const auto& running = RunningWindowsOfThread();
+  return std::find(running.begin(), running.end(), windowName) != running.end();
+}
+
 int ThemedWindow::Run() {
+  // A second click, key or timer that reaches the opener while the first
+  // copy is opening or open gets no window of its own.
+  if (IsRunning(windowName_))
+    return kRefused;
+  auto& running = RunningWindowsOfThread();
+  running.push_back(windowName_);
+  struct Leave {
+    std::vector<std::string>& running;
+    ~Leave() { running.pop_back(); }
+  } leave{running};
+  // Modality has to be set before the window is first shown: exec() on a
+  // window that Open() has already shown would leave it modeless.
+  setWindowModality(Qt::ApplicationModal);
   Open();
   return exec();
 }

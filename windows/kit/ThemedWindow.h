@@ -27,8 +27,16 @@ class ThemedWindow : public QDialog {
   // Opens the window without blocking: themes it and shows it. The base shows
   // it with ShowThemed(); windows override it with their opening sequence.
   virtual void Open();
-  // Opens the window and runs it modally until it closes.
+  // What Run() answers when a window of the same name is already running on
+  // this thread: the second request opens nothing.
+  static constexpr int kRefused = -1;
+
+  // Opens the window application-modal (the windows beneath take no input
+  // and cannot be closed while it shows) and runs it until it closes. A
+  // request while a window of this name runs is refused with kRefused.
   int Run();
+  // Whether a window of this name is running on this thread.
+  static bool IsRunning(const std::string& windowName);
 
   // The last step of opening: shows the window, makes "~CALC.ICO" the
   // program-wide icon and gives it to the window too when it has none.

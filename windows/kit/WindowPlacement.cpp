@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 #include "settings/Placement.h"
 
@@ -39,6 +40,26 @@ QPoint CentredPosition(const QWidget& window) {
   return frame.topLeft();
 }
 
+// The available area of the screen that holds `point`, or of the primary
+// screen; nothing without screens.
+std::optional<settings::ScreenArea> AreaAt(QPoint point) {
+  const QScreen* screen = QGuiApplication::screenAt(point);
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  return settings::ScreenArea{area.x(), area.y(), area.width(), area.height()};
+}
+
+// What the window manager's frame adds to the window's size. Before the
+// window manager has framed the window this is not known yet; the allowance
+// of a usual frame keeps a reduced window wholly on the screen then.
+QSize FrameExtra(const QWidget& window) {
+  const QSize extra = window.frameGeometry().size() - window.size();
+  return extra.isEmpty() ? QSize(8, 32) : extra;
+}
+
 }  // namespace
 
 bool RestoreWindowPlacement(QWidget& window, const platform::IniFile& file,
@@ -46,6 +67,12 @@ bool RestoreWindowPlacement(QWidget& window, const platform::IniFile& file,
   settings::WindowState state = StateOf(window, resizable);
   if (!settings::RestorePlacement(file, section, state)) {
     return false;
+  }
+  // A damaged entry (Width=99999) must not open a window larger than the
+  // screen; the next save writes the reduced size.
+  if (const auto area = AreaAt(QPoint(state.x, state.y))) {
+    const QSize extra = FrameExtra(window);
+    settings::FitIntoArea(state, *area, extra.width(), extra.height());
   }
   if (!state.maximized && window.isMaximized()) {
     window.showNormal();
@@ -89,19 +116,27 @@ void MoveOntoDesktop(QWidget& window) {
       return;
     }
   }
-  const QScreen* nearest = QGuiApplication::screenAt(frame.center());
-  if (nearest == nullptr) {
-    nearest = QGuiApplication::primaryScreen();
-  }
-  if (nearest == nullptr) {
+  const auto area = AreaAt(frame.center());
+  if (!area) {
     return;
   }
-  const QRect desktop = nearest->availableGeometry();
-  const int x = std::clamp(frame.left(), desktop.left(),
-                           std::max(desktop.left(), desktop.right() - frame.width() + 1));
-  const int y = std::clamp(frame.top(), desktop.top(),
-                           std::max(desktop.top(), desktop.bottom() - frame.height() + 1));
-  window.move(x, y);
+  // A window larger than the screen is reduced to fit when it can be.
+  const bool resizable = window.minimumSize() != window.maximumSize();
+  settings::WindowState state = StateOf(window, resizable);
+  const QSize extra = FrameExtra(window);
+  settings::FitIntoArea(state, *area, extra.width(), extra.height());
+  if (resizable && (state.width != window.width() || state.height != window.height())) {
+    window.resize(QSize(state.width, state.height).expandedTo(window.minimumSize()));
+  }
+  window.move(state.x, state.y);
+}
+
+void CentreOnScreen(QWidget& window) {
+  if (const QScreen* screen = window.screen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+  }
 }
 
 }  // namespace zorv::windows

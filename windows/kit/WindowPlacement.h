@@ -13,7 +13,8 @@ namespace zorv::windows {
 
 // Applies the placement saved in `section`, if any, and then moves a window
 // that lies partly off the visible desktop onto it. The saved size is applied
-// only to a resizable window. False when the section held no placement.
+// only to a resizable window, and reduced to the screen's available area when
+// it is larger. False when the section held no placement.
 bool RestoreWindowPlacement(QWidget& window, const platform::IniFile& file,
                             std::string_view section, bool resizable);
 
@@ -22,7 +23,12 @@ void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::st
                          bool resizable);
 
 // Moves a window that does not lie wholly on one screen's available area onto
-// the nearest screen; a maximised window is left alone.
+// the nearest screen, reducing a resizable window that is larger than it; a
+// maximised window is left alone.
 void MoveOntoDesktop(QWidget& window);
+
+// Centres the window's frame on its screen's available area: the place of a
+// window that has no saved one.
+void CentreOnScreen(QWidget& window);
 
 }  // namespace zorv::windows

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +89,7 @@ class CalculatorWindowTest : public QObject {
   void insertButtonInsertsTheTokenChosenInTheBrowser();
   void reappliesTheDefaultThemeAfterTheConfiguration();
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
+  void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
 
  private:
@@ -193,8 +196,18 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
       {"?UDSCROLL", "Up / Down scrollbar enabled"},
       {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
   };
-  for (const auto& [name, tip] : statusTips)
-    QCOMPARE(control<QWidget>(name)->statusTip(), QString::fromLatin1(tip));
+  // The status line shows the status text of the control under the pointer.
+  auto* statusLine = control<QLabel>("StatusLine");
+  for (const auto& [name, tip] : statusTips) {
+    QWidget* check = control<QWidget>(name);
+    QCOMPARE(check->statusTip(), QString::fromLatin1(tip));
+    QStatusTipEvent entered(check->statusTip());
+    QApplication::sendEvent(check, &entered);
+    QCOMPARE(statusLine->text(), QString::fromLatin1(tip));
+  }
+  QStatusTipEvent left{QString()};
+  QApplication::sendEvent(control<QWidget>("?FORMULA"), &left);
+  QCOMPARE(statusLine->text(), QString());
 
   // Bold 12 and 14 points where the window names them, the window font
   // (Tahoma 10) everywhere else.
@@ -539,6 +552,20 @@ void CalculatorWindowTest::placementOffTheDesktopIsMovedOntoIt() {
   const QRect desktop = window.screen()->availableGeometry();
   QVERIFY2(desktop.contains(window.frameGeometry()),
            qPrintable(QStringLiteral("%1,%2").arg(window.x()).arg(window.y())));
+  close();
+
+  // A damaged size opens a window that fits the screen, and the reduced
+  // size is what is saved.
+  placement_->WriteInt("Win:Zorvik", "XPos", 40);
+  placement_->WriteInt("Win:Zorvik", "YPos", 30);
+  placement_->WriteInt("Win:Zorvik", "Width", 99999);
+  placement_->WriteInt("Win:Zorvik", "Height", 99999);
+  CalculatorWindow& wide = open();
+  QVERIFY2(desktop.contains(wide.frameGeometry()),
+           qPrintable(QStringLiteral("%1x%2").arg(wide.width()).arg(wide.height())));
+  close();
+  QVERIFY(placement_->ReadInt("Win:Zorvik", "Width", 0) <= desktop.width());
+  QVERIFY(placement_->ReadInt("Win:Zorvik", "Height", 0) <= desktop.height());
 }
 
 void CalculatorWindowTest::helpChooserReportsAMissingManual() {
@@ -673,9 +700,29 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   QCOMPARE(frame->fillColour(), zorv::windows::ToQColor(green.bg));
   QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?RESULT"))->borderColour(),
            QColor(10, 20, 30));
-  for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT"}) {
+  for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT", "?HELP"}) {
     const QWidget* text = control<QWidget>(name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
+  }
+  // The whole theme, as the opening applies it: the formula box's field
+  // colours and note font, and every themed check box.
+  QCOMPARE(formula->palette().color(QPalette::Active, QPalette::Base),
+           zorv::windows::ToQColor(green.bg));
+  QCOMPARE(formula->font().family(), QString::fromStdString(green.fontName));
+  for (const char* name : {"?FIXEDFONT", "?GLO:NOCALCPROMPTS", "?LRSCROLL", "?UDSCROLL"}) {
+    const QWidget* check = control<QWidget>(name);
+    QCOMPARE(check->palette().color(QPalette::Active, check->backgroundRole()),
+             zorv::windows::ToQColor(green.bg));
+  }
+
+  // Back to a theme without reverse text: the text is black again, also on
+  // the controls outside the alternate text list.
+  green.reverseText = 0;
+  QVERIFY(settings_->themes.Put(4, green));
+  window.ReapplyTheme();
+  for (const char* name : {"?RESULT:PROMPT", "?HELP", "?UDSCROLL"}) {
+    const QWidget* text = control<QWidget>(name);
+    QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(Qt::black));
   }
 }
 
@@ -705,6 +752,44 @@ void CalculatorWindowTest::setupKeyOpensTheConfigurationAndTakesItsDefaultTheme(
   QCOMPARE(window.wallpaper(), std::string("~Green.bmp"));
   QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?FORMULA"))->fillColour(),
            zorv::windows::ToQColor(settings_->current.bg));
+}
+
+void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
+  CalculatorWindow& window = open();
+  control<QPlainTextEdit>("?FORMULA")->setPlainText(QStringLiteral("1+2"));
+  int configsSeen = 0;
+  bool checked = false;
+  QTimer poll;
+  poll.setInterval(5);
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* config = qobject_cast<zorv::windows::ConfigWindow*>(QApplication::activeModalWidget());
+    if (config == nullptr || checked)
+      return;
+    checked = true;
+    // Modal from the moment it shows: keys for the calculator go nowhere
+    // (F2, C&E, Alt+C), and a second request (here the button pressed by
+    // a timer) opens no second copy.
+    QWindow* beneath = window.windowHandle();
+    QTest::keyClick(beneath, Qt::Key_F2);
+    QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
+    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
+    control<QToolButton>("?SETUP")->click();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
+        ++configsSeen;
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
+    config->control<QToolButton>(zorv::windows::ConfigWindow::kCancel)->click();
+  });
+  poll.start();
+  QTest::keyClick(&window, Qt::Key_F2);
+  QTRY_VERIFY(checked);
+  QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+  poll.stop();
+  QCOMPARE(configsSeen, 1);
+  QVERIFY(window.isVisible());
+  QVERIFY(!zorv::windows::ThemedWindow::IsRunning("Win:Config"));
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {

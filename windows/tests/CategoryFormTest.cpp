@@ -40,6 +40,7 @@ class CategoryFormTest : public QObject {
   void cleanup();
   void titleAndEditabilityFollowTheRequest();
   void insertStartsBlackOnWhiteAndSavesToBothTables();
+  void emptyOrBlankNameIsRefused();
   void colourDialogsSetOrResetTheColours();
   void changeRewritesTheCategoryAndDisplayAloneToggles();
   void ctrlHRestoresFromTheLastSavedCategory();
@@ -102,6 +103,9 @@ void CategoryFormTest::titleAndEditabilityFollowTheRequest() {
     QVERIFY(store_->FetchCategoryById(c.sysId));
     auto form = makeForm(c.request);
     QCOMPARE(form->windowTitle(), QString(c.title));
+    // The window is wide enough for its title.
+    QVERIFY(form->width() > QFontMetrics(QApplication::font("QWorkspaceTitleBar"))
+                                .horizontalAdvance(form->windowTitle()));
     QCOMPARE(form->nameEntry()->isReadOnly(), !c.editable);
     const QWidget* controls[] = {form->nameEntry(), form->foregroundButton(),
                                  form->backgroundButton(), form->aloneCheck(), form->okButton()};
@@ -233,6 +237,35 @@ void CategoryFormTest::changeRewritesTheCategoryAndDisplayAloneToggles() {
   QVERIFY(!CategoryForm::LastSaved().has_value() ||
           CategoryForm::LastSaved()->decription != "Kept");
   third->reject();
+}
+
+void CategoryFormTest::emptyOrBlankNameIsRefused() {
+  const std::int32_t id = library_->AddCategory("Money", 0x0000FF, 0x00FF00);
+  for (CategoryRequest request : {CategoryRequest::Insert, CategoryRequest::Change}) {
+    for (const char* name : {"", "   "}) {
+      if (request == CategoryRequest::Insert)
+        QVERIFY(store_->PrimeCategory());
+      else
+        QVERIFY(store_->FetchCategoryById(id));
+      auto form = makeForm(request);
+      form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+      form->aloneCheck()->setFocus();
+      form->nameEntry()->setText(name);
+      ScriptedDialogs dialogs;
+      form->okButton()->click();
+      QVERIFY(form->isVisible());
+      QCOMPARE(form->nameEntry()->text(), QString(name));
+      QCOMPARE(form->nameEntry()->hasFocus(), true);
+      QCOMPARE(dialogs.shown().size(), std::size_t{1});
+      QCOMPARE(dialogs.shown().front().title, std::string("Category not saved"));
+      QCOMPARE(dialogs.shown().front().text, std::string("A category needs a name."));
+      form->reject();
+      if (request == CategoryRequest::Insert)
+        store_->ReleasePrimedCategory();
+    }
+  }
+  QCOMPARE(store_->FindCategory(id)->decription, std::string("Money"));
 }
 
 void CategoryFormTest::ctrlHRestoresFromTheLastSavedCategory() {

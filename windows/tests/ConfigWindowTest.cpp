@@ -19,6 +19,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/FileExists.h"
+#include "platform/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "windows/config/ConfigWindow.h"
@@ -61,10 +63,13 @@ class ConfigWindowTest : public QObject {
   void ctrlKeysSwitchThemesAndKeepTheirEdits();
   void cancelReloadsTheFile();
   void okMakesTheThemeOnShowTheDefault();
+  void okThatCannotSaveReportsOnceAndKeepsTheEdits();
   void useDefaultColorsDisablesTheColorsGroup();
+  void disabledColorsGroupStaysLegibleInEveryTheme();
   void swatchesOpenTheColourDialog();
   void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
+  void largeFontSamplesFitOrAreElided();
   void imageChoosersAreOffWhileTheDefaultIsUsed();
   void checkBoxesStoreWhenTheyResetOrTheTabChanges();
   void sizeBoxesKeepTheirRanges();
@@ -72,7 +77,8 @@ class ConfigWindowTest : public QObject {
   void helpOpensTheChooserWithInitialSettings();
 
  private:
-  ConfigWindow& open();
+  // Opens the window on the settings file at `path` (empty: the test's own).
+  ConfigWindow& open(const std::string& path = {});
   template <typename T = QWidget>
   T* control(int number) const {
     T* found = window_->control<T>(number);
@@ -119,9 +125,9 @@ void ConfigWindowTest::cleanup() {
   directory_.reset();
 }
 
-ConfigWindow& ConfigWindowTest::open() {
-  window_ = std::make_unique<ConfigWindow>(*settings_, settingsPath(), directory(), documents_,
-                                           messages_);
+ConfigWindow& ConfigWindowTest::open(const std::string& path) {
+  window_ = std::make_unique<ConfigWindow>(*settings_, path.empty() ? settingsPath() : path,
+                                           directory(), documents_, messages_);
   window_->Open();
   window_->activateWindow();
   if (!QTest::qWaitForWindowActive(window_.get()))
@@ -270,6 +276,45 @@ void ConfigWindowTest::okMakesTheThemeOnShowTheDefault() {
   QVERIFY(messages_.messages.empty());
 }
 
+void ConfigWindowTest::okThatCannotSaveReportsOnceAndKeepsTheEdits() {
+  // A directory that cannot be written to (the tests may run as root, whom
+  // permissions do not stop): the file's directory does not exist.
+  const std::string unwritable = directory() + "/missing/Zorv.xml";
+  ConfigWindow& window = open(unwritable);
+  QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
+  QTRY_COMPARE(window.themeOnShow(), 4);
+  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(5);
+  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Mine"));
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(!window.isVisible());
+
+  QCOMPARE(messages_.messages.size(), std::size_t{1});
+  QVERIFY(!zorv::platform::FileExists(unwritable));
+  QCOMPARE(settings_->defaults.defaultNs, 4);
+  QCOMPARE(settings_->defaults.mouseWheel, 5);
+  QCOMPARE(settings_->current.id, 4);
+  QCOMPARE(settings_->current.nname.substr(0, 4), std::string("Mine"));
+}
+
+void ConfigWindowTest::disabledColorsGroupStaysLegibleInEveryTheme() {
+  ConfigWindow& window = open();
+  const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
+  for (Qt::Key key : keys) {
+    QTest::keyClick(&window, key, Qt::ControlModifier);
+    QVERIFY(!control(ConfigWindow::kColours)->isEnabled());
+    const QColor fill = zorv::windows::ToQColor(settings_->current.bg);
+    for (int label : {15, 17, 18, 19, 26, 27, 28, 29, 30, 31}) {
+      const QWidget* text = control(label);
+      const QColor shown = text->palette().color(QPalette::Disabled, text->foregroundRole());
+      QVERIFY2(zorv::windows::ContrastRatio(shown, fill) >= 3.0,
+               qPrintable(QStringLiteral("theme %1, control %2: %3 on %4")
+                              .arg(window.themeOnShow())
+                              .arg(label)
+                              .arg(shown.name(), fill.name())));
+    }
+  }
+}
+
 void ConfigWindowTest::useDefaultColorsDisablesTheColorsGroup() {
   ThemeRecord red = themeAt(1);
   red.useDefaultColors = 0;
@@ -358,7 +403,8 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   QCOMPARE(textColour(39), QColor(Qt::black));
   QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
   QCOMPARE(themeAt(1).reverseText, 1);
-  for (int number : {10, 17, 39, 70}) {
+  // Every label and group title at once, on both tabs.
+  for (int number : {10, 15, 17, 18, 26, 37, 39, 46, 52, 54, 62, 64, 70}) {
     QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
   }
   // The unticked boxes follow, lazy display among them.
@@ -369,6 +415,29 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   QCOMPARE(themeAt(1).defaultIcon, red.defaultIcon);
   QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
   QCOMPARE(textColour(39), QColor(Qt::black));
+  QCOMPARE(textColour(15), QColor(Qt::black));
+
+  // Opened with it on: the same.
+  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QTest::keyClick(window_.get(), Qt::Key_O, Qt::AltModifier);
+  open();
+  for (int number : {10, 15, 17, 39, 62, 70})
+    QCOMPARE(textColour(number), zorv::windows::ToQColor(0x00C0FF));
+}
+
+void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
+  open();
+  for (int lookup : {ConfigWindow::kFontLookup, ConfigWindow::kFixedFontLookup}) {
+    dialogs_->script().answerNextFont(zorv::windows::FontChoice{"DejaVu Serif", 16, 400});
+    QTest::mouseClick(control(lookup), Qt::LeftButton);
+  }
+  for (int number : {ConfigWindow::kFontName, ConfigWindow::kFixedFontName}) {
+    const auto* sample = control<QLabel>(number);
+    QCOMPARE(sample->text(), QStringLiteral("DejaVu Serif"));
+    const QString shown = ConfigWindow::ShownSampleText(*sample);
+    QVERIFY(sample->fontMetrics().horizontalAdvance(shown) <= sample->contentsRect().width());
+    QVERIFY2(shown == sample->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+  }
 }
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
@@ -524,16 +593,26 @@ void ConfigWindowTest::editMenuActsOnTheControlsValue() {
 
 void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
   ConfigWindow& window = open();
+  // The chooser is placed and saved under "Win:MainHelp", as from the
+  // calculator.
+  zorv::platform::IniFile placement(directory() + "/Zorv.ini");
+  QVERIFY(placement.Write("Win:MainHelp", "Maximize", "No"));
+  QVERIFY(placement.WriteInt("Win:MainHelp", "XPos", 130));
+  QVERIFY(placement.WriteInt("Win:MainHelp", "YPos", 95));
+  window.setPlacementFile(&placement);
   bool chooserSeen = false;
   std::string chooserWallpaper = "unseen";
+  QPoint chooserPlace;
   QTimer poll;
   poll.setInterval(5);
-  connect(&poll, &QTimer::timeout, [&chooserSeen, &chooserWallpaper] {
+  connect(&poll, &QTimer::timeout, [&chooserSeen, &chooserWallpaper, &chooserPlace] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* chooser = qobject_cast<zorv::windows::HelpChooser*>(widget);
       if (chooser != nullptr && chooser->isVisible()) {
         chooserSeen = true;
         chooserWallpaper = chooser->wallpaper();
+        chooserPlace = chooser->pos();
+        chooser->move(140, 100);
         chooser->cancelButton()->click();
       }
     }
@@ -544,6 +623,9 @@ void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
   poll.stop();
   // A window of a thread of its own would see no loaded theme.
   QCOMPARE(chooserWallpaper, std::string());
+  QCOMPARE(chooserPlace, QPoint(130, 95));
+  QCOMPARE(placement.ReadInt("Win:MainHelp", "XPos"), 140);
+  QCOMPARE(placement.ReadInt("Win:MainHelp", "YPos"), 100);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(window.isVisible());
   QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));

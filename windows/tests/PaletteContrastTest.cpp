@@ -197,7 +197,9 @@ QStringList ContrastProblems(QWidget& window, const char* picture, int theme, in
       for (int column = 0; column < list->model()->columnCount(); ++column) {
         const QModelIndex index = list->model()->index(row, column);
         const QRect cell = list->visualRect(index) & list->viewport()->rect();
-        if (cell.isEmpty() || index.data().toString().trimmed().isEmpty())
+        // A row cut by the bottom edge may show no text at all.
+        if (cell.height() < list->fontMetrics().height() ||
+            index.data().toString().trimmed().isEmpty())
           continue;
         ++samples;
         const QRect area = cell.translated(list->viewport()->mapTo(&window, QPoint(0, 0)));

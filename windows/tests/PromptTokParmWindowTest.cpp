@@ -30,6 +30,7 @@ class PromptTokParmWindowTest : public QObject {
   void cleanup();
 
   void showsTheDescriptionThePromptAndTheTitle();
+  void longDescriptionIsShownWhole();
   void okCancelAndCloseBoxGiveTheirAnswers();
   void editMenuActsOnTheWholeEntry();
   void reopensWhereItWasLeft();
@@ -112,6 +113,24 @@ void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
   for (const char* name : {"?PROMPTDOCS", "?PROMPT1"})
     QVERIFY2(control<QLabel>(name)->textFormat() == Qt::PlainText, name);
   QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("<b>a</b> or &lt;:"));
+}
+
+void PromptTokParmWindowTest::longDescriptionIsShownWhole() {
+  const QSize oneLine = open().size();
+  const std::string description =
+      "Trapezoid area: the height times the sum of both bases, halved - compute the trapezoid "
+      "area here now";
+  QCOMPARE(description.size(), std::size_t{100});
+  open("[NHeight1]", "Enter decimal value", description.c_str());
+  const auto* docs = control<QLabel>("?PROMPTDOCS");
+  QCOMPARE(docs->text(), QString::fromStdString(description));
+  // Wrapped, as high as its lines need, and nothing below it is covered.
+  QVERIFY(docs->wordWrap());
+  QVERIFY(docs->height() >= docs->heightForWidth(docs->width()));
+  QVERIFY(window_->height() > oneLine.height());
+  for (const char* below : {"?PROMPT1", "?THERESULT", "?STRING1", "?OK"})
+    QVERIFY2(control<QWidget>(below)->y() > docs->geometry().bottom(), below);
+  QVERIFY(control<QWidget>("?OK")->geometry().bottom() < window_->height());
 }
 
 void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {

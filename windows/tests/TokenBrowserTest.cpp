@@ -19,6 +19,7 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "windows/kit/BrowseList.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
@@ -82,6 +83,7 @@ class TokenBrowserTest : public QObject {
   void opensWithItsControlsAndTheFirstRowHighlighted();
   void filterListsTheChosenCategoryOnly();
   void rowsArePaintedInTheirCategoryColours();
+  void currentRowIsFramedAndHeadingsUseTheListFont();
   void categoryBoxFollowsTheHighlightedRow();
   void formulaBoxScrollBarsFollowTheToken();
   void selectPreparesTheTextInTheFormulaBox();
@@ -298,6 +300,32 @@ void TokenBrowserTest::rowsArePaintedInTheirCategoryColours() {
   same.foreColor = same.backColor = 0x123456;
   QVERIFY((zorv::windows::RowColours(&same, kUncatFg, kUncatBg) ==
            zorv::windows::CategoryColours{kUncatFg, kUncatBg}));
+}
+
+void TokenBrowserTest::currentRowIsFramedAndHeadingsUseTheListFont() {
+  // A highlight nearly the colour of the rows (as in the Red theme): the
+  // current row still stands out by its frame in the highlighted text colour.
+  theme_.browseGrid = 0xFFFF00;  // the Geometry rows' background
+  theme_.browseGridF = 0x000080;
+  defaults_.lNoteFontName = "DejaVu Sans";
+  defaults_.lNoteFontSize = 14;
+  TokenBrowser& browser = open();
+  QTableView* list = browser.list();
+  browser.resize(700, 500);
+  QApplication::processEvents();
+  const QImage picture = list->viewport()->grab().toImage();
+  const QColor frame = zorv::windows::ToQColor(theme_.browseGridF);
+  const QRect current = list->visualRect(list->model()->index(0, 0));
+  const QRect next = list->visualRect(list->model()->index(1, 0));
+  QCOMPARE(picture.pixelColor(current.left(), current.center().y()), frame);
+  QCOMPARE(picture.pixelColor(current.center().x(), current.top()), frame);
+  QVERIFY(picture.pixelColor(next.left(), next.center().y()) != frame);
+
+  auto* header = dynamic_cast<zorv::windows::BrowseHeader*>(list->horizontalHeader());
+  QVERIFY(header != nullptr);
+  QCOMPARE(header->fillColour(), zorv::windows::ToQColor(theme_.browseGrid));
+  QCOMPARE(header->textColour(), frame);
+  QVERIFY(header->height() >= QFontMetrics(list->font()).height());
 }
 
 void TokenBrowserTest::categoryBoxFollowsTheHighlightedRow() {

@@ -310,6 +310,18 @@ class TokenFormTest : public QObject {
     QCOMPARE(saved->name, std::string(30, 'n'));
   }
 
+  void helpNamesThePlaceholderTypeLetters() {
+    StoreFixture fixture;
+    auto form = fixture.OpenNewForm();
+    ScriptedDialogs dialogs;
+    form->findChild<QToolButton*>("?Help")->click();
+    QCOMPARE(dialogs.shown().size(), std::size_t{1});
+    const std::string& text = dialogs.shown().front().text;
+    for (const char* letter : {"[S...]", "[N...]", "[I...]", "[A...]"})
+      QVERIFY2(text.find(letter) != std::string::npos, letter);
+    QVERIFY(text.find("[D...]") == std::string::npos);
+  }
+
   void unknownCategoryIdOpensTheCategoryList() {
     StoreFixture fixture;
     auto form = fixture.OpenNewForm();
@@ -330,6 +342,8 @@ class TokenFormTest : public QObject {
     QCOMPARE(fixture.pickerRuns, 1);
     QVERIFY(form->isVisible());
     QCOMPARE(form->focusWidget(), id);
+    // The name box shows what the id stands for, not the old category.
+    QCOMPARE(form->categoryName()->text(), QString("-- no category --"));
     // OK does not save an unknown category either.
     form->okButton()->click();
     QCOMPARE(fixture.pickerRuns, 2);

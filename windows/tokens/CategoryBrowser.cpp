@@ -14,6 +14,7 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
+#include "windows/kit/BrowseList.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Theme.h"
@@ -29,48 +30,9 @@ constexpr int kAloneWidth = 24;  // dialog units
 constexpr int kCategoryWidth = 128;
 constexpr int kButtonHeight = 14;
 
-// A heading colour below 0 names a system colour; the palette's button
-// colours stand in for it.
-QColor HeadingColour(Colour colour, const QColor& system) {
-  return colour < 0 ? system : ToQColor(colour);
-}
-
-// Headings filled with NS:BROWSEGRID and written in NS:BROWSEGRIDF.
-class ThemedHeader : public QHeaderView {
- public:
-  explicit ThemedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-  void setColours(const QColor& fill, const QColor& text) {
-    fill_ = fill;
-    text_ = text;
-    viewport()->update();
-  }
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    painter->save();
-    painter->fillRect(rect, fill_);
-    painter->setPen(fill_.lighter(150));
-    painter->drawLine(rect.topLeft(), rect.topRight());
-    painter->drawLine(rect.topLeft(), rect.bottomLeft());
-    painter->setPen(fill_.darker(150));
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->setPen(text_);
-    const QVariant alignment =
-        model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
-    painter->drawText(rect.adjusted(3, 0, -3, 0), alignment.toInt(),
-                      model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString());
-    painter->restore();
-  }
-
- private:
-  QColor fill_ = QColor(192, 192, 192);
-  QColor text_ = Qt::black;
-};
-
-// Draws a cell in its own colours, the highlighted ones on the current row,
-// and the icon of the "Alone" cell centred.
+// Draws a cell in its own colours, the highlighted ones on the current row
+// with the row's frame in the highlighted text colour, and the icon of the
+// "Alone" cell centred.
 class CategoryCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -103,6 +65,11 @@ class CategoryCellDelegate : public QStyledItemDelegate {
                         index.data(Qt::TextAlignmentRole).toInt(), shown);
     }
     painter->restore();
+    const QVariant frame = index.siblingAtColumn(CategoryListModel::kCategoryColumn)
+                               .data(CategoryListModel::kHighlightedTextRole);
+    DrawCurrentRowFrame(
+        *painter, option, index,
+        frame.isValid() ? frame.value<QColor>() : option.palette.color(QPalette::HighlightedText));
   }
 };
 
@@ -147,7 +114,7 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   list_->setObjectName("List");
   list_->setAccessibleName(QStringLiteral("Categories"));
   list_->setToolTip(QStringLiteral("Browsing the Categories file"));
-  list_->setHorizontalHeader(new ThemedHeader(list_));
+  list_->setHorizontalHeader(new BrowseHeader(list_));
   list_->setModel(model_);
   list_->setItemDelegate(new CategoryCellDelegate(list_));
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -171,11 +138,14 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   const QFont buttonFont = font();
   select_ =
       AddButton(*this, "Select", "~OK.ICO", "&Select", "Select the record\n(Alt S)", buttonFont);
-  insert_ = AddButton(*this, "Insert", "", "&Insert ", "Insert a record\n(Alt I)", buttonFont);
+  insert_ = AddButton(*this, "Insert", "~notepin.ico", "&Insert ", "Insert a record\n(Alt I)",
+                      buttonFont);
   // Alt+C belongs to the close button; the change button takes Alt+A, as
   // its tooltip says.
-  change_ = AddButton(*this, "Change", "", "Ch&ange", "Change the record\n(Alt A)", buttonFont);
-  delete_ = AddButton(*this, "Delete", "", "&Delete", "Delete the record\n(Alt D)", buttonFont);
+  change_ = AddButton(*this, "Change", "~toolbar.ico", "Ch&ange", "Change the record\n(Alt A)",
+                      buttonFont);
+  delete_ =
+      AddButton(*this, "Delete", "~taskl.ico", "&Delete", "Delete the record\n(Alt D)", buttonFont);
   close_ =
       AddButton(*this, "Close", mode == CategoryBrowseMode::Select ? "~Cancel.ico" : "~Close.ico",
                 "&Close", "Close window\n(Alt C)", buttonFont);
@@ -237,8 +207,7 @@ void CategoryBrowser::Open() {
   ApplyListTheme(*list_, defaults_, theme_);
   // One line of the list's font per row.
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 4);
-  list_->horizontalHeader()->setFixedHeight(QFontMetrics(list_->font()).height() + 6);
-  static_cast<ThemedHeader*>(list_->horizontalHeader())
+  static_cast<BrowseHeader*>(list_->horizontalHeader())
       ->setColours(HeadingColour(theme_.browseGrid, palette().color(QPalette::Button)),
                    HeadingColour(theme_.browseGridF, palette().color(QPalette::ButtonText)));
   refresh(std::nullopt);
@@ -248,8 +217,12 @@ void CategoryBrowser::Open() {
                       settings::HasSavedPosition(*placement_, kCategoryBrowserSection) &&
                       RestoreWindowPlacement(*this, *placement_, kCategoryBrowserSection, true);
   ShowThemed();
+  // Without a saved place the browser opens centred on the screen, not over
+  // the window that opened it.
   if (placed) {
     MoveOntoDesktop(*this);
+  } else {
+    CentreOnScreen(*this);
   }
   list_->setFocus();
 }

@@ -31,6 +31,9 @@ namespace zorv::windows {
 
 namespace {
 
+// What a title bar needs beside the title, in dialog units: icon and buttons.
+constexpr int kTitleBarButtonsWidth = 60;
+
 constexpr int kColourButtonSide = 20;  // dialog units
 constexpr int kButtonSide = 14;
 
@@ -187,7 +190,13 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
       control->setEnabled(false);
     }
   }
-  setFixedSize(sizeHint().expandedTo(SizeFromDialogUnits(font(), 160, 0)));
+  // Wide enough for the title too (the view's is the longest), with room for
+  // the window manager's icon and buttons beside it.
+  const QFont titleFont = QApplication::font("QWorkspaceTitleBar");
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
+                         SizeFromDialogUnits(font(), kTitleBarButtonsWidth, 0).width();
+  setFixedSize(sizeHint().expandedTo(
+      QSize(std::max(SizeFromDialogUnits(font(), 160, 0).width(), titleWidth), 0)));
 }
 
 CategoryForm::~CategoryForm() = default;
@@ -305,6 +314,14 @@ void CategoryForm::acceptForm() {
     return;
   }
   takeFields();
+  // A category without a name would be saved but skipped at the next load,
+  // and its tokens would lose their category.
+  if (record_.decription.find_first_not_of(" \t") == std::string::npos) {
+    ShowMessageBox(
+        this, Message{"Category not saved", "A category needs a name.", MessageIcon::Information});
+    name_->setFocus();
+    return;
+  }
   const bool written = request_ == CategoryRequest::Insert ? store_.InsertCategory(record_)
                                                            : store_.UpdateCategory(record_);
   if (!written) {

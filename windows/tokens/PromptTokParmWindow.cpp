@@ -81,6 +81,7 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
                   FromDialogUnits(units, 132, 74, 44, 14));
   cancel_ = AddButton(*this, "?CANCEL", "~CLOSE.ICO", "&Cancel", "Cancel Operation\n(Alt C)",
                       "Cancel Operation", FromDialogUnits(units, 180, 74, 44, 14));
+  showDescriptionWhole();
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &PromptTokParmWindow::accept);
@@ -104,6 +105,23 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
     editMenu_->exec(entry_->mapToGlobal(position));
     entry_->setFocus();
   });
+}
+
+void PromptTokParmWindow::showDescriptionWhole() {
+  // A description of up to 100 characters is wrapped; the lines it needs
+  // beyond the first push everything below down and make the window taller.
+  description_->setWordWrap(true);
+  const int needed = description_->heightForWidth(description_->width());
+  const int extra = needed - description_->height();
+  if (extra <= 0)
+    return;
+  const int below = description_->geometry().bottom();
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->y() > below)
+      child->move(child->x(), child->y() + extra);
+  }
+  description_->resize(description_->width(), needed);
+  setFixedSize(width(), height() + extra);
 }
 
 void PromptTokParmWindow::Open() {
@@ -145,7 +163,9 @@ std::string WindowParameterPrompt::Ask(std::string_view description, std::string
                                        std::string_view title) {
   PromptTokParmWindow window(theme_, defaults_, placement_, description, placeholder, title,
                              parent_);
-  window.Run();
+  // A second prompt while one is open cancels the preparation that asked.
+  if (window.Run() == ThemedWindow::kRefused)
+    return std::string(calculator::kUserCancel);
   return window.answer();
 }
 

@@ -57,6 +57,7 @@ class PromptTokParmWindow : public ThemedWindow {
   QMenu* editMenu() const { return editMenu_; }
 
  private:
+  void showDescriptionWhole();
   void cancel();
 
   settings::ThemeRecord& theme_;

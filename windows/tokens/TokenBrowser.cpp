@@ -17,6 +17,7 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "windows/kit/BrowseList.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
@@ -58,11 +59,6 @@ QPushButton* AddTextButton(QWidget& window, const char* name, const char* text,
   button->setToolTip(toolTip);
   button->setAutoDefault(false);
   return button;
-}
-
-QString ColourName(Colour colour) {
-  const QColor converted = ToQColor(colour);
-  return converted.isValid() ? converted.name() : QString();
 }
 
 }  // namespace
@@ -122,7 +118,11 @@ void TokenBrowser::buildControls() {
   list_ = new QTableView(this);
   list_->setObjectName(QStringLiteral("?List"));
   list_->setAccessibleName(QStringLiteral("Tokens"));
+  header_ = new BrowseHeader(list_);
+  list_->setHorizontalHeader(header_);
   list_->setModel(model_);
+  rowDelegate_ = new CurrentRowDelegate(list_);
+  list_->setItemDelegate(rowDelegate_);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -218,23 +218,17 @@ void TokenBrowser::Open() {
   ApplyListTheme(*list_, defaults_, theme_);
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
 
-  // Highlighted rows and the headings in the theme's browse colours.
+  // Highlighted rows and the headings in the theme's browse colours; the
+  // current row framed in the highlighted text colour.
   QPalette palette = list_->palette();
-  const QColor grid = ToQColor(theme_.browseGrid);
-  const QColor gridText = ToQColor(theme_.browseGridF);
-  if (grid.isValid())
-    palette.setColor(QPalette::Highlight, grid);
-  if (gridText.isValid())
-    palette.setColor(QPalette::HighlightedText, gridText);
+  const QColor grid = HeadingColour(theme_.browseGrid, palette.color(QPalette::Highlight));
+  const QColor gridText =
+      HeadingColour(theme_.browseGridF, palette.color(QPalette::HighlightedText));
+  palette.setColor(QPalette::Highlight, grid);
+  palette.setColor(QPalette::HighlightedText, gridText);
   list_->setPalette(palette);
-  if (grid.isValid() && gridText.isValid()) {
-    list_->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                       "border: none; border-top: 1px solid %3; border-right: 1px solid %3; "
-                       "padding: 2px 4px; }")
-            .arg(ColourName(theme_.browseGrid), ColourName(theme_.browseGridF),
-                 gridText.darker(120).name()));
-  }
+  header_->setColours(grid, gridText);
+  rowDelegate_->setFrameColour(gridText);
 
   // The saved place goes on before the window shows (a window manager would
   // shift a later move by its frame); centring needs the frame.
@@ -245,10 +239,8 @@ void TokenBrowser::Open() {
   ShowThemed();
   if (placed) {
     MoveOntoDesktop(*this);
-  } else if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+  } else {
+    CentreOnScreen(*this);
   }
   const int savedSplit =
       placement_ == nullptr
@@ -373,8 +365,11 @@ void TokenBrowser::clearFilter() {
 
 void TokenBrowser::selectHighlighted() {
   const int row = currentRow();
-  if (row < 0)
+  // A second select while the first one prompts would prepare the token
+  // twice.
+  if (row < 0 || preparing_)
     return;
+  preparing_ = true;
   // The text now in the formula box, with any edits, is what is prepared;
   // the stored token stays as it was.
   chosen_ = model_->row(row).token;
@@ -383,6 +378,7 @@ void TokenBrowser::selectHighlighted() {
   token.description = chosen_->description;
   token.protectedFlag = chosen_->protectedFlag;
   result_ = calculator::PrepareTokenText(std::move(token), noCalcPrompts_, prompt_, messages_);
+  preparing_ = false;
   accept();
 }
 

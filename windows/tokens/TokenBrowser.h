@@ -34,6 +34,8 @@ struct ThemeRecord;
 
 namespace zorv::windows {
 
+class BrowseHeader;
+class CurrentRowDelegate;
 class FrameBox;
 class TokenListModel;
 
@@ -124,6 +126,7 @@ class TokenBrowser : public ThemedWindow {
   TokenBrowserActions actions_;
   std::string result_;
   std::optional<tokens::TokenRecord> chosen_;
+  bool preparing_ = false;  // a select action is asking for placeholders
   TokenFilter filter_;
   std::string filterDesc_;
   bool opened_ = false;
@@ -136,6 +139,8 @@ class TokenBrowser : public ThemedWindow {
   QPushButton* filterOn_ = nullptr;
   QPushButton* filterOff_ = nullptr;
   QTableView* list_ = nullptr;
+  BrowseHeader* header_ = nullptr;
+  CurrentRowDelegate* rowDelegate_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QPlainTextEdit* formula_ = nullptr;
   QPushButton* select_ = nullptr;

@@ -50,7 +50,8 @@ constexpr char kSaveFailedText[] = "The token could not be saved.||";
 constexpr char kHelpTitle[] = "Zorvik token";
 constexpr char kHelpText[] =
     "Name and Description show in the token list.|Formula is the text inserted into the "
-    "calculator; [N...], [S...] and [D...] placeholders are asked for when it is inserted.||"
+    "calculator; placeholders such as [NRadius] are asked for when it is inserted: [S...] a "
+    "text, [N...] a decimal value, [I...] a whole number, [A...] an angle in degrees.||"
     "Ctrl+H in a field brings back its value from the last token saved here.";
 // The definition's size in dialog units; the form may be made larger.
 constexpr int kDefinitionWidth = 300;
@@ -429,10 +430,8 @@ void TokenForm::Open() {
   opened_ = true;
   if (placed) {
     MoveOntoDesktop(*this);
-  } else if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+  } else {
+    CentreOnScreen(*this);
   }
   refresh();
   name_->setFocus();
@@ -500,6 +499,8 @@ bool TokenForm::acceptCategoryId() {
   if (record_.category != 0 && !store_.FindCategory(record_.category)) {
     const std::optional<tokens::CategoryRecord> chosen = runCategoryPicker();
     if (!chosen) {
+      // The name box shows what the typed id stands for: no category.
+      refresh();
       categoryId_->setFocus();
       categoryId_->selectAll();
       return false;
