@@ -127,7 +127,7 @@ TEST_F(PictureTest, CachedPicturesFormatAsFreshOnes) {
     EXPECT_EQ(CompiledPicture("N$-13.2B"), CompiledPicture("N$-13.2B"));
   }
   for (int width = 1; width <= 200; ++width)
-    EXPECT_EQ(FormatPicture("7", "N" + std::to_string(width), clock_).size(),
+    EXPECT_EQ(FormatPicture("7", std::string("N").append(std::to_string(width)), clock_).size(),
               static_cast<std::size_t>(width));
   EXPECT_LE(PictureCacheSize(), kPictureCacheCapacity);
   EXPECT_EQ(FormatPicture("1234.5", "N$-13.2B", clock_), "    $1,234.50");
