@@ -26,7 +26,7 @@ bool IsAllSpaces(std::string_view text) {
 }  // namespace
 
 void CalculatorState::SetFormula(std::string_view text) {
-  formula_ = CutTo(text, kFormulaCapacity);
+  formula_.assign(text.substr(0, kFormulaCapacity));  // keeps the storage line after line
 }
 
 void CalculatorState::Store(Register& target, std::string_view text) {

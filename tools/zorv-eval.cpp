@@ -44,14 +44,14 @@ class LineReader {
     while (true) {
       std::size_t end = buffer_.find('\n', start_);
       if (end != std::string::npos) {
-        line = buffer_.substr(start_, end - start_);
+        line.assign(buffer_, start_, end - start_);  // keeps the line's storage
         start_ = end + 1;
         return true;
       }
       if (atEnd_) {
         if (start_ >= buffer_.size())
           return false;
-        line = buffer_.substr(start_);
+        line.assign(buffer_, start_);
         start_ = buffer_.size();
         return true;
       }
