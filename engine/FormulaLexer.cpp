@@ -1,6 +1,7 @@
 #include "engine/FormulaLexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/Latin1.h"
 #include "engine/NumberText.h"
@@ -9,12 +10,24 @@ namespace zorv::engine {
 
 namespace {
 
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsAsciiAlnum(char c) {
+constexpr bool IsAsciiAlnum(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A character that continues a number's text: a digit, an ASCII letter or '.'.
+constexpr std::array<bool, 256> kNumberContinues = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = IsAsciiAlnum(static_cast<char>(c)) || c == '.';
+  return table;
+}();
+
+bool ContinuesNumber(char c) {
+  return kNumberContinues[static_cast<unsigned char>(c)];
 }
 
 // 0-9 and A=10 ... Z=35 in either case.
@@ -162,29 +175,34 @@ void FormulaLexer::ReadNumber() {
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
   // Most numbers are a few decimal digits standing alone: at most nine always
-  // fit a signed 32-bit integer.
-  while (p < n && p - start < 10 && IsDigit(text_[p]))
+  // fit a signed 32-bit integer. Their value is gathered as they are read.
+  std::uint64_t digits = 0;
+  while (p < n && p - start < 10 && IsDigit(text_[p])) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text_[p] - '0');
     ++p;
-  if (p - start <= 9 && (p == n || (!IsAsciiAlnum(text_[p]) && text_[p] != '.'))) {
-    std::int32_t value = 0;
-    for (std::size_t q = start; q < p; ++q)
-      value = value * 10 + (text_[q] - '0');
+  }
+  if (p - start <= 9 && (p == n || !ContinuesNumber(text_[p]))) {
     cursor_ = p;
     token_.kind = TokenKind::Literal;
     token_.literalKind = ValueKind::Integer;
-    token_.integer = value;
+    token_.integer = static_cast<std::int32_t>(digits);
     return;
   }
   // And decimals with a point and no exponent.
   if (p < n && text_[p] == '.' && p - start <= 9) {
     std::size_t q = p + 1;
-    while (q < n && IsDigit(text_[q]))
+    while (q < n && IsDigit(text_[q])) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text_[q] - '0');  // used when short
       ++q;
-    if (q == n || (!IsAsciiAlnum(text_[q]) && text_[q] != '.')) {
+    }
+    if (q == n || !ContinuesNumber(text_[q])) {
       cursor_ = q;
       token_.kind = TokenKind::Literal;
       token_.literalKind = ValueKind::Real;
-      token_.real = DecimalToReal(text_.substr(start, q - start));
+      const std::size_t fraction = q - p - 1;
+      token_.real = p - start + fraction <= kShortDecimalDigits
+                        ? ShortDecimalToReal(digits, static_cast<int>(fraction))
+                        : DecimalToReal(text_.substr(start, q - start));
       return;
     }
   }

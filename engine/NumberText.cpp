@@ -192,16 +192,20 @@ double ReadLeadingNumber(std::string_view text, bool comma) {
 
 }  // namespace
 
+// The digits as a whole number and the power of ten are both exact doubles,
+// so one division rounds correctly.
+double ShortDecimalToReal(std::uint64_t digits, int fraction) {
+  return static_cast<double>(digits) / kExactPowersOfTen[fraction];
+}
+
 double DecimalToReal(std::string_view number) {
-  // Up to 15 digits and a point: the digits as a whole number and the power of
-  // ten are both exact doubles, so one division rounds correctly.
   std::uint64_t digits = 0;
   int digitCount = 0;
   int fraction = -1;  // digits after the point, -1 before it
   bool plain = !number.empty();
   for (char c : number) {
     if (IsDigit(c)) {
-      if (++digitCount > 15)
+      if (++digitCount > kShortDecimalDigits)
         break;
       digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
       fraction += fraction >= 0;
@@ -212,8 +216,8 @@ double DecimalToReal(std::string_view number) {
       break;
     }
   }
-  if (plain && digitCount > 0 && digitCount <= 15)
-    return static_cast<double>(digits) / kExactPowersOfTen[fraction < 0 ? 0 : fraction];
+  if (plain && digitCount > 0 && digitCount <= kShortDecimalDigits)
+    return ShortDecimalToReal(digits, fraction < 0 ? 0 : fraction);
   double value = 0.0;
   std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (r.ec != std::errc::result_out_of_range)
@@ -253,18 +257,21 @@ double DecimalToReal(std::string_view number) {
   return firstDigit + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-std::string RealToText(double value) {
+std::size_t RealToChars(double value, char (&out)[kRealTextCapacity]) {
+  auto fixed = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  };
   if (std::isnan(value))
-    return "NaN";
+    return fixed("NaN");
   if (std::isinf(value))
-    return value > 0 ? "(+Infinity)" : "(-Infinity)";
+    return fixed(value > 0 ? "(+Infinity)" : "(-Infinity)");
   if (value == 0)
-    return "0";  // also -0
+    return fixed("0");  // also -0
   // A whole number of up to 15 digits is its own text.
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    char whole[24];
-    return std::string(
-        whole, std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr);
+    return static_cast<std::size_t>(
+        std::to_chars(out, out + sizeof out, static_cast<long long>(value)).ptr - out);
   }
   char digits[15];
   int exponent = RoundTo15Digits(std::fabs(value), digits);
@@ -272,7 +279,6 @@ std::string RealToText(double value) {
   while (count > 1 && digits[count - 1] == '0')
     --count;
 
-  char out[40];
   char* p = out;
   if (value < 0)
     *p++ = '-';
@@ -303,7 +309,12 @@ std::string RealToText(double value) {
     for (int i = 0; i < count; ++i)
       *p++ = digits[i];
   }
-  return std::string(out, p);
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string RealToText(double value) {
+  char text[kRealTextCapacity];
+  return std::string(text, RealToChars(value, text));
 }
 
 std::string IntegerToText(std::int32_t value) {
