@@ -56,15 +56,17 @@ void UnbindNamedValues(engine::FormulaEngine& engine) {
 }
 
 void ComputeFormula(CalculatorState& state, engine::FormulaEngine& engine, MessageSink& messages) {
-  std::string result;
+  // Reused formula after formula; filled only when the compute has ended, so
+  // a compute nested in this one cannot disturb it.
+  thread_local std::string result;
   // A formula without braces has no comment to strip: no copy is needed.
   const std::string& formula = state.Formula();
   if (std::none_of(formula.begin(), formula.end(), [](char c) { return c == '{' || c == '}'; })) {
-    result = engine.Compute(formula);
+    engine.Compute(formula, result);
   } else {
     std::string work(formula);
     StripComments(work, CommentWording::Calculator, messages);
-    result = engine.Compute(work);
+    engine.Compute(work, result);
   }
   if (engine.ErrorCode() != engine::kNoError) {
     state.SetResult(std::string(kErrorPrefix) + engine.ErrorMessage());

@@ -221,6 +221,16 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
   return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToText();
 }
 
+void FormulaEvaluator::TextInto(std::int32_t index, std::string& out) {
+  const FormulaNode& node = tree_.node(index);
+  if (IsArithmetic(node.op) || node.op == NodeOp::Negate || node.op == NodeOp::RealConstant) {
+    char text[kRealTextCapacity];
+    out.assign(text, RealToChars(Real(index), text));
+    return;
+  }
+  out = Text(index);
+}
+
 std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
   const FormulaNode& node = tree_.node(index);
   switch (node.op) {
