@@ -81,10 +81,6 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(begin, end - begin + 1);
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 namespace {
 
 // The length of the leading run of ASCII bytes, eight at a time: most texts

@@ -23,7 +23,9 @@ std::string_view TrimTrailingSpaces(std::string_view text);
 std::string_view TrimSpaces(std::string_view text);
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
-bool IsBlank(char c);
+constexpr bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string Latin1ToUtf8(std::string_view latin1);
 // Characters outside Latin-1 (and malformed UTF-8) become '?'.

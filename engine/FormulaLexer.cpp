@@ -63,24 +63,28 @@ bool FitsByLength(int radix, std::size_t count, char first) {
   }
 }
 
-bool IsOperatorChar(char c) {
-  switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '=':
-    case '<':
-    case '>':
-    case '~':
-      return true;
-    default:
-      return false;
+// What a token's first character tells by itself; the characters it tells
+// nothing about (Other) are read by ReadOther().
+enum class Start : unsigned char { Other, Blank, Operator, Digit, OpenParen, CloseParen };
+constexpr std::array<Start, 256> kStarts = [] {
+  std::array<Start, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsBlank(static_cast<char>(c)))
+      table[static_cast<std::size_t>(c)] = Start::Blank;
   }
+  for (char c : {'+', '-', '*', '/', '%', '^', '&', '=', '<', '>', '~'})
+    table[static_cast<unsigned char>(c)] = Start::Operator;
+  for (char c = '0'; c <= '9'; ++c)
+    table[static_cast<unsigned char>(c)] = Start::Digit;
+  table['('] = Start::OpenParen;
+  table[')'] = Start::CloseParen;
+  return table;
+}();
+
+Start StartOf(char c) {
+  return kStarts[static_cast<unsigned char>(c)];
 }
+
 constexpr int kLargestExponent = 400;
 constexpr double kExponentOverflowValue = 1.797693E+308;
 
@@ -92,22 +96,38 @@ FormulaLexer::FormulaLexer(std::string_view text, const BindingStore& store, Err
 void FormulaLexer::Next() {
   scanStart_ = cursor_;
   const std::size_t n = text_.size();
-  while (cursor_ < n && text_[cursor_] <= ' ' && IsBlank(text_[cursor_]))
+  while (cursor_ < n && StartOf(text_[cursor_]) == Start::Blank)
     ++cursor_;
   token_.binding = nullptr;
   if (cursor_ >= n) {
     token_.kind = TokenKind::End;
     return;
   }
-  char c = text_[cursor_];
-  // Operators first: they start every other token of an arithmetic formula.
-  if (IsOperatorChar(c)) {
-    ++cursor_;
-    token_.kind = TokenKind::Operator;
-    token_.op = c;
-    return;
+  const char c = text_[cursor_];
+  switch (StartOf(c)) {
+    case Start::Operator:
+      ++cursor_;
+      token_.kind = TokenKind::Operator;
+      token_.op = c;
+      return;
+    case Start::Digit:
+      return ReadNumber();
+    case Start::OpenParen:
+      ++cursor_;
+      token_.kind = TokenKind::OpenParen;
+      return;
+    case Start::CloseParen:
+      ++cursor_;
+      token_.kind = TokenKind::CloseParen;
+      return;
+    default:
+      return ReadOther(c);
   }
-  if (IsDigit(c) || (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1]))) {
+}
+
+void FormulaLexer::ReadOther(char c) {
+  const std::size_t n = text_.size();
+  if (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1])) {
     ReadNumber();
   } else if (IsNameStart(text_, cursor_)) {
     ReadName();
@@ -118,12 +138,6 @@ void FormulaLexer::Next() {
   } else {
     ++cursor_;
     switch (c) {
-      case '(':
-        token_.kind = TokenKind::OpenParen;
-        break;
-      case ')':
-        token_.kind = TokenKind::CloseParen;
-        break;
       case '[':
         token_.kind = TokenKind::OpenBracket;
         break;

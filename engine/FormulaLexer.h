@@ -56,6 +56,8 @@ class FormulaLexer {
   bool ReadRawArgument(std::string& raw);
 
  private:
+  // Tokens whose first character alone does not tell their kind.
+  void ReadOther(char c);
   void ReadName();
   void ReadNumber();
   void ReadString();
