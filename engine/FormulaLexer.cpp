@@ -191,7 +191,8 @@ void FormulaLexer::ReadNumber() {
   // Most numbers are a few decimal digits standing alone: at most nine always
   // fit a signed 32-bit integer. Their value is gathered as they are read.
   std::uint64_t digits = 0;
-  while (p < n && p - start < 10 && IsDigit(text_[p])) {
+  const std::size_t limit = std::min(n, start + 10);
+  while (p < limit && IsDigit(text_[p])) {
     digits = digits * 10 + static_cast<std::uint64_t>(text_[p] - '0');
     ++p;
   }

@@ -83,10 +83,19 @@ bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
     whole = kPowersOfTen[14];
     ++exponent;
   }
-  for (int i = 14; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  }
+  // Two digits at a time, in 32-bit halves of 7 and 8 digits.
+  auto writePairs = [](std::uint32_t value, char* end, int count) {
+    for (; count >= 2; count -= 2) {
+      const std::uint32_t pair = value % 100;
+      value /= 100;
+      *--end = static_cast<char>('0' + pair % 10);
+      *--end = static_cast<char>('0' + pair / 10);
+    }
+    if (count == 1)
+      *--end = static_cast<char>('0' + value);
+  };
+  writePairs(static_cast<std::uint32_t>(whole % 100000000u), digits + 15, 8);
+  writePairs(static_cast<std::uint32_t>(whole / 100000000u), digits + 7, 7);
   return true;
 }
 
