@@ -1,6 +1,7 @@
 #include "calculator/CalculatorState.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "calculator/Comments.h"
 #include "calculator/DayName.h"
@@ -61,7 +62,8 @@ void ComputeFormula(CalculatorState& state, engine::FormulaEngine& engine, Messa
   thread_local std::string result;
   // A formula without braces has no comment to strip: no copy is needed.
   const std::string& formula = state.Formula();
-  if (std::none_of(formula.begin(), formula.end(), [](char c) { return c == '{' || c == '}'; })) {
+  if (std::memchr(formula.data(), '{', formula.size()) == nullptr &&
+      std::memchr(formula.data(), '}', formula.size()) == nullptr) {
     engine.Compute(formula, result);
   } else {
     std::string work(formula);

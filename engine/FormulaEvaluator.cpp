@@ -82,7 +82,13 @@ bool Satisfies(NodeOp op, int order) {
   }
 }
 
-double ApplyArithmetic(NodeOp op, double left, double right) {
+// % and ^, kept out of line so that the common four stay small enough to be
+// written in place.
+[[gnu::noinline]] double ModulusOrPower(NodeOp op, double left, double right) {
+  return op == NodeOp::Modulus ? Modulus(left, right) : Power(left, right);
+}
+
+inline double ApplyArithmetic(NodeOp op, double left, double right) {
   switch (op) {
     case NodeOp::Add:
       return left + right;
@@ -92,10 +98,8 @@ double ApplyArithmetic(NodeOp op, double left, double right) {
       return left * right;
     case NodeOp::Divide:
       return left / right;
-    case NodeOp::Modulus:
-      return Modulus(left, right);
-    default:  // Power
-      return Power(left, right);
+    default:
+      return ModulusOrPower(op, left, right);
   }
 }
 
