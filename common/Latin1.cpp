@@ -146,6 +146,20 @@ void Utf8ToLatin1(std::string_view utf8, std::string& out) {
   }
 }
 
+std::string_view Latin1AsUtf8(std::string_view latin1, std::string& buffer) {
+  if (AsciiPrefix(latin1) == latin1.size())
+    return latin1;
+  Latin1ToUtf8(latin1, buffer);
+  return buffer;
+}
+
+std::string_view Utf8AsLatin1(std::string_view utf8, std::string& buffer) {
+  if (AsciiPrefix(utf8) == utf8.size())
+    return utf8;
+  Utf8ToLatin1(utf8, buffer);
+  return buffer;
+}
+
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string out;
   Latin1ToUtf8(latin1, out);

@@ -34,6 +34,10 @@ std::string Utf8ToLatin1(std::string_view utf8);
 // callers that convert line after line.
 void Latin1ToUtf8(std::string_view latin1, std::string& out);
 void Utf8ToLatin1(std::string_view utf8, std::string& out);
+// The text in the other encoding without a copy when it is all ASCII (then
+// the same in both), else converted into `buffer`.
+std::string_view Latin1AsUtf8(std::string_view latin1, std::string& buffer);
+std::string_view Utf8AsLatin1(std::string_view utf8, std::string& buffer);
 
 // Cuts a text to at most `capacity` characters.
 inline std::string CutTo(std::string_view text, std::size_t capacity) {

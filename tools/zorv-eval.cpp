@@ -84,9 +84,9 @@ class LineReader {
 // The terminal speaks UTF-8; the calculator's texts are Latin-1.
 void PrintLine(std::string_view latin1) {
   thread_local std::string out;  // reused line after line
-  Latin1ToUtf8(latin1, out);
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  const std::string_view utf8 = Latin1AsUtf8(latin1, out);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
 }
 
 // Comment faults go to standard error, one line each.
@@ -192,8 +192,7 @@ int main(int argc, char** argv) {
       break;
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    Utf8ToLatin1(line, latin1);
-    session.Run(latin1);
+    session.Run(Utf8AsLatin1(line, latin1));
   }
   if (interactive)
     std::fputc('\n', stdout);
