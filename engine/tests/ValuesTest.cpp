@@ -232,7 +232,20 @@ TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
       {"0.00001", "1.e-05"},
       {"0.0001", "0.0001"},
       {"-2147483647 - 1", "-2147483648"},
+      // Operands of every kind on either side, computed left to right.
+      {"2*3-ABS(1-2*8)+0.5", "-8.5"},
+      {"SQRT(16)/2^2+ABS(-3)*(1+1)", "7"},
   });
+}
+
+// The right operand computes a deeper formula than its own on the same
+// stacks, which must grow without disturbing the arithmetic waiting on them.
+TEST_F(EngineValuesTest, ArithmeticAroundADeepOperand) {
+  std::string inner = "1";
+  for (int i = 0; i < 500; ++i)
+    inner = "(" + inner + "+1)*1";
+  EXPECT_EQ(engine_.Compute("2*3-ABS(" + inner + ")+1"), "-494");
+  EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
 TEST_F(EngineValuesTest, ComparisonsByKind) {
