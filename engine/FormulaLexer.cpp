@@ -221,7 +221,15 @@ void FormulaLexer::ReadNumber() {
       return;
     }
   }
-  p = cursor_;
+  ReadLongNumber();
+}
+
+// Every other number: a radix suffix, an exponent, or too many digits for
+// the short forms.
+void FormulaLexer::ReadLongNumber() {
+  const std::size_t n = text_.size();
+  const std::size_t start = cursor_;
+  std::size_t p = cursor_;
   while (p < n && text_[p] == '0')
     ++p;
   const std::size_t runStart = p;

@@ -60,6 +60,7 @@ class FormulaLexer {
   void ReadOther(char c);
   void ReadName();
   void ReadNumber();
+  [[gnu::noinline]] void ReadLongNumber();
   void ReadString();
   void ReadPicture();
   void Fault() { token_.kind = TokenKind::Fault; }

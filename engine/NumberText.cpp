@@ -1,6 +1,7 @@
 #include "engine/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -84,12 +85,19 @@ bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
     ++exponent;
   }
   // Two digits at a time, in 32-bit halves of 7 and 8 digits.
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
   auto writePairs = [](std::uint32_t value, char* end, int count) {
     for (; count >= 2; count -= 2) {
-      const std::uint32_t pair = value % 100;
+      end -= 2;
+      std::memcpy(end, &kPairs[2 * (value % 100)], 2);
       value /= 100;
-      *--end = static_cast<char>('0' + pair % 10);
-      *--end = static_cast<char>('0' + pair / 10);
     }
     if (count == 1)
       *--end = static_cast<char>('0' + value);
