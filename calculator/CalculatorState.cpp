@@ -1,6 +1,7 @@
 #include "calculator/CalculatorState.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "calculator/Comments.h"
 #include "calculator/DayName.h"
@@ -26,7 +27,7 @@ bool IsAllSpaces(std::string_view text) {
 }  // namespace
 
 void CalculatorState::SetFormula(std::string_view text) {
-  formula_ = CutTo(text, kFormulaCapacity);
+  formula_.assign(text.substr(0, kFormulaCapacity));  // keeps the storage line after line
 }
 
 void CalculatorState::Store(Register& target, std::string_view text) {
@@ -56,15 +57,18 @@ void UnbindNamedValues(engine::FormulaEngine& engine) {
 }
 
 void ComputeFormula(CalculatorState& state, engine::FormulaEngine& engine, MessageSink& messages) {
-  std::string result;
+  // Reused formula after formula; filled only when the compute has ended, so
+  // a compute nested in this one cannot disturb it.
+  thread_local std::string result;
   // A formula without braces has no comment to strip: no copy is needed.
   const std::string& formula = state.Formula();
-  if (std::none_of(formula.begin(), formula.end(), [](char c) { return c == '{' || c == '}'; })) {
-    result = engine.Compute(formula);
+  if (std::memchr(formula.data(), '{', formula.size()) == nullptr &&
+      std::memchr(formula.data(), '}', formula.size()) == nullptr) {
+    engine.Compute(formula, result);
   } else {
     std::string work(formula);
     StripComments(work, CommentWording::Calculator, messages);
-    result = engine.Compute(work);
+    engine.Compute(work, result);
   }
   if (engine.ErrorCode() != engine::kNoError) {
     state.SetResult(std::string(kErrorPrefix) + engine.ErrorMessage());

@@ -81,10 +81,6 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(begin, end - begin + 1);
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 namespace {
 
 // The length of the leading run of ASCII bytes, eight at a time: most texts
@@ -148,6 +144,20 @@ void Utf8ToLatin1(std::string_view utf8, std::string& out) {
     out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     i += length;
   }
+}
+
+std::string_view Latin1AsUtf8(std::string_view latin1, std::string& buffer) {
+  if (AsciiPrefix(latin1) == latin1.size())
+    return latin1;
+  Latin1ToUtf8(latin1, buffer);
+  return buffer;
+}
+
+std::string_view Utf8AsLatin1(std::string_view utf8, std::string& buffer) {
+  if (AsciiPrefix(utf8) == utf8.size())
+    return utf8;
+  Utf8ToLatin1(utf8, buffer);
+  return buffer;
 }
 
 std::string Latin1ToUtf8(std::string_view latin1) {

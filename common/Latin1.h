@@ -23,7 +23,9 @@ std::string_view TrimTrailingSpaces(std::string_view text);
 std::string_view TrimSpaces(std::string_view text);
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
-bool IsBlank(char c);
+constexpr bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string Latin1ToUtf8(std::string_view latin1);
 // Characters outside Latin-1 (and malformed UTF-8) become '?'.
@@ -32,6 +34,10 @@ std::string Utf8ToLatin1(std::string_view utf8);
 // callers that convert line after line.
 void Latin1ToUtf8(std::string_view latin1, std::string& out);
 void Utf8ToLatin1(std::string_view utf8, std::string& out);
+// The text in the other encoding without a copy when it is all ASCII (then
+// the same in both), else converted into `buffer`.
+std::string_view Latin1AsUtf8(std::string_view latin1, std::string& buffer);
+std::string_view Utf8AsLatin1(std::string_view utf8, std::string& buffer);
 
 // Cuts a text to at most `capacity` characters.
 inline std::string CutTo(std::string_view text, std::size_t capacity) {

@@ -95,11 +95,21 @@ void FormulaEngine::CloseLevel() {
 }
 
 std::string FormulaEngine::Compute(std::string_view formula) {
+  std::string result;
+  Compute(formula, result);
+  return result;
+}
+
+// `result` is written only once the formula has been parsed, so it may hold
+// the formula itself.
+void FormulaEngine::Compute(std::string_view formula, std::string& result) {
   Impl& impl = *impl_;
   impl.errors.Clear();
   formula = TrimTrailingBlanks(formula);
-  if (formula.empty())
-    return {};
+  if (formula.empty()) {
+    result.clear();
+    return;
+  }
   impl.store.InstallBuiltinsIfEmpty();
 
   if (impl.trees.size() <= impl.computing)
@@ -118,11 +128,12 @@ std::string FormulaEngine::Compute(std::string_view formula) {
   if (!parser.Parse()) {
     if (impl.errors.code() == kNoError)
       impl.errors.Set(kInvalidExpression);
-    return {};
+    result.clear();
+    return;
   }
   FormulaEvaluator evaluator(
       tree, EvaluationContext{impl.errors, *impl.clock, impl.random, impl.scratch});
-  return evaluator.Text(tree.root);
+  evaluator.TextInto(tree.root, result);
 }
 
 int FormulaEngine::ErrorCode() const {

@@ -75,6 +75,9 @@ class FormulaEngine {
 
   // Formula text (Latin-1) in, result text out; see ErrorCode() afterwards.
   std::string Compute(std::string_view formula);
+  // The same into `result`, keeping its storage, for callers that compute
+  // formula after formula.
+  void Compute(std::string_view formula, std::string& result);
 
   int ErrorCode() const;
   const std::string& ErrorMessage() const;

@@ -82,7 +82,13 @@ bool Satisfies(NodeOp op, int order) {
   }
 }
 
-double ApplyArithmetic(NodeOp op, double left, double right) {
+// % and ^, kept out of line so that the common four stay small enough to be
+// written in place.
+[[gnu::noinline]] double ModulusOrPower(NodeOp op, double left, double right) {
+  return op == NodeOp::Modulus ? Modulus(left, right) : Power(left, right);
+}
+
+inline double ApplyArithmetic(NodeOp op, double left, double right) {
   switch (op) {
     case NodeOp::Add:
       return left + right;
@@ -92,10 +98,8 @@ double ApplyArithmetic(NodeOp op, double left, double right) {
       return left * right;
     case NodeOp::Divide:
       return left / right;
-    case NodeOp::Modulus:
-      return Modulus(left, right);
-    default:  // Power
-      return Power(left, right);
+    default:
+      return ModulusOrPower(op, left, right);
   }
 }
 
@@ -219,6 +223,16 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
       break;
   }
   return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToText();
+}
+
+void FormulaEvaluator::TextInto(std::int32_t index, std::string& out) {
+  const FormulaNode& node = tree_.node(index);
+  if (IsArithmetic(node.op) || node.op == NodeOp::Negate || node.op == NodeOp::RealConstant) {
+    char text[kRealTextCapacity];
+    out.assign(text, RealToChars(Real(index), text));
+    return;
+  }
+  out = Text(index);
 }
 
 std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
@@ -416,27 +430,38 @@ double FormulaEvaluator::Arithmetic(std::int32_t index) {
   std::vector<PendingBinary>& pending = scratch_.binaries;
   std::vector<double>& values = scratch_.reals;
   const std::size_t base = pending.size();
+  // An operand that is no arithmetic: a constant is taken as it stands.
+  auto leafValue = [this](std::int32_t at) {
+    const FormulaNode& operand = tree_.node(at);
+    return operand.op == NodeOp::IntegerConstant ? operand.payload
+           : operand.op == NodeOp::RealConstant  ? tree_.RealOf(operand)
+                                                 : Real(at);
+  };
   std::int32_t next = index;
   for (;;) {
     while (IsArithmetic(tree_.node(next).op)) {
       pending.push_back({next, false});
       next = tree_.Child(tree_.node(next), 0);
     }
-    const FormulaNode& operand = tree_.node(next);
-    const double leaf = operand.op == NodeOp::IntegerConstant ? operand.payload
-                        : operand.op == NodeOp::RealConstant  ? tree_.RealOf(operand)
-                                                              : Real(next);
-    values.push_back(leaf);
+    values.push_back(leafValue(next));
     for (;;) {
-      PendingBinary& top = pending.back();
+      const PendingBinary top = pending.back();
       const FormulaNode& node = tree_.node(top.node);
-      if (!top.leftDone) {
-        top.leftDone = true;
-        next = tree_.Child(node, 1);
-        break;
+      double right;
+      if (top.leftDone) {
+        right = values.back();
+        values.pop_back();
+      } else {
+        const std::int32_t rightIndex = tree_.Child(node, 1);
+        if (IsArithmetic(tree_.node(rightIndex).op)) {
+          pending.back().leftDone = true;
+          next = rightIndex;
+          break;
+        }
+        // A right operand that is no arithmetic is applied at once. Real()
+        // may compute on the same stacks, so no reference into them is held.
+        right = leafValue(rightIndex);
       }
-      const double right = values.back();
-      values.pop_back();
       values.back() = ApplyArithmetic(node.op, values.back(), right);
       pending.pop_back();
       if (pending.size() == base) {

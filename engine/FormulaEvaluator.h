@@ -44,6 +44,8 @@ class FormulaEvaluator {
   FormulaEvaluator(const FormulaTree& tree, EvaluationContext context);
 
   std::string Text(std::int32_t node);
+  // Text(node) into `out`, keeping its storage: a number is written in place.
+  void TextInto(std::int32_t node, std::string& out);
   std::int32_t Integer(std::int32_t node);
   double Real(std::int32_t node);
   bool Truth(std::int32_t node);

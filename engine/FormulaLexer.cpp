@@ -1,6 +1,7 @@
 #include "engine/FormulaLexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/Latin1.h"
 #include "engine/NumberText.h"
@@ -9,12 +10,24 @@ namespace zorv::engine {
 
 namespace {
 
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsAsciiAlnum(char c) {
+constexpr bool IsAsciiAlnum(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A character that continues a number's text: a digit, an ASCII letter or '.'.
+constexpr std::array<bool, 256> kNumberContinues = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = IsAsciiAlnum(static_cast<char>(c)) || c == '.';
+  return table;
+}();
+
+bool ContinuesNumber(char c) {
+  return kNumberContinues[static_cast<unsigned char>(c)];
 }
 
 // 0-9 and A=10 ... Z=35 in either case.
@@ -50,24 +63,28 @@ bool FitsByLength(int radix, std::size_t count, char first) {
   }
 }
 
-bool IsOperatorChar(char c) {
-  switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '=':
-    case '<':
-    case '>':
-    case '~':
-      return true;
-    default:
-      return false;
+// What a token's first character tells by itself; the characters it tells
+// nothing about (Other) are read by ReadOther().
+enum class Start : unsigned char { Other, Blank, Operator, Digit, OpenParen, CloseParen };
+constexpr std::array<Start, 256> kStarts = [] {
+  std::array<Start, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsBlank(static_cast<char>(c)))
+      table[static_cast<std::size_t>(c)] = Start::Blank;
   }
+  for (char c : {'+', '-', '*', '/', '%', '^', '&', '=', '<', '>', '~'})
+    table[static_cast<unsigned char>(c)] = Start::Operator;
+  for (char c = '0'; c <= '9'; ++c)
+    table[static_cast<unsigned char>(c)] = Start::Digit;
+  table['('] = Start::OpenParen;
+  table[')'] = Start::CloseParen;
+  return table;
+}();
+
+Start StartOf(char c) {
+  return kStarts[static_cast<unsigned char>(c)];
 }
+
 constexpr int kLargestExponent = 400;
 constexpr double kExponentOverflowValue = 1.797693E+308;
 
@@ -79,22 +96,38 @@ FormulaLexer::FormulaLexer(std::string_view text, const BindingStore& store, Err
 void FormulaLexer::Next() {
   scanStart_ = cursor_;
   const std::size_t n = text_.size();
-  while (cursor_ < n && text_[cursor_] <= ' ' && IsBlank(text_[cursor_]))
+  while (cursor_ < n && StartOf(text_[cursor_]) == Start::Blank)
     ++cursor_;
   token_.binding = nullptr;
   if (cursor_ >= n) {
     token_.kind = TokenKind::End;
     return;
   }
-  char c = text_[cursor_];
-  // Operators first: they start every other token of an arithmetic formula.
-  if (IsOperatorChar(c)) {
-    ++cursor_;
-    token_.kind = TokenKind::Operator;
-    token_.op = c;
-    return;
+  const char c = text_[cursor_];
+  switch (StartOf(c)) {
+    case Start::Operator:
+      ++cursor_;
+      token_.kind = TokenKind::Operator;
+      token_.op = c;
+      return;
+    case Start::Digit:
+      return ReadNumber();
+    case Start::OpenParen:
+      ++cursor_;
+      token_.kind = TokenKind::OpenParen;
+      return;
+    case Start::CloseParen:
+      ++cursor_;
+      token_.kind = TokenKind::CloseParen;
+      return;
+    default:
+      return ReadOther(c);
   }
-  if (IsDigit(c) || (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1]))) {
+}
+
+void FormulaLexer::ReadOther(char c) {
+  const std::size_t n = text_.size();
+  if (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1])) {
     ReadNumber();
   } else if (IsNameStart(text_, cursor_)) {
     ReadName();
@@ -105,12 +138,6 @@ void FormulaLexer::Next() {
   } else {
     ++cursor_;
     switch (c) {
-      case '(':
-        token_.kind = TokenKind::OpenParen;
-        break;
-      case ')':
-        token_.kind = TokenKind::CloseParen;
-        break;
       case '[':
         token_.kind = TokenKind::OpenBracket;
         break;
@@ -162,33 +189,47 @@ void FormulaLexer::ReadNumber() {
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
   // Most numbers are a few decimal digits standing alone: at most nine always
-  // fit a signed 32-bit integer.
-  while (p < n && p - start < 10 && IsDigit(text_[p]))
+  // fit a signed 32-bit integer. Their value is gathered as they are read.
+  std::uint64_t digits = 0;
+  const std::size_t limit = std::min(n, start + 10);
+  while (p < limit && IsDigit(text_[p])) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text_[p] - '0');
     ++p;
-  if (p - start <= 9 && (p == n || (!IsAsciiAlnum(text_[p]) && text_[p] != '.'))) {
-    std::int32_t value = 0;
-    for (std::size_t q = start; q < p; ++q)
-      value = value * 10 + (text_[q] - '0');
+  }
+  if (p - start <= 9 && (p == n || !ContinuesNumber(text_[p]))) {
     cursor_ = p;
     token_.kind = TokenKind::Literal;
     token_.literalKind = ValueKind::Integer;
-    token_.integer = value;
+    token_.integer = static_cast<std::int32_t>(digits);
     return;
   }
   // And decimals with a point and no exponent.
   if (p < n && text_[p] == '.' && p - start <= 9) {
     std::size_t q = p + 1;
-    while (q < n && IsDigit(text_[q]))
+    while (q < n && IsDigit(text_[q])) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text_[q] - '0');  // used when short
       ++q;
-    if (q == n || (!IsAsciiAlnum(text_[q]) && text_[q] != '.')) {
+    }
+    if (q == n || !ContinuesNumber(text_[q])) {
       cursor_ = q;
       token_.kind = TokenKind::Literal;
       token_.literalKind = ValueKind::Real;
-      token_.real = DecimalToReal(text_.substr(start, q - start));
+      const std::size_t fraction = q - p - 1;
+      token_.real = p - start + fraction <= kShortDecimalDigits
+                        ? ShortDecimalToReal(digits, static_cast<int>(fraction))
+                        : DecimalToReal(text_.substr(start, q - start));
       return;
     }
   }
-  p = cursor_;
+  ReadLongNumber();
+}
+
+// Every other number: a radix suffix, an exponent, or too many digits for
+// the short forms.
+void FormulaLexer::ReadLongNumber() {
+  const std::size_t n = text_.size();
+  const std::size_t start = cursor_;
+  std::size_t p = cursor_;
   while (p < n && text_[p] == '0')
     ++p;
   const std::size_t runStart = p;

@@ -56,8 +56,11 @@ class FormulaLexer {
   bool ReadRawArgument(std::string& raw);
 
  private:
+  // Tokens whose first character alone does not tell their kind.
+  void ReadOther(char c);
   void ReadName();
   void ReadNumber();
+  [[gnu::noinline]] void ReadLongNumber();
   void ReadString();
   void ReadPicture();
   void Fault() { token_.kind = TokenKind::Fault; }

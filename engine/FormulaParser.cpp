@@ -1,5 +1,7 @@
 #include "engine/FormulaParser.h"
 
+#include <array>
+
 namespace zorv::engine {
 
 namespace {
@@ -22,6 +24,13 @@ constexpr BinaryEntry kBinaryOperators[] = {
     {'*', NodeOp::Multiply, 7}, {'/', NodeOp::Divide, 7}, {'%', NodeOp::Modulus, 7},
     {'^', NodeOp::Power, 8},
 };
+// The same indexed by token character (level 0: none), read once per operator.
+constexpr std::array<BinaryEntry, 128> kBinaryByToken = [] {
+  std::array<BinaryEntry, 128> table{};
+  for (const BinaryEntry& entry : kBinaryOperators)
+    table[static_cast<unsigned char>(entry.token)] = entry;
+  return table;
+}();
 constexpr int kComparisonLevel = 4;
 constexpr int kNotLevel = 3;     // prefix NOT / ~
 constexpr int kPrefixLevel = 9;  // prefix + and -
@@ -126,8 +135,9 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
   if (!Check(TokenKind::Operator))
     return true;
   const char first = lexer_.token().op;
-  for (const BinaryEntry& entry : kBinaryOperators) {
-    if (entry.token == first) {
+  if (static_cast<unsigned char>(first) < kBinaryByToken.size()) {
+    const BinaryEntry& entry = kBinaryByToken[static_cast<unsigned char>(first)];
+    if (entry.level != 0) {
       op = entry.op;
       level = entry.level;
       lexer_.Next();

@@ -1,6 +1,8 @@
 #include "engine/NumberText.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,93 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+
+// Every power of ten up to 10^22 is exact in a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+__extension__ typedef unsigned __int128 Wide;
+
+// RoundTo15Digits by exact integer arithmetic, for the magnitudes most results
+// have: a normal double below 2^53 with a fraction, of at least about 1e-5.
+// Then mag = m / 2^s exactly, and mag * 10^k = m * 10^k / 2^s with m * 10^k
+// below 2^117, so the 15 digits and the remainder that decides their rounding
+// are read off one 128-bit product. False outside that range.
+bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(mag);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0)
+    return false;  // subnormal
+  const std::uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+  const int shift = 1075 - biased;  // mag = m / 2^shift
+  if (shift < 1 || shift > 127)
+    return false;
+  // 2^b <= mag < 2^(b+1); floor(b log10 2) is the decimal exponent or one less.
+  const int binary = 52 - shift;
+  const int estimate = binary >= 0 ? (binary * 78913) >> 18 : -((-binary * 78913 + 262143) >> 18);
+  int k = 14 - estimate;
+  if (k < 0 || k > 19)
+    return false;
+  Wide product = static_cast<Wide>(m) * kPowersOfTen[k];
+  std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);
+  if (whole >= kPowersOfTen[15]) {
+    if (--k < 0)
+      return false;
+    product = static_cast<Wide>(m) * kPowersOfTen[k];
+    whole = static_cast<std::uint64_t>(product >> shift);
+  }
+  const Wide rest = product & ((static_cast<Wide>(1) << shift) - 1);
+  if (rest >= static_cast<Wide>(1) << (shift - 1))
+    ++whole;  // a tie goes away from zero
+  exponent = 14 - k;
+  if (whole == kPowersOfTen[15]) {
+    whole = kPowersOfTen[14];
+    ++exponent;
+  }
+  // Two digits at a time, in 32-bit halves of 7 and 8 digits.
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  auto writePairs = [](std::uint32_t value, char* end, int count) {
+    for (; count >= 2; count -= 2) {
+      end -= 2;
+      std::memcpy(end, &kPairs[2 * (value % 100)], 2);
+      value /= 100;
+    }
+    if (count == 1)
+      *--end = static_cast<char>('0' + value);
+  };
+  writePairs(static_cast<std::uint32_t>(whole % 100000000u), digits + 15, 8);
+  writePairs(static_cast<std::uint32_t>(whole / 100000000u), digits + 7, 7);
+  return true;
+}
+
 // Rounds the magnitude `mag` (> 0, finite) to 15 significant digits, an exact
 // tie going away from zero. Fills `digits` and returns the decimal exponent of
 // the rounded value.
@@ -28,12 +117,14 @@ bool IsDigit(char c) {
 // them gives the answer too, unless they are themselves a tie (16 digits
 // ending in 5), which only the exact value can decide.
 int RoundTo15Digits(double mag, char (&digits)[15]) {
+  int exponent = 0;
+  if (RoundTo15DigitsExactly(mag, digits, exponent))
+    return exponent;
   char buf[32];
   const char* end = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific).ptr;
   // buf: d[.ddd...]e[+-]XX
   const char* e =
       static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-  int exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
   char all[17];
   int count = 0;
@@ -118,7 +209,32 @@ double ReadLeadingNumber(std::string_view text, bool comma) {
 
 }  // namespace
 
+// The digits as a whole number and the power of ten are both exact doubles,
+// so one division rounds correctly.
+double ShortDecimalToReal(std::uint64_t digits, int fraction) {
+  return static_cast<double>(digits) / kExactPowersOfTen[fraction];
+}
+
 double DecimalToReal(std::string_view number) {
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  int fraction = -1;  // digits after the point, -1 before it
+  bool plain = !number.empty();
+  for (char c : number) {
+    if (IsDigit(c)) {
+      if (++digitCount > kShortDecimalDigits)
+        break;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      fraction += fraction >= 0;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      plain = false;
+      break;
+    }
+  }
+  if (plain && digitCount > 0 && digitCount <= kShortDecimalDigits)
+    return ShortDecimalToReal(digits, fraction < 0 ? 0 : fraction);
   double value = 0.0;
   std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (r.ec != std::errc::result_out_of_range)
@@ -158,18 +274,21 @@ double DecimalToReal(std::string_view number) {
   return firstDigit + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-std::string RealToText(double value) {
+std::size_t RealToChars(double value, char (&out)[kRealTextCapacity]) {
+  auto fixed = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  };
   if (std::isnan(value))
-    return "NaN";
+    return fixed("NaN");
   if (std::isinf(value))
-    return value > 0 ? "(+Infinity)" : "(-Infinity)";
+    return fixed(value > 0 ? "(+Infinity)" : "(-Infinity)");
   if (value == 0)
-    return "0";  // also -0
+    return fixed("0");  // also -0
   // A whole number of up to 15 digits is its own text.
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    char whole[24];
-    return std::string(
-        whole, std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr);
+    return static_cast<std::size_t>(
+        std::to_chars(out, out + sizeof out, static_cast<long long>(value)).ptr - out);
   }
   char digits[15];
   int exponent = RoundTo15Digits(std::fabs(value), digits);
@@ -177,7 +296,6 @@ std::string RealToText(double value) {
   while (count > 1 && digits[count - 1] == '0')
     --count;
 
-  char out[40];
   char* p = out;
   if (value < 0)
     *p++ = '-';
@@ -208,7 +326,12 @@ std::string RealToText(double value) {
     for (int i = 0; i < count; ++i)
       *p++ = digits[i];
   }
-  return std::string(out, p);
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string RealToText(double value) {
+  char text[kRealTextCapacity];
+  return std::string(text, RealToChars(value, text));
 }
 
 std::string IntegerToText(std::int32_t value) {

@@ -9,6 +9,10 @@
 
 namespace zorv::engine {
 
+// RealToText into `out`, returning the number of characters written.
+constexpr std::size_t kRealTextCapacity = 40;
+std::size_t RealToChars(double value, char (&out)[kRealTextCapacity]);
+
 // Decimal digits with a leading '-' for negative values.
 std::string IntegerToText(std::int32_t value);
 
@@ -24,6 +28,11 @@ double TextToReal(std::string_view text);
 // The double nearest to a plain decimal number: digits, an optional '.' with
 // digits, an optional exponent; infinity when too large, 0 when too small.
 double DecimalToReal(std::string_view number);
+
+// The double nearest to `digits` / 10^`fraction`, for a decimal of at most
+// kShortDecimalDigits digits of which `fraction` follow the point.
+constexpr int kShortDecimalDigits = 15;
+double ShortDecimalToReal(std::uint64_t digits, int fraction);
 
 // As TextToReal, without the 39-character limit (bound text variables are
 // read whole).

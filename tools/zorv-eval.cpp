@@ -82,14 +82,14 @@ class LineReader {
     while (true) {
       std::size_t end = buffer_.find('\n', start_);
       if (end != std::string::npos) {
-        line = buffer_.substr(start_, end - start_);
+        line.assign(buffer_, start_, end - start_);  // keeps the line's storage
         start_ = end + 1;
         return true;
       }
       if (atEnd_) {
         if (start_ >= buffer_.size())
           return false;
-        line = buffer_.substr(start_);
+        line.assign(buffer_, start_);
         start_ = buffer_.size();
         return true;
       }
@@ -207,9 +207,8 @@ class Session {
 
   // The terminal speaks UTF-8; the calculator's texts are Latin-1.
   void PrintLine(std::string_view latin1) {
-    Latin1ToUtf8(latin1, line_);  // one buffer, reused line after line
-    line_ += '\n';
-    output_.Write(line_);
+    output_.Write(Latin1AsUtf8(latin1, line_));  // line_: reused line after line
+    output_.Write("\n");
   }
 
   engine::FormulaEngine& engine_;
@@ -350,8 +349,7 @@ void RunFormulas(const Invocation& invocation, Session& session, Output& output,
       break;
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    Utf8ToLatin1(line, latin1);
-    session.Run(latin1);
+    session.Run(Utf8AsLatin1(line, latin1));
   }
   if (interactive)
     output.Write("\n");

@@ -36,6 +36,14 @@ TEST(Latin1, Utf8RoundTripAndUnmappableCharacters) {
   Utf8ToLatin1(ascii, out);
   EXPECT_EQ(out, ascii);
   EXPECT_EQ(Latin1ToUtf8(""), "");
+  // ASCII is the same in both: viewed as it stands, the buffer left alone.
+  out = "untouched";
+  EXPECT_EQ(Utf8AsLatin1(ascii, out).data(), ascii.data());
+  EXPECT_EQ(Latin1AsUtf8(ascii, out).data(), ascii.data());
+  EXPECT_EQ(out, "untouched");
+  EXPECT_EQ(Utf8AsLatin1("caf\xC3\xA9", out), "caf\xE9");
+  EXPECT_EQ(Latin1AsUtf8("caf\xE9", out), "caf\xC3\xA9");
+  EXPECT_EQ(Utf8AsLatin1("", out), "");
 }
 
 TEST(Latin1, TrimmingTouchesSpacesOnly) {

@@ -31,7 +31,31 @@ TEST_F(EngineSyntaxTest, NumberLiterals) {
       {"0.e401", "0"},
       {"1.e400", "(+Infinity)"},
       {"12345678901234567890", "1.23456789012346e+19"},
+      // Up to 15 digits the value is made as the digits are read; past that,
+      // from the text.
+      {"123456789.123456", "123456789.123456"},
+      {"123456789.1234567", "123456789.123457"},
+      {"0.000000000000001", "1.e-15"},
+      {"0.0000000000000015", "1.5e-15"},
+      {"999999999.999999+0", "999999999.999999"},
+      {"1234567890.5", "1234567890.5"},
   });
+}
+
+TEST_F(EngineSyntaxTest, ComputeIntoReusesTheResultText) {
+  std::string result = "1+2*3";
+  engine_.Compute(result, result);  // the formula may be the result text itself
+  EXPECT_EQ(result, "7");
+  engine_.Compute("'text' & 1.5", result);
+  EXPECT_EQ(result, "text1.5");
+  engine_.Compute("-1/3", result);
+  EXPECT_EQ(result, "-0.333333333333333");
+  engine_.Compute("1+", result);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(engine_.ErrorCode(), kInvalidExpression);
+  engine_.Compute("   ", result);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
 TEST_F(EngineSyntaxTest, IntegerAndRealLiteralsCompareByKind) {

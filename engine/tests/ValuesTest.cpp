@@ -51,6 +51,14 @@ TEST(EngineRealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
       // Just below a tie: the 17 rounded digits end in 50, the exact value
       // does not reach half.
       {0.30000000000000004, "0.3"},
+      // A tie in the 16th digit of a value with a fraction, either sign.
+      {12345678901234.25, "12345678901234.3"},
+      {-0.000123456789012345, "-0.000123456789012345"},
+      {99999999999999.99, "100000000000000"},
+      {0.099999999999999999, "0.1"},
+      {9.9999999999999995e-6, "1.e-05"},
+      {9.99999999999999e-6, "9.99999999999999e-06"},
+      {4503599627370495.5, "4.5035996273705e+15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -95,6 +103,32 @@ TEST(EngineRealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
     std::from_chars(shown.data(), shown.data() + shown.size(), back);
     ASSERT_EQ(back, reference(value)) << shown;
   }
+}
+
+// Short decimals take a quicker way than long ones; both must give the double
+// nearest to the decimal.
+TEST(EngineDecimalToRealTest, GivesTheNearestDouble) {
+  std::mt19937_64 random(777);
+  for (int i = 0; i < 200000; ++i) {
+    std::string number;
+    const int whole = static_cast<int>(random() % 12);
+    for (int k = 0; k < whole; ++k)
+      number += static_cast<char>('0' + random() % 10);
+    if (whole == 0 || random() % 4 != 0) {
+      number += '.';
+      for (int k = static_cast<int>(random() % 12); k >= 0; --k)
+        number += static_cast<char>('0' + random() % 10);
+    }
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    ASSERT_EQ(DecimalToReal(number), expected) << number;
+  }
+  EXPECT_EQ(DecimalToReal("5."), 5.0);
+  EXPECT_EQ(DecimalToReal(".5"), 0.5);
+  EXPECT_EQ(DecimalToReal("1.5.3"), 1.5);
+  EXPECT_EQ(DecimalToReal("0.30000000000000004"), 0.30000000000000004);
+  EXPECT_EQ(DecimalToReal("1.5e3"), 1500.0);
+  EXPECT_EQ(DecimalToReal("1.e400"), 1.0 / 0.0);
 }
 
 TEST(EngineRealToTextTest, IgnoresTheProcessLocale) {
@@ -198,7 +232,20 @@ TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
       {"0.00001", "1.e-05"},
       {"0.0001", "0.0001"},
       {"-2147483647 - 1", "-2147483648"},
+      // Operands of every kind on either side, computed left to right.
+      {"2*3-ABS(1-2*8)+0.5", "-8.5"},
+      {"SQRT(16)/2^2+ABS(-3)*(1+1)", "7"},
   });
+}
+
+// The right operand computes a deeper formula than its own on the same
+// stacks, which must grow without disturbing the arithmetic waiting on them.
+TEST_F(EngineValuesTest, ArithmeticAroundADeepOperand) {
+  std::string inner = "1";
+  for (int i = 0; i < 500; ++i)
+    inner = "(" + inner + "+1)*1";
+  EXPECT_EQ(engine_.Compute("2*3-ABS(" + inner + ")+1"), "-494");
+  EXPECT_EQ(engine_.ErrorCode(), 0);
 }
 
 TEST_F(EngineValuesTest, ComparisonsByKind) {
