@@ -37,9 +37,11 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: configure
+	@scripts/install-deps bench
 	@cmake -S . -B $(BUILD) -DZORV_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@bench/first-start $(BUILD)/bin
 
 # Each libFuzzer target for FUZZ_TIME seconds under ASan and UBSan (clang).
 FUZZ_TIME ?= 60
