@@ -6,8 +6,8 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/OpenInstalledFile.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
@@ -16,31 +16,58 @@ namespace zorv::windows {
 
 namespace {
 
-QPushButton* AddWideButton(QWidget& window, const char* name, const char* text, const char* tooltip,
-                           const QRect& place) {
-  auto* button = new QPushButton(LoadIcon("Help256.ico"), text, &window);
-  button->setObjectName(name);
-  button->setToolTip(tooltip);
-  button->setGeometry(place);
-  button->setIconSize(QSize(place.height(), place.height()) * 3 / 4);
-  return button;
-}
+constexpr unsigned kWideButton = kSquareIcon | kAutoDefault;
+constexpr unsigned kIconButton = kIconOnly | kTabFocusOnly | kAutoRaise;
 
-QToolButton* AddIconButton(QWidget& window, const char* name, const char* icon, const char* text,
-                           const char* tooltip, const char* statusTip, const QRect& place) {
-  auto* button = new QToolButton(&window);
-  button->setObjectName(name);
-  // The text gives the Alt key; the button shows only its icon.
-  button->setText(text);
-  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  button->setIcon(LoadIcon(icon));
-  button->setIconSize(place.size() * 3 / 4);
-  button->setToolTip(tooltip);
-  button->setStatusTip(statusTip);
-  button->setGeometry(place);
-  button->setAutoRaise(true);
-  return button;
-}
+// The two wide buttons one above the other, the two icon buttons side by side
+// below them. An icon button's text gives its Alt key; a screen reader has
+// always called it by that letter.
+constexpr ControlRow kControls[] = {
+    {.number = 1,
+     .name = "XPSFORMAT",
+     .kind = ControlKind::PushButton,
+     .text = "XPS Format",
+     .tip = {"Windows Vista supports XPS format"},
+     .placing = Placing::Geometry,
+     .place = {10, 4, 90, 17},
+     .image = "Help256.ico",
+     .iconShare = 75,
+     .flags = kWideButton},
+    {.number = 2,
+     .name = "PDFFORMAT",
+     .kind = ControlKind::PushButton,
+     .text = "PDF Format",
+     .tip = {"PDF format requres a default PDF application"},
+     .placing = Placing::Geometry,
+     .place = {10, 26, 90, 17},
+     .image = "Help256.ico",
+     .iconShare = 75,
+     .flags = kWideButton},
+    {.number = 3,
+     .name = "OK",
+     .kind = ControlKind::ToolButton,
+     .text = "&O",
+     .tip = {"Accept Operation"},
+     .statusTip = "Accept operation",
+     .accessibleName = "O",
+     .placing = Placing::Geometry,
+     .place = {54, 48, 14, 14},
+     .image = "OK.ICO",
+     .iconShare = 75,
+     .flags = kIconButton},
+    {.number = 4,
+     .name = "CANCEL",
+     .kind = ControlKind::ToolButton,
+     .text = "&C",
+     .tip = {"Cancel Operation"},
+     .statusTip = "Cancel Operation",
+     .accessibleName = "C",
+     .placing = Placing::Geometry,
+     .place = {86, 48, 14, 14},
+     .image = "Cancel.ico",
+     .iconShare = 75,
+     .flags = kIconButton},
+};
 
 }  // namespace
 
@@ -56,19 +83,17 @@ HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDef
   setWindowTitle("Select help style");
   setFont(ThemeFont("Tahoma", 10, 400));
   setIconName("CALC.ICO");
+  setFixedSize(SizeFromDialogUnits(font(), 110, 66));
 
-  const QFont& units = font();
-  setFixedSize(SizeFromDialogUnits(units, 110, 66));
-  xps_ = AddWideButton(*this, "XPSFORMAT", "XPS Format", "Windows Vista supports XPS format",
-                       FromDialogUnits(units, 10, 4, 90, 17));
-  pdf_ = AddWideButton(*this, "PDFFORMAT", "PDF Format",
-                       "PDF format requres a default PDF application",
-                       FromDialogUnits(units, 10, 26, 90, 17));
-  ok_ = AddIconButton(*this, "OK", "OK.ICO", "&O", "Accept Operation", "Accept operation",
-                      FromDialogUnits(units, 54, 48, 14, 14));
-  cancel_ = AddIconButton(*this, "CANCEL", "Cancel.ico", "&C", "Cancel Operation",
-                          "Cancel Operation", FromDialogUnits(units, 86, 48, 14, 14));
+  const BuiltControls built = BuildControls(*this, kControls);
+  xps_ = built.get<QPushButton>("XPSFORMAT");
+  pdf_ = built.get<QPushButton>("PDFFORMAT");
+  ok_ = built.get<QToolButton>("OK");
+  cancel_ = built.get<QToolButton>("CANCEL");
+  connectControls();
+}
 
+void HelpChooser::connectControls() {
   connect(xps_, &QPushButton::clicked, this, [this] { openManual(kXpsManualName); });
   connect(pdf_, &QPushButton::clicked, this, [this] { openManual(kPdfManualName); });
   connect(ok_, &QToolButton::clicked, this, &QDialog::accept);

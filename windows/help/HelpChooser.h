@@ -48,6 +48,7 @@ class HelpChooser : public ThemedWindow {
   QToolButton* cancelButton() const { return cancel_; }
 
  private:
+  void connectControls();
   void openManual(const char* name);
 
   settings::ThemeRecord& theme_;

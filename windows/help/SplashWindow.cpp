@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 
 #include "settings/SystemDefaults.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
 
@@ -15,20 +15,38 @@ namespace zorv::windows {
 
 namespace {
 
-QLabel* AddPicture(QWidget& window, const char* image, const QRect& place) {
-  auto* picture = new QLabel(&window);
-  picture->setGeometry(place);
-  picture->setPixmap(LoadPixmap(image, place.size() * window.devicePixelRatioF()));
-  picture->setScaledContents(true);
-  return picture;
-}
-
-QLabel* AddText(QWidget& window, const QString& text, QPoint at) {
-  auto* label = new QLabel(text, &window);
-  label->move(at);
-  label->adjustSize();
-  return label;
-}
+constexpr ControlRow kControls[] = {
+    {.number = 1,
+     .name = "IMAGE1",
+     .kind = ControlKind::Picture,
+     .placing = Placing::Geometry,
+     .place = {3, 2, 23, 23},
+     .image = "~CALC.ICO"},
+    {.number = 2,
+     .name = "STRING3",
+     .text = "Zorvik special edition",
+     .placing = Placing::Geometry,
+     .place = {30, 4},
+     .font = {.family = "Tahoma", .points = 14, .style = 700}},
+    {.number = 3,
+     .name = "BOX1",
+     .kind = ControlKind::FrameBox,
+     .placing = Placing::Geometry,
+     .place = {27, 30, 191, 32}},
+    {.number = 4,
+     .name = "IMAGE2",
+     .kind = ControlKind::Picture,
+     .placing = Placing::Geometry,
+     .place = {29, 31, 187, 30},
+     .image = "~Logo"},
+    {.number = 5,
+     .name = "COPYRIGHT",
+     .text = "Copyright \xA9 2026 Brevantis. All rights reserved.",
+     .placing = Placing::Geometry,
+     .place = {18, 81}},
+    // The constructor places it just below the copyright line, whatever its height.
+    {.number = 6, .name = "EMAILADDRESS", .text = "Contact: zorvik@brevantis.example"},
+};
 
 }  // namespace
 
@@ -41,30 +59,15 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
   setDoubleBuffered(true);
   setLazyDisplay(defaults.lazyDisplay != 0);
   setWallpaper("~toolbar.bmp");
+  setFixedSize(SizeFromDialogUnits(font(), 224, 110));
 
-  const QFont& units = font();
-  setFixedSize(SizeFromDialogUnits(units, 224, 110));
-  AddPicture(*this, "~CALC.ICO", FromDialogUnits(units, 3, 2, 23, 23))->setObjectName("IMAGE1");
-
-  QLabel* title =
-      AddText(*this, "Zorvik special edition", FromDialogUnits(units, 30, 4, 0, 0).topLeft());
-  title->setObjectName("STRING3");
-  title->setFont(ThemeFont("Tahoma", 14, 700));
-  title->adjustSize();
-
-  auto* box = new FrameBox(this);
-  box->setObjectName("BOX1");
-  box->setGeometry(FromDialogUnits(units, 27, 30, 191, 32));
+  const BuiltControls built = BuildControls(*this, kControls);
+  auto* box = built.get<FrameBox>("BOX1");
   box->setFillColour(Qt::white);
   box->setBorderColour(QColor(0x2F, 0x3A, 0x4A));
-  AddPicture(*this, "~Logo", FromDialogUnits(units, 29, 31, 187, 30))->setObjectName("IMAGE2");
-
-  QLabel* copyright = AddText(*this, "Copyright \u00A9 2026 Brevantis. All rights reserved.",
-                              FromDialogUnits(units, 18, 81, 0, 0).topLeft());
-  copyright->setObjectName("COPYRIGHT");
-  QLabel* contact = AddText(*this, "Contact: zorvik@brevantis.example",
-                            copyright->geometry().bottomLeft() + QPoint(0, 2));
-  contact->setObjectName("EMAILADDRESS");
+  auto* contact = built.get<QLabel>("EMAILADDRESS");
+  contact->move(built.get<QLabel>("COPYRIGHT")->geometry().bottomLeft() + QPoint(0, 2));
+  contact->adjustSize();
 
   closeTimer_.setSingleShot(true);
   connect(&closeTimer_, &QTimer::timeout, this, &QDialog::close);

@@ -110,6 +110,7 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
   } else if (auto* tool = qobject_cast<QToolButton*>(&control)) {
     const bool both = !tool->text().isEmpty() && row.image != nullptr && !Has(row, kIconOnly);
     tool->setToolButtonStyle(both ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    tool->setAutoRaise(Has(row, kAutoRaise));
   } else if (auto* spin = qobject_cast<QSpinBox*>(&control)) {
     if (row.most > row.least)
       spin->setRange(row.least, row.most);

@@ -83,6 +83,7 @@ enum ControlFlag : unsigned {
   kCustomMenu = 1u << 10,     // the window shows its own context menu
   kDefaultButton = 1u << 11,  // the push button Enter presses
   kAutoDefault = 1u << 12,    // a push button that becomes the default when focused
+  kAutoRaise = 1u << 13,      // a tool button drawn flat until the pointer is over it
 };
 
 struct ControlRow {

@@ -65,7 +65,7 @@ constexpr ControlRow kRegisters[] = {
      .text = "&Cancel",
      .tip = {"Close", "(Alt C)"},
      .image = "~CLOSE.ICO",
-     .flags = kIconOnly},
+     .flags = kIconOnly | kAutoRaise},
     {.name = "?FIXEDFONT",
      .kind = ControlKind::CheckBox,
      .text = " Fi&xed Pitch Font",
@@ -196,6 +196,7 @@ class ControlTableTest : public QObject {
     auto* cancel = built.get<QToolButton>("?CANCEL");
     QCOMPARE(cancel->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));  // gives Alt+C
+    QVERIFY(cancel->autoRaise() && !setup->autoRaise());
 
     // A key of a control that is no button takes the focus to it.
     auto* formula = built.get<QPlainTextEdit>("?FORMULA");
