@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusTipEvent>
-#include <QStringList>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +27,7 @@
 #include "tokens/StandardTokens.h"
 #include "windows/config/ConfigWindow.h"
 #include "windows/help/HelpChooser.h"
-#include "windows/kit/AccessibleNames.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
@@ -54,38 +53,189 @@ constexpr int kMaxLeftArrow = 100;
 // formula box, as in the definition, whatever the fonts make of the rows.
 constexpr int kDefinitionWidth = 210;
 
-QString Lines(std::initializer_list<const char*> lines) {
-  QStringList joined;
-  for (const char* line : lines)
-    joined << QString::fromLatin1(line);
-  return joined.join(QLatin1Char('\n'));
+constexpr ControlFont kBold12 = {.points = 12, .style = 700};
+constexpr ControlFont kBold14 = {.points = 14, .style = 700};
+constexpr DialogPlace kRegisterKey(int width) {
+  return {.width = width, .height = 19};
 }
+constexpr DialogPlace kColumnKey = {.width = 25, .height = 14};
 
-QFont BoldFont(const char* family, int points) {
-  QFont font(QString::fromLatin1(family), points);
-  font.setBold(true);
-  return font;
-}
+// The buttons keep the size of their definition, or more when their text
+// needs it (Qt's styles would otherwise widen every text button to their
+// default); Enter in the Result or Memory box presses none of them. The
+// Result and Memory boxes may shrink to half their definition's width, and
+// are never lower than their text needs, so the window at its least height
+// shows them whole.
+constexpr ControlRow kControls[] = {
+    {.number = 1, .name = "?RESULT:PROMPT", .text = "Result", .buddy = "?RESULT", .font = kBold12},
+    {.number = 2,
+     .name = "?RESULT",
+     .kind = ControlKind::LineEdit,
+     .placing = Placing::Minimum,
+     .place = {.width = 147, .height = 10},
+     .maxLength = CalculatorWindow::kResultShown,
+     .flags = kGrowsToText,
+     .leastWidthShare = 50},
+    {.number = 3,
+     .name = "?STO",
+     .kind = ControlKind::PushButton,
+     .text = "S&TO",
+     .tip = {"Move result", "to memory", "(Alt T)"},
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(28),
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 4,
+     .name = "?RPLUSS",
+     .kind = ControlKind::PushButton,
+     .text = "R + M",
+     .tip = {"Add result", "to memory", "(Alt plus)"},
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(42),
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 5,
+     .name = "?RCL",
+     .kind = ControlKind::PushButton,
+     .text = "RC&L",
+     .tip = {"Move memory", "to result", "(Alt L)"},
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(27),
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 6,
+     .name = "?SCLEAR",
+     .kind = ControlKind::PushButton,
+     .text = "C&M",
+     .tip = {"Clear memory", "(Alt M)"},
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(25),
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 7,
+     .name = "?HELP",
+     .kind = ControlKind::PushButton,
+     .text = "&H",
+     .tip = {"Zorvik help", "(Alt H)"},
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(25),
+     .font = kBold12,
+     .image = "~Help256.ico",
+     .flags = kGrowsToText},
+    {.number = 8, .name = "?STORE:PROMPT", .text = "Memory", .buddy = "?STORE", .font = kBold12},
+    {.number = 9,
+     .name = "?STORE",
+     .kind = ControlKind::LineEdit,
+     .placing = Placing::Minimum,
+     .place = {.width = 147, .height = 10},
+     .maxLength = CalculatorWindow::kMemoryShown,
+     .flags = kGrowsToText,
+     .leastWidthShare = 50},
+    {.number = 10,
+     .name = "?FORMULA",
+     .kind = ControlKind::PlainTextEdit,
+     .accessibleName = "Formula",
+     .placing = Placing::Minimum,
+     .place = {.width = 100, .height = 60},
+     .flags = kTabMovesFocus | kCustomMenu},
+    {.number = 11,
+     .name = "?DOLLARFORMAT",
+     .kind = ControlKind::PushButton,
+     .text = "&$",
+     .tip = {"Format output", "as dollars and cents", "(Alt - $)"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 12,
+     .name = "?DATEFORMAT",
+     .kind = ControlKind::PushButton,
+     .text = "&D",
+     .tip = {"Format result", "as a date instead of ", "a number", "(Alt - D)"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 13,
+     .name = "?TOCLIPBOARD",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Copy Result ", "To Clipboard"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .image = "~TASKL.ICO",
+     .flags = kGrowsToText},
+    {.number = 14,
+     .name = "?INSERTTOKEN",
+     .kind = ControlKind::PushButton,
+     .text = "&Ins",
+     .tip = {"Add a token to the clipboard", "(Alt I)"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .font = kBold12,
+     .flags = kGrowsToText},
+    {.number = 15,
+     .name = "?OK",
+     .kind = ControlKind::PushButton,
+     .text = "=",
+     .tip = {"Compute Formula", "Display Result", "(= Key)"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .font = kBold14,
+     .flags = kGrowsToText},
+    {.number = 16,
+     .name = "?LRSCROLL",
+     .kind = ControlKind::CheckBox,
+     .text = "&R",
+     .tip = {"Left / Right scrollbar ", "enabled (Alt R) "},
+     .statusTip = "Left / Right scrollbar enabled"},
+    {.number = 17,
+     .name = "?SETUP",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Settings and configurations", "(F2)"},
+     .key = Qt::Key_F2,
+     .placing = Placing::Fixed,
+     .place = kRegisterKey(20),
+     .font = kBold14,
+     .image = "~Toolbox.ico",
+     .flags = kGrowsToText},
+    {.number = 18,
+     .name = "?FIXEDFONT",
+     .kind = ControlKind::CheckBox,
+     .text = " Fi&xed Pitch Font"},
+    {.number = 19,
+     .name = "?UDSCROLL",
+     .kind = ControlKind::CheckBox,
+     .text = "&S",
+     .tip = {"Up / Down scrollbar ", "enabled  (Alt S)"},
+     .statusTip = "Up / Down scrollbar enabled"},
+    {.number = 20,
+     .name = "?GLO:NOCALCPROMPTS",
+     .kind = ControlKind::CheckBox,
+     .text = " &No token prompts",
+     .tip = {"Turn off Zorvik prompts"},
+     .statusTip = "Turn off Zorvik prompts"},
+    {.number = 21,
+     .name = "?CLEAR",
+     .kind = ControlKind::PushButton,
+     .text = "C&E",
+     .tip = {"Clear formula press", "again to clear result", "(Alt E)"},
+     .placing = Placing::Fixed,
+     .place = kColumnKey,
+     .font = kBold12,
+     .flags = kGrowsToText},
+    // The icon shows; the text gives the Alt+C key and the name.
+    {.number = 22,
+     .name = "?CANCELBUTTON",
+     .kind = ControlKind::ToolButton,
+     .text = "&Cancel",
+     .tip = {"Close", "(Alt C)"},
+     .accessibleName = "Cancel",
+     .placing = Placing::Fixed,
+     .place = {.width = 14, .height = 14},
+     .image = "~CLOSE.ICO",
+     .flags = kIconOnly | kGrowsToText},
+};
 
-// Gives a button the size of its definition, or more when its text needs it
-// (Qt's styles would otherwise widen every text button to their default).
-void FitButton(QAbstractButton& button, const QFont& windowFont, int widthUnits, int heightUnits) {
-  const QSize wanted = SizeFromDialogUnits(windowFont, widthUnits, heightUnits);
-  const QFontMetrics metrics(button.font());
-  // An icon-only tool button carries its text for the Alt key alone.
-  const auto* tool = qobject_cast<const QToolButton*>(&button);
-  QString plain = tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly
-                      ? QString()
-                      : button.text();
-  plain.remove(QLatin1Char('&'));
-  const int textWidth = plain.isEmpty() ? 0 : metrics.horizontalAdvance(plain) + metrics.height();
-  const int iconWidth = button.icon().isNull() ? 0 : button.iconSize().width() + 8;
-  button.setFixedSize(qMax(wanted.width(), textWidth + iconWidth),
-                      qMax(wanted.height(), metrics.height() + 6));
-}
-
-// What the user typed into an entry, as the core keeps it; characters
-// outside Latin-1 show as the '?' they became.
 std::string TakeLatin1Text(QLineEdit& box, const QString& typed) {
   std::string text = ToLatin1(typed);
   const QString shown = ToQString(text);
@@ -95,20 +245,6 @@ std::string TakeLatin1Text(QLineEdit& box, const QString& typed) {
     box.setCursorPosition(qMin(caret, static_cast<int>(shown.size())));
   }
   return text;
-}
-
-template <typename Button>
-Button* MakeButton(QWidget* parent, const char* name, const char* text, const QString& toolTip) {
-  auto* button = new Button(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setText(QString::fromLatin1(text));
-  button->setToolTip(toolTip);
-  button->setFocusPolicy(Qt::StrongFocus);
-  if constexpr (std::is_same_v<Button, QPushButton>) {
-    // Enter in the Result or Memory box must not press a button.
-    button->setAutoDefault(false);
-  }
-  return button;
 }
 
 }  // namespace
@@ -145,114 +281,49 @@ CalculatorWindow::~CalculatorWindow() {
 }
 
 void CalculatorWindow::buildControls() {
-  const QFont bold12 = BoldFont(kWindowFontName, 12);
-  const QFont bold14 = BoldFont(kWindowFontName, 14);
+  const BuiltControls built = BuildControls(*this, kControls);
+  resultPrompt_ = built.get<QLabel>("?RESULT:PROMPT");
+  result_ = built.get<QLineEdit>("?RESULT");
+  sto_ = built.get<QPushButton>("?STO");
+  rPlusM_ = built.get<QPushButton>("?RPLUSS");
+  rcl_ = built.get<QPushButton>("?RCL");
+  clearMemory_ = built.get<QPushButton>("?SCLEAR");
+  help_ = built.get<QPushButton>("?HELP");
+  storePrompt_ = built.get<QLabel>("?STORE:PROMPT");
+  store_ = built.get<QLineEdit>("?STORE");
+  formula_ = built.get<QPlainTextEdit>("?FORMULA");
+  dollarFormat_ = built.get<QPushButton>("?DOLLARFORMAT");
+  dateFormat_ = built.get<QPushButton>("?DATEFORMAT");
+  toClipboard_ = built.get<QToolButton>("?TOCLIPBOARD");
+  insertToken_ = built.get<QPushButton>("?INSERTTOKEN");
+  ok_ = built.get<QPushButton>("?OK");
+  lrScrollCheck_ = built.get<ThemedCheckBox>("?LRSCROLL");
+  setup_ = built.get<QToolButton>("?SETUP");
+  fixedFontCheck_ = built.get<ThemedCheckBox>("?FIXEDFONT");
+  udScrollCheck_ = built.get<ThemedCheckBox>("?UDSCROLL");
+  noPromptsCheck_ = built.get<ThemedCheckBox>("?GLO:NOCALCPROMPTS");
+  clear_ = built.get<QPushButton>("?CLEAR");
+  cancel_ = built.get<QToolButton>("?CANCELBUTTON");
+  connectControls();
 
-  resultPrompt_ = new QLabel(QStringLiteral("Result"), this);
-  resultPrompt_->setObjectName(QStringLiteral("?RESULT:PROMPT"));
-  resultPrompt_->setFont(bold12);
-  result_ = new QLineEdit(this);
-  result_->setObjectName(QStringLiteral("?RESULT"));
-  result_->setMaxLength(kResultShown);
-  resultPrompt_->setBuddy(result_);
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  QFont statusFont = font();
+  statusFont.setPointSize(8);
+  statusLine_->setFont(statusFont);
+  // Never wider than the room the row leaves it.
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-  sto_ =
-      MakeButton<QPushButton>(this, "?STO", "S&TO", Lines({"Move result", "to memory", "(Alt T)"}));
-  rPlusM_ = MakeButton<QPushButton>(this, "?RPLUSS", "R + M",
-                                    Lines({"Add result", "to memory", "(Alt plus)"}));
-  rcl_ =
-      MakeButton<QPushButton>(this, "?RCL", "RC&L", Lines({"Move memory", "to result", "(Alt L)"}));
-  clearMemory_ =
-      MakeButton<QPushButton>(this, "?SCLEAR", "C&M", Lines({"Clear memory", "(Alt M)"}));
-  help_ = MakeButton<QPushButton>(this, "?HELP", "&H", Lines({"Zorvik help", "(Alt H)"}));
-  help_->setIcon(LoadIcon("~Help256.ico"));
-  for (QPushButton* button : {sto_, rPlusM_, rcl_, clearMemory_, help_})
-    button->setFont(bold12);
+  editMenu_ = new QMenu(this);
+  editMenu_->setObjectName(QStringLiteral("EditMenu"));
+  editMenu_->addAction(QStringLiteral("Cut"), this, &CalculatorWindow::cutFormula);
+  editMenu_->addAction(QStringLiteral("Copy"), this, &CalculatorWindow::copyFormula);
+  editMenu_->addAction(QStringLiteral("Paste"), this, &CalculatorWindow::pasteFormula);
+  editMenu_->addAction(QStringLiteral("Delete"), this, &CalculatorWindow::deleteFormula);
+  editMenu_->addAction(QStringLiteral("Select All"), formula_, &QPlainTextEdit::selectAll);
+}
 
-  storePrompt_ = new QLabel(QStringLiteral("Memory"), this);
-  storePrompt_->setObjectName(QStringLiteral("?STORE:PROMPT"));
-  storePrompt_->setFont(bold12);
-  store_ = new QLineEdit(this);
-  store_->setObjectName(QStringLiteral("?STORE"));
-  store_->setMaxLength(kMemoryShown);
-  storePrompt_->setBuddy(store_);
-
-  formula_ = new QPlainTextEdit(this);
-  formula_->setObjectName(QStringLiteral("?FORMULA"));
-  formula_->setTabChangesFocus(true);
-  formula_->setAccessibleName(QStringLiteral("Formula"));
-  formula_->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  dollarFormat_ = MakeButton<QPushButton>(
-      this, "?DOLLARFORMAT", "&$", Lines({"Format output", "as dollars and cents", "(Alt - $)"}));
-  dateFormat_ = MakeButton<QPushButton>(
-      this, "?DATEFORMAT", "&D",
-      Lines({"Format result", "as a date instead of ", "a number", "(Alt - D)"}));
-  dollarFormat_->setFont(bold12);
-  dateFormat_->setFont(bold12);
-  toClipboard_ =
-      MakeButton<QToolButton>(this, "?TOCLIPBOARD", "", Lines({"Copy Result ", "To Clipboard"}));
-  toClipboard_->setIcon(LoadIcon("~TASKL.ICO"));
-  NameFromToolTip(*toClipboard_);
-  insertToken_ = MakeButton<QPushButton>(this, "?INSERTTOKEN", "&Ins",
-                                         Lines({"Add a token to the clipboard", "(Alt I)"}));
-  insertToken_->setFont(bold12);
-  ok_ = MakeButton<QPushButton>(this, "?OK", "=",
-                                Lines({"Compute Formula", "Display Result", "(= Key)"}));
-  ok_->setFont(bold14);
-
-  lrScrollCheck_ = new ThemedCheckBox(QStringLiteral("&R"), this);
-  lrScrollCheck_->setObjectName(QStringLiteral("?LRSCROLL"));
-  lrScrollCheck_->setToolTip(Lines({"Left / Right scrollbar ", "enabled (Alt R) "}));
-  lrScrollCheck_->setStatusTip(QStringLiteral("Left / Right scrollbar enabled"));
-
-  setup_ =
-      MakeButton<QToolButton>(this, "?SETUP", "", Lines({"Settings and configurations", "(F2)"}));
-  setup_->setIcon(LoadIcon("~Toolbox.ico"));
-  NameFromToolTip(*setup_);
-  setup_->setShortcut(QKeySequence(Qt::Key_F2));
-  setup_->setFont(bold14);
-
-  fixedFontCheck_ = new ThemedCheckBox(QStringLiteral(" Fi&xed Pitch Font"), this);
-  fixedFontCheck_->setObjectName(QStringLiteral("?FIXEDFONT"));
-  udScrollCheck_ = new ThemedCheckBox(QStringLiteral("&S"), this);
-  udScrollCheck_->setObjectName(QStringLiteral("?UDSCROLL"));
-  udScrollCheck_->setToolTip(Lines({"Up / Down scrollbar ", "enabled  (Alt S)"}));
-  udScrollCheck_->setStatusTip(QStringLiteral("Up / Down scrollbar enabled"));
-  noPromptsCheck_ = new ThemedCheckBox(QStringLiteral(" &No token prompts"), this);
-  noPromptsCheck_->setObjectName(QStringLiteral("?GLO:NOCALCPROMPTS"));
-  noPromptsCheck_->setToolTip(QStringLiteral("Turn off Zorvik prompts"));
-  noPromptsCheck_->setStatusTip(QStringLiteral("Turn off Zorvik prompts"));
-
-  clear_ = MakeButton<QPushButton>(
-      this, "?CLEAR", "C&E", Lines({"Clear formula press", "again to clear result", "(Alt E)"}));
-  clear_->setFont(bold12);
-  // The icon shows; the text gives the Alt+C key.
-  cancel_ = MakeButton<QToolButton>(this, "?CANCELBUTTON", "&Cancel", Lines({"Close", "(Alt C)"}));
-  cancel_->setIcon(LoadIcon("~CLOSE.ICO"));
-  cancel_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-
-  const QFont windowFont = font();
-  FitButton(*sto_, windowFont, 28, 19);
-  FitButton(*rPlusM_, windowFont, 42, 19);
-  FitButton(*rcl_, windowFont, 27, 19);
-  FitButton(*clearMemory_, windowFont, 25, 19);
-  FitButton(*help_, windowFont, 25, 19);
-  FitButton(*setup_, windowFont, 20, 19);
-  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           dateFormat_, dollarFormat_, toClipboard_, insertToken_, clear_, ok_}) {
-    FitButton(*button, windowFont, 25, 14);
-  }
-  FitButton(*cancel_, windowFont, 14, 14);
-  const QSize registerBox = SizeFromDialogUnits(windowFont, 147, 10);
-  // Never lower than the box needs for its text, so the window at its least
-  // height shows the boxes whole.
-  for (QLineEdit* box : {result_, store_}) {
-    box->setMinimumSize(registerBox.width() / 2,
-                        qMax(registerBox.height(), box->sizeHint().height()));
-  }
-  formula_->setMinimumSize(SizeFromDialogUnits(windowFont, 100, 60));
-
+void CalculatorWindow::connectControls() {
   connect(result_, &QLineEdit::textEdited, this,
           [this](const QString& text) { state_.SetResult(TakeLatin1Text(*result_, text)); });
   connect(store_, &QLineEdit::textEdited, this,
@@ -294,77 +365,69 @@ void CalculatorWindow::buildControls() {
   for (QWidget* box : std::initializer_list<QWidget*>{result_, store_, formula_}) {
     box->installEventFilter(this);
   }
-
-  statusLine_ = new QLabel(this);
-  statusLine_->setObjectName(QStringLiteral("StatusLine"));
-  QFont statusFont = font();
-  statusFont.setPointSize(8);
-  statusLine_->setFont(statusFont);
-  // Never wider than the room the row leaves it.
-  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-  editMenu_ = new QMenu(this);
-  editMenu_->setObjectName(QStringLiteral("EditMenu"));
-  editMenu_->addAction(QStringLiteral("Cut"), this, &CalculatorWindow::cutFormula);
-  editMenu_->addAction(QStringLiteral("Copy"), this, &CalculatorWindow::copyFormula);
-  editMenu_->addAction(QStringLiteral("Paste"), this, &CalculatorWindow::pasteFormula);
-  editMenu_->addAction(QStringLiteral("Delete"), this, &CalculatorWindow::deleteFormula);
-  editMenu_->addAction(QStringLiteral("Select All"), formula_, &QPlainTextEdit::selectAll);
 }
 
+// Distances in dialog units, each rounded once (a unit is a fraction of a
+// pixel wide, so multiplying a rounded unit would shrink every gap).
+struct CalculatorWindow::LayoutSteps {
+  QFont font;
+  int across(int units) const { return SizeFromDialogUnits(font, units, 0).width(); }
+  int down(int units) const { return SizeFromDialogUnits(font, 0, units).height(); }
+};
+
 void CalculatorWindow::buildLayout() {
-  // Distances in dialog units, each rounded once (a unit is a fraction of a
-  // pixel wide, so multiplying a rounded unit would shrink every gap).
-  const QFont windowFont = font();
-  const auto across = [&windowFont](int units) {
-    return SizeFromDialogUnits(windowFont, units, 0).width();
-  };
-  const auto down = [&windowFont](int units) {
-    return SizeFromDialogUnits(windowFont, 0, units).height();
-  };
-
+  const LayoutSteps steps{font()};
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(across(4), down(4), across(4), down(3));
-  outer->setSpacing(down(3));
+  outer->setContentsMargins(steps.across(4), steps.down(4), steps.across(4), steps.down(3));
+  outer->setSpacing(steps.down(3));
+  outer->addLayout(registerRows(steps));
+  outer->addLayout(keyRow(steps));
+  outer->addLayout(formulaArea(steps), 1);
+}
 
-  // Result and Memory, growing in width.
+// Result and Memory, growing in width.
+QLayout* CalculatorWindow::registerRows(const LayoutSteps& steps) {
   auto* registers = new QGridLayout;
-  registers->setHorizontalSpacing(across(4));
-  registers->setVerticalSpacing(down(3));
+  registers->setHorizontalSpacing(steps.across(4));
+  registers->setVerticalSpacing(steps.down(3));
   registers->addWidget(resultPrompt_, 0, 0);
   registers->addWidget(result_, 0, 1);
   registers->addWidget(storePrompt_, 1, 0);
   registers->addWidget(store_, 1, 1);
-  registers->setColumnMinimumWidth(0, across(38));
+  registers->setColumnMinimumWidth(0, steps.across(38));
   registers->setColumnStretch(1, 1);
-  outer->addLayout(registers);
+  return registers;
+}
 
-  // Memory keys on the left; help and settings keep to the right edge.
+// Memory keys on the left; help and settings keep to the right edge.
+QLayout* CalculatorWindow::keyRow(const LayoutSteps& steps) {
   auto* keys = new QHBoxLayout;
-  keys->setSpacing(across(2));
-  keys->addSpacing(across(12));
+  keys->setSpacing(steps.across(2));
+  keys->addSpacing(steps.across(12));
   for (QWidget* key : std::initializer_list<QWidget*>{sto_, rPlusM_, rcl_, clearMemory_}) {
     keys->addWidget(key);
   }
   keys->addStretch(1);
   keys->addWidget(help_);
   keys->addWidget(setup_);
-  keys->addSpacing(across(13));
-  outer->addLayout(keys);
+  keys->addSpacing(steps.across(13));
+  return keys;
+}
 
-  // The formula box grows; the button column, the check boxes and the close
-  // button keep their distance to the bottom (and right) edge.
+// The formula box grows; the button column, the check boxes and the close
+// button keep their distance to the bottom (and right) edge.
+QLayout* CalculatorWindow::formulaArea(const LayoutSteps& steps) {
   auto* body = new QGridLayout;
-  body->setHorizontalSpacing(across(3));
-  body->setVerticalSpacing(down(1));
+  body->setHorizontalSpacing(steps.across(3));
+  body->setVerticalSpacing(steps.down(1));
   auto* column = new QVBoxLayout;
-  column->setSpacing(down(2));
+  column->setSpacing(steps.down(2));
   column->addStretch(1);
   for (QWidget* button : std::initializer_list<QWidget*>{dateFormat_, dollarFormat_, toClipboard_,
                                                          insertToken_, clear_, ok_}) {
     column->addWidget(button);
   }
-  column->addSpacing(down(9));
+  column->addSpacing(steps.down(9));
   body->addLayout(column, 0, 0);
   body->addWidget(formula_, 0, 1);
   body->addWidget(lrScrollCheck_, 0, 2, Qt::AlignBottom | Qt::AlignLeft);
@@ -378,13 +441,13 @@ void CalculatorWindow::buildLayout() {
   // the window needs no more height for it.
   auto* lastRow = new QHBoxLayout;
   lastRow->addWidget(noPromptsCheck_);
-  lastRow->addSpacing(across(4));
+  lastRow->addSpacing(steps.across(4));
   lastRow->addWidget(statusLine_, 1);
   body->addLayout(lastRow, 2, 1);
   body->addWidget(cancel_, 1, 2, 2, 1, Qt::AlignBottom | Qt::AlignRight);
   body->setColumnStretch(1, 1);
   body->setRowStretch(0, 1);
-  outer->addLayout(body, 1);
+  return body;
 }
 
 void CalculatorWindow::Open() {

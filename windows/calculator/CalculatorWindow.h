@@ -16,6 +16,7 @@
 #include "windows/kit/ThemedWindow.h"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -103,8 +104,14 @@ class CalculatorWindow : public ThemedWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The controls of the table, then what they do.
   void buildControls();
+  void connectControls();
+  struct LayoutSteps;
   void buildLayout();
+  QLayout* registerRows(const LayoutSteps& steps);
+  QLayout* keyRow(const LayoutSteps& steps);
+  QLayout* formulaArea(const LayoutSteps& steps);
   void openWindow();
   // Every themed property of the window and its controls from the current
   // theme record: the opening and the return from the configuration window.

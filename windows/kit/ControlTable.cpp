@@ -189,6 +189,8 @@ void Place(const ControlRow& row, const QFont& units, QWidget& control) {
     button->setIconSize(base * row.iconShare / 100);
   }
   QSize size = place.size();
+  if (row.leastWidthShare > 0)  // of the rounded width, so the share keeps its pixels
+    size.setWidth(size.width() * row.leastWidthShare / 100);
   if (Has(row, kGrowsToText))
     size = size.expandedTo(TextNeed(control));
   switch (row.placing) {

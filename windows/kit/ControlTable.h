@@ -107,8 +107,11 @@ struct ControlRow {
   int maxLength = 0;            // a line edit's characters; 0: Qt's limit
   int least = 0;                // a spin box's range
   int most = 0;
-  Qt::Alignment align{};  // of a label's or line edit's text
-  unsigned flags = 0;     // ControlFlag values
+  Qt::Alignment align{};    // of a label's or line edit's text
+  unsigned flags = 0;       // ControlFlag values
+  int leastWidthShare = 0;  // the share of the place's width, in percent, that the row's
+                            // placing gives (a box that may shrink below its definition
+                            // to that share); 0: the whole width
 };
 
 // The controls built from a table, by name and by number. The pointers are

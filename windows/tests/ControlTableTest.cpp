@@ -345,6 +345,29 @@ class ControlTableTest : public QObject {
     QCOMPARE(built.Find("?RESULT")->nextInFocusChain(), built.Find("?STO"));
     QCOMPARE(built.Find("?STO")->nextInFocusChain(), built.Find("?LONG"));
   }
+
+  // A share of the width is taken of its rounded pixels: half of 147 units
+  // is half of what 147 units are, never 73 units.
+  void leastWidthShareHalvesThePlacesPixels() {
+    static constexpr ControlRow kHalf[] = {
+        {.name = "?STORE",
+         .kind = ControlKind::LineEdit,
+         .placing = Placing::Minimum,
+         .place = {.width = 147, .height = 10},
+         .flags = kGrowsToText,
+         .leastWidthShare = 50},
+        {.name = "?WHOLE",
+         .kind = ControlKind::LineEdit,
+         .placing = Placing::Minimum,
+         .place = {.width = 147, .height = 10}},
+    };
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kHalf);
+    const int whole = window.place(0, 0, 147, 0).width();
+    QCOMPARE(built.Find("?STORE")->minimumWidth(), whole / 2);
+    QCOMPARE(built.Find("?STORE")->maximumWidth(), QWIDGETSIZE_MAX);
+    QCOMPARE(built.Find("?WHOLE")->minimumWidth(), whole);
+  }
 };
 
 QTEST_MAIN(ControlTableTest)
