@@ -9,9 +9,9 @@
 
 #include "common/Latin1.h"
 #include "settings/Placement.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
@@ -22,25 +22,65 @@ namespace {
 
 constexpr char kWindowName[] = "Win:PromptTokParm";
 
-QLabel* AddText(QWidget& window, const char* name, const QString& text, const QRect& place) {
-  auto* label = new QLabel(text, &window);
-  // The description and the prompt come from the token: never read as markup.
-  label->setTextFormat(Qt::PlainText);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
-  return label;
+constexpr DialogPlace kTextPlace(int y, int height) {
+  return {.x = 6, .y = y, .width = 218, .height = height};
 }
 
-QPushButton* AddButton(QWidget& window, const char* name, const char* icon, const char* text,
-                       const char* toolTip, const char* statusTip, const QRect& place) {
-  auto* button = new QPushButton(LoadIcon(icon), QString::fromLatin1(text), &window);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setToolTip(QString::fromLatin1(toolTip));
-  button->setStatusTip(QString::fromLatin1(statusTip));
-  button->setGeometry(place);
-  button->setIconSize(QSize(place.height(), place.height()) * 2 / 3);
-  return button;
-}
+// The window's controls in the order of its definition. The description and
+// the prompt come from the token: they are filled in later and, like every
+// text here, never read as markup.
+constexpr ControlRow kControls[] = {
+    {.name = "?PROMPTDOCS",
+     .placing = Placing::Geometry,
+     .place = kTextPlace(4, 10),
+     .flags = kPlainText},
+    {.name = "?PROMPT1",
+     .placing = Placing::Geometry,
+     .place = kTextPlace(15, 10),
+     .flags = kPlainText},
+    {.name = "?THERESULT",
+     .kind = ControlKind::LineEdit,
+     .placing = Placing::Geometry,
+     .place = {8, 28, 214, 11},
+     .maxLength = PromptTokParmWindow::kValueCapacity,
+     .flags = kCustomMenu},
+    {.name = "?STRING1",
+     .text = "Enter a value then select OK",
+     .placing = Placing::Geometry,
+     .place = kTextPlace(44, 9),
+     .flags = kPlainText},
+    {.name = "?STRING2",
+     .text = "OR leave blank to allow an expression to be entered later",
+     .placing = Placing::Geometry,
+     .place = kTextPlace(53, 9),
+     .flags = kPlainText},
+    {.name = "?STRING2:2",
+     .text = "OR select cancel to abort this formula",
+     .placing = Placing::Geometry,
+     .place = kTextPlace(62, 9),
+     .flags = kPlainText},
+    // The icons are two thirds of the buttons' height, both ways.
+    {.name = "?OK",
+     .kind = ControlKind::PushButton,
+     .text = "&OK",
+     .tip = {"Accept Operation", "(Alt O)"},
+     .statusTip = "Accept operation",
+     .placing = Placing::Geometry,
+     .place = {132, 74, 44, 14},
+     .image = "~OK.ICO",
+     .iconShare = 67,
+     .flags = kSquareIcon | kDefaultButton},
+    {.name = "?CANCEL",
+     .kind = ControlKind::PushButton,
+     .text = "&Cancel",
+     .tip = {"Cancel Operation", "(Alt C)"},
+     .statusTip = "Cancel Operation",
+     .placing = Placing::Geometry,
+     .place = {180, 74, 44, 14},
+     .image = "~CLOSE.ICO",
+     .iconShare = 67,
+     .flags = kSquareIcon},
+};
 
 }  // namespace
 
@@ -56,37 +96,24 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
   setWindowTitle(ToQString(title));
   setFont(ThemeFont("Tahoma", 10, 400));
 
-  const QFont& units = font();
-  setFixedSize(SizeFromDialogUnits(units, 230, 92));
-  description_ =
-      AddText(*this, "?PROMPTDOCS", ToQString(description), FromDialogUnits(units, 6, 4, 218, 10));
-  prompt_ = AddText(*this, "?PROMPT1",
-                    ToQString(calculator::PlaceholderPromptText(placeholder)) + QLatin1Char(':'),
-                    FromDialogUnits(units, 6, 15, 218, 10));
-  entry_ = new QLineEdit(this);
-  entry_->setObjectName(QStringLiteral("?THERESULT"));
-  entry_->setMaxLength(kValueCapacity);
+  setFixedSize(SizeFromDialogUnits(font(), 230, 92));
+  const BuiltControls built = BuildControls(*this, kControls);
+  description_ = built.get<QLabel>("?PROMPTDOCS");
+  prompt_ = built.get<QLabel>("?PROMPT1");
+  entry_ = built.get<QLineEdit>("?THERESULT");
+  ok_ = built.get<QPushButton>("?OK");
+  cancel_ = built.get<QPushButton>("?CANCEL");
+  description_->setText(ToQString(description));
+  prompt_->setText(ToQString(calculator::PlaceholderPromptText(placeholder)) + QLatin1Char(':'));
   // Not a buddy: an "&" in the token's prompt must show as it is.
   entry_->setAccessibleName(prompt_->text());
-  entry_->setGeometry(FromDialogUnits(units, 8, 28, 214, 11));
-  entry_->setContextMenuPolicy(Qt::CustomContextMenu);
-  AddText(*this, "?STRING1", QStringLiteral("Enter a value then select OK"),
-          FromDialogUnits(units, 6, 44, 218, 9));
-  AddText(*this, "?STRING2",
-          QStringLiteral("OR leave blank to allow an expression to be entered later"),
-          FromDialogUnits(units, 6, 53, 218, 9));
-  AddText(*this, "?STRING2:2", QStringLiteral("OR select cancel to abort this formula"),
-          FromDialogUnits(units, 6, 62, 218, 9));
-  ok_ = AddButton(*this, "?OK", "~OK.ICO", "&OK", "Accept Operation\n(Alt O)", "Accept operation",
-                  FromDialogUnits(units, 132, 74, 44, 14));
-  cancel_ = AddButton(*this, "?CANCEL", "~CLOSE.ICO", "&Cancel", "Cancel Operation\n(Alt C)",
-                      "Cancel Operation", FromDialogUnits(units, 180, 74, 44, 14));
   showDescriptionWhole();
-  ok_->setDefault(true);
-  cancel_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &PromptTokParmWindow::accept);
   connect(cancel_, &QPushButton::clicked, this, &PromptTokParmWindow::cancel);
+  buildEditMenu();
+}
 
+void PromptTokParmWindow::buildEditMenu() {
   // The menu acts on the whole entry, as the calculator's does on the formula.
   editMenu_ = new QMenu(this);
   editMenu_->setObjectName(QStringLiteral("EditMenu"));

@@ -57,6 +57,7 @@ class PromptTokParmWindow : public ThemedWindow {
   QMenu* editMenu() const { return editMenu_; }
 
  private:
+  void buildEditMenu();
   void showDescriptionWhole();
   void cancel();
 

@@ -15,7 +15,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShortcut>
-#include <QStringList>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,10 +25,10 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
@@ -58,48 +57,95 @@ constexpr int kDefinitionWidth = 300;
 constexpr int kDefinitionHeight = 190;
 constexpr int kLeftArrowDigits = 3;
 
-QString Lines(std::initializer_list<const char*> lines) {
-  QStringList joined;
-  for (const char* line : lines)
-    joined << QString::fromLatin1(line);
-  return joined.join(QLatin1Char('\n'));
-}
+constexpr DialogPlace kButtonPlace = {.width = 44, .height = 16};
 
-QLabel* MakePrompt(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setBuddy(buddy);
-  return label;
-}
-
-QLineEdit* MakeEntry(QWidget* parent, const char* name, const QString& toolTip, int capacity) {
-  auto* entry = new QLineEdit(parent);
-  entry->setObjectName(QString::fromLatin1(name));
-  entry->setToolTip(toolTip);
-  entry->setMaxLength(capacity);
-  return entry;
-}
-
-QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* icon,
-                        const QString& toolTip) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setText(QString::fromLatin1(text));
-  button->setIcon(LoadIcon(icon));
-  button->setToolTip(toolTip);
-  button->setFocusPolicy(Qt::StrongFocus);
-  button->setToolButtonStyle(text[0] == '\0' ? Qt::ToolButtonIconOnly
-                                             : Qt::ToolButtonTextBesideIcon);
-  return button;
-}
-
-ThemedCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text,
-                          const QString& toolTip) {
-  auto* check = new ThemedCheckBox(QString::fromLatin1(text), parent);
-  check->setObjectName(QString::fromLatin1(name));
-  check->setToolTip(toolTip);
-  return check;
-}
+// The form's controls by line of its definition; Tab visits them in the
+// order wireControls sets.
+constexpr ControlRow kControls[] = {
+    // Top line: category, its name in its colours, " Protected", the id.
+    {.name = "?CAL:Category:Prompt", .text = "Cate&gory:", .buddy = "?CallLookup"},
+    {.name = "?CallLookup",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Select category"},
+     .placing = Placing::Fixed,
+     .place = {.width = 14, .height = 14},
+     .image = "~LOOKUP.ICO"},
+    {.name = "?CAT:Decription", .placing = Placing::Minimum, .place = {.width = 100, .height = 12}},
+    {.name = "?CAL:Protected",
+     .kind = ControlKind::CheckBox,
+     .text = " Protected",
+     .tip = {"Protected tokens can ", "not be changed. Only", "original Zorvik tokens ",
+             "are protected."}},
+    {.name = "?CAL:Category",
+     .kind = ControlKind::LineEdit,
+     .tip = {"Category ID"},
+     .placing = Placing::Fixed,
+     .place = {.width = 24},
+     .maxLength = 11,
+     .align = Qt::AlignRight},
+    {.name = "?CAL:Name:Prompt", .text = "&Name:", .buddy = "?CAL:Name"},
+    {.name = "?CAL:Name",
+     .kind = ControlKind::LineEdit,
+     .tip = {"Short name"},
+     .placing = Placing::Minimum,
+     .place = {.width = 130},
+     .maxLength = static_cast<int>(tokens::kTokenNameCapacity),
+     .flags = kCustomMenu},
+    {.name = "?CAL:Description:Prompt", .text = "&Description:", .buddy = "?CAL:Description"},
+    {.name = "?CAL:Description",
+     .kind = ControlKind::LineEdit,
+     .maxLength = static_cast<int>(tokens::kTokenDescriptionCapacity),
+     .flags = kCustomMenu},
+    {.name = "?CAL:LeftArrow:Prompt",
+     .text = "After insert &reposition cursor left:",
+     .buddy = "?CAL:LeftArrow"},
+    {.name = "?CAL:LeftArrow",
+     .kind = ControlKind::LineEdit,
+     .placing = Placing::Fixed,
+     .place = {.width = 20},
+     .maxLength = kLeftArrowDigits,
+     .align = Qt::AlignRight,
+     .flags = kCustomMenu},
+    {.name = "?Spaces", .text = "spaces"},
+    {.name = "?CAL:Token:Prompt", .text = "&Formula:", .buddy = "?CAL:Token"},
+    {.name = "?CAL:Token",
+     .kind = ControlKind::PlainTextEdit,
+     .placing = Placing::Minimum,
+     .place = {.height = 60},
+     .flags = kTabMovesFocus},
+    // At the formula box's lower right corner: its scroll bars.
+    {.name = "?CAL:LRScroll",
+     .kind = ControlKind::CheckBox,
+     .text = " &r",
+     .tip = {"Left / Right scrollbar ", "enabled (Alt R)"}},
+    {.name = "?CAL:UDScroll",
+     .kind = ControlKind::CheckBox,
+     .text = " &s",
+     .tip = {"Up / Down scrollbar ", "enabled (Alt S)"}},
+    // Bottom line.
+    {.name = "?FixedFont", .kind = ControlKind::CheckBox, .text = "Fixed pitch font"},
+    {.name = "?Help",
+     .kind = ControlKind::ToolButton,
+     .text = "Help",
+     .tip = {"Help window", "(F10 key)"},
+     .placing = Placing::Minimum,
+     .place = kButtonPlace,
+     .image = "~Help256.ico"},
+    {.name = "?OK",
+     .kind = ControlKind::ToolButton,
+     .text = "&OK",
+     .tip = {"Accept data and ", "close the window", "(Alt O)"},
+     .placing = Placing::Minimum,
+     .place = kButtonPlace,
+     .image = "~OK.ICO"},
+    {.name = "?Cancel",
+     .kind = ControlKind::ToolButton,
+     .text = "&Cancel",
+     .tip = {"Close window", "(Alt C)"},
+     .placing = Placing::Minimum,
+     .place = kButtonPlace,
+     .image = "~CANCEL.ICO"},
+};
 
 // The formula keeps the line breaks of the library ("\r\n"); the box shows
 // plain "\n".
@@ -213,73 +259,43 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
 TokenForm::~TokenForm() = default;
 
 void TokenForm::buildControls() {
-  categoryButton_ =
-      MakeButton(this, "?CallLookup", "", "~LOOKUP.ICO", QStringLiteral("Select category"));
-  auto* categoryPrompt = MakePrompt(this, "?CAL:Category:Prompt", "Cate&gory:", categoryButton_);
-  categoryName_ = new QLabel(this);
-  categoryName_->setObjectName(QStringLiteral("?CAT:Decription"));
+  const BuiltControls built = BuildControls(*this, kControls);
+  categoryButton_ = built.get<QToolButton>("?CallLookup");
+  categoryName_ = built.get<QLabel>("?CAT:Decription");
+  protected_ = built.get<ThemedCheckBox>("?CAL:Protected");
+  categoryId_ = built.get<QLineEdit>("?CAL:Category");
+  name_ = built.get<QLineEdit>("?CAL:Name");
+  description_ = built.get<QLineEdit>("?CAL:Description");
+  leftArrow_ = built.get<QLineEdit>("?CAL:LeftArrow");
+  formula_ = built.get<QPlainTextEdit>("?CAL:Token");
+  lrScroll_ = built.get<ThemedCheckBox>("?CAL:LRScroll");
+  udScroll_ = built.get<ThemedCheckBox>("?CAL:UDScroll");
+  fixedPitchCheck_ = built.get<ThemedCheckBox>("?FixedFont");
+  help_ = built.get<QToolButton>("?Help");
+  ok_ = built.get<QToolButton>("?OK");
+  cancel_ = built.get<QToolButton>("?Cancel");
+
+  // However small the font, the lookup button stays big enough to hit.
+  const QSize lookup = categoryButton_->minimumSize().expandedTo({24, 24});
+  categoryButton_->setFixedSize(lookup);
+  categoryButton_->setIconSize(lookup * 3 / 4);
   categoryName_->setAutoFillBackground(true);
   categoryName_->setContentsMargins(4, 0, 4, 0);
   categoryBox_ = FrameBox::Around(*categoryName_);
-  protected_ = MakeCheck(this, "?CAL:Protected", " Protected",
-                         Lines({"Protected tokens can ", "not be changed. Only",
-                                "original Zorvik tokens ", "are protected."}));
-  categoryId_ = MakeEntry(this, "?CAL:Category", QStringLiteral("Category ID"), 11);
   categoryId_->setValidator(new QIntValidator(std::numeric_limits<std::int32_t>::min(),
                                               std::numeric_limits<std::int32_t>::max(),
                                               categoryId_));
-  categoryId_->setAlignment(Qt::AlignRight);
-  categoryId_->setAccessibleName(categoryId_->toolTip());
-
-  name_ = MakeEntry(this, "?CAL:Name", QStringLiteral("Short name"),
-                    static_cast<int>(tokens::kTokenNameCapacity));
-  auto* namePrompt = MakePrompt(this, "?CAL:Name:Prompt", "&Name:", name_);
-  description_ = MakeEntry(this, "?CAL:Description", QString(),
-                           static_cast<int>(tokens::kTokenDescriptionCapacity));
-  auto* descriptionPrompt =
-      MakePrompt(this, "?CAL:Description:Prompt", "&Description:", description_);
-  leftArrow_ = MakeEntry(this, "?CAL:LeftArrow", QString(), kLeftArrowDigits);
   leftArrow_->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("[0-9]{0,3}")), leftArrow_));
-  leftArrow_->setAlignment(Qt::AlignRight);
-  auto* leftArrowPrompt = MakePrompt(this, "?CAL:LeftArrow:Prompt",
-                                     "After insert &reposition cursor left:", leftArrow_);
-  auto* spaces = new QLabel(QStringLiteral("spaces"), this);
-  spaces->setObjectName(QStringLiteral("?Spaces"));
 
-  formula_ = new QPlainTextEdit(this);
-  formula_->setObjectName(QStringLiteral("?CAL:Token"));
-  formula_->setTabChangesFocus(true);
-  auto* formulaPrompt = MakePrompt(this, "?CAL:Token:Prompt", "&Formula:", formula_);
-  lrScroll_ = MakeCheck(this, "?CAL:LRScroll", " &r",
-                        Lines({"Left / Right scrollbar ", "enabled (Alt R)"}));
-  udScroll_ =
-      MakeCheck(this, "?CAL:UDScroll", " &s", Lines({"Up / Down scrollbar ", "enabled (Alt S)"}));
+  layOutControls(built);
+  wireControls();
+  applyRequest();
+}
 
-  fixedPitchCheck_ = MakeCheck(this, "?FixedFont", "Fixed pitch font", QString());
-  help_ = MakeButton(this, "?Help", "Help", "~Help256.ico", Lines({"Help window", "(F10 key)"}));
-  ok_ = MakeButton(this, "?OK", "&OK", "~OK.ICO",
-                   Lines({"Accept data and ", "close the window", "(Alt O)"}));
-  cancel_ =
-      MakeButton(this, "?Cancel", "&Cancel", "~CANCEL.ICO", Lines({"Close window", "(Alt C)"}));
-  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-  connect(helpKey, &QShortcut::activated, help_, &QToolButton::click);
-
-  const QFont& units = font();
-  const QSize entryHeight = SizeFromDialogUnits(units, 0, 12);
-  for (QToolButton* button : {help_, ok_, cancel_})
-    button->setMinimumSize(SizeFromDialogUnits(units, 44, 16));
-  categoryButton_->setFixedSize(SizeFromDialogUnits(units, 14, 14).expandedTo({24, 24}));
-  categoryButton_->setIconSize(categoryButton_->size() * 3 / 4);
-  categoryName_->setMinimumHeight(entryHeight.height());
-  categoryName_->setMinimumWidth(SizeFromDialogUnits(units, 100, 0).width());
-  categoryId_->setFixedWidth(SizeFromDialogUnits(units, 24, 0).width());
-  leftArrow_->setFixedWidth(SizeFromDialogUnits(units, 20, 0).width());
-  name_->setMinimumWidth(SizeFromDialogUnits(units, 130, 0).width());
-  formula_->setMinimumHeight(SizeFromDialogUnits(units, 0, 60).height());
-
+void TokenForm::layOutControls(const BuiltControls& built) {
   // Room around every entry for its frame box (2 units across, 1 down).
-  const QSize gap = SizeFromDialogUnits(units, 6, 4);
+  const QSize gap = SizeFromDialogUnits(font(), 6, 4);
   auto* layout = new QGridLayout(this);
   layout->setHorizontalSpacing(gap.width());
   layout->setVerticalSpacing(gap.height());
@@ -291,26 +307,26 @@ void TokenForm::buildControls() {
   top->addWidget(categoryName_, 1);
   top->addWidget(protected_);
   top->addWidget(categoryId_);
-  layout->addWidget(categoryPrompt, 0, 0);
+  layout->addWidget(built.Find("?CAL:Category:Prompt"), 0, 0);
   layout->addLayout(top, 0, 1);
 
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(name_);
   nameRow->addStretch(1);
-  layout->addWidget(namePrompt, 1, 0);
+  layout->addWidget(built.Find("?CAL:Name:Prompt"), 1, 0);
   layout->addLayout(nameRow, 1, 1);
-  layout->addWidget(descriptionPrompt, 2, 0);
+  layout->addWidget(built.Find("?CAL:Description:Prompt"), 2, 0);
   layout->addWidget(description_, 2, 1);
 
   auto* leftArrowRow = new QHBoxLayout;
   leftArrowRow->setSpacing(gap.width());
-  leftArrowRow->addWidget(leftArrowPrompt);
+  leftArrowRow->addWidget(built.Find("?CAL:LeftArrow:Prompt"));
   leftArrowRow->addWidget(leftArrow_);
-  leftArrowRow->addWidget(spaces);
+  leftArrowRow->addWidget(built.Find("?Spaces"));
   leftArrowRow->addStretch(1);
   layout->addLayout(leftArrowRow, 3, 0, 1, 2);
 
-  layout->addWidget(formulaPrompt, 4, 0, 1, 2);
+  layout->addWidget(built.Find("?CAL:Token:Prompt"), 4, 0, 1, 2);
   layout->addWidget(formula_, 5, 0, 1, 2);
   layout->setRowStretch(5, 1);
   auto* scrollRow = new QHBoxLayout;
@@ -328,7 +344,13 @@ void TokenForm::buildControls() {
   bottom->addWidget(ok_);
   bottom->addWidget(cancel_);
   layout->addLayout(bottom, 7, 0, 1, 2);
+}
 
+void TokenForm::wireControls() {
+  // F10 clicks Help at once, as the key always has; a button's own shortcut
+  // would wait for its pressed look to pass.
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(helpKey, &QShortcut::activated, help_, &QToolButton::click);
   QWidget* previous = nullptr;
   for (QWidget* control : std::initializer_list<QWidget*>{
            categoryButton_, categoryId_, name_, protected_, leftArrow_, description_, formula_,
@@ -337,9 +359,7 @@ void TokenForm::buildControls() {
       setTabOrder(previous, control);
     previous = control;
   }
-
   for (QLineEdit* field : {name_, leftArrow_, description_}) {
-    field->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(field, &QWidget::customContextMenuRequested, this, [this, field](const QPoint& at) {
       QMenu* menu = fieldMenu(field);
       menu->exec(field->mapToGlobal(at));
@@ -357,24 +377,28 @@ void TokenForm::buildControls() {
   connect(lrScroll_, &QCheckBox::clicked, this, &TokenForm::toggleLrScroll);
   connect(udScroll_, &QCheckBox::clicked, this, &TokenForm::toggleUdScroll);
   connect(fixedPitchCheck_, &QCheckBox::clicked, this, &TokenForm::toggleFixedPitch);
-  connect(formula_, &QPlainTextEdit::textChanged, this, [this] {
-    // Typed or pasted past the capacity: the box shows what will be kept.
-    const QString text = formula_->toPlainText();
-    const QString kept = FormulaForBox(FormulaFromBox(text));
-    if (kept != text) {
-      const int caret = formula_->textCursor().position();
-      formula_->setPlainText(kept);
-      QTextCursor cursor = formula_->textCursor();
-      cursor.setPosition(qMin(caret, static_cast<int>(kept.size())));
-      formula_->setTextCursor(cursor);
-    }
-  });
+  connect(formula_, &QPlainTextEdit::textChanged, this, &TokenForm::keepFormulaWithinCapacity);
   connect(help_, &QToolButton::clicked, this, [this] {
     ShowMessageBox(this, Message{kHelpTitle, kHelpText, MessageIcon::Information});
   });
   connect(ok_, &QToolButton::clicked, this, &TokenForm::acceptForm);
   connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
+}
 
+void TokenForm::keepFormulaWithinCapacity() {
+  // Typed or pasted past the capacity: the box shows what will be kept.
+  const QString text = formula_->toPlainText();
+  const QString kept = FormulaForBox(FormulaFromBox(text));
+  if (kept == text)
+    return;
+  const int caret = formula_->textCursor().position();
+  formula_->setPlainText(kept);
+  QTextCursor cursor = formula_->textCursor();
+  cursor.setPosition(qMin(caret, static_cast<int>(kept.size())));
+  formula_->setTextCursor(cursor);
+}
+
+void TokenForm::applyRequest() {
   if (request_ == TokenRequest::View) {
     for (QWidget* control :
          std::initializer_list<QWidget*>{categoryButton_, ok_, lrScroll_, udScroll_})

@@ -32,6 +32,7 @@ class TokenStore;
 
 namespace zorv::windows {
 
+class BuiltControls;
 class FrameBox;
 class ThemedCheckBox;
 
@@ -120,6 +121,10 @@ class TokenForm : public ThemedWindow {
 
  private:
   void buildControls();
+  void layOutControls(const BuiltControls& built);
+  void wireControls();
+  void applyRequest();
+  void keepFormulaWithinCapacity();
   void loadFields();
   void takeFields();
   void refresh();
