@@ -263,6 +263,8 @@ class TokenFormTest : public QObject {
     QCOMPARE(form->windowTitle(), QString("Zorvik token will be changed  (Area of a circle)"));
     QCOMPARE(form->categoryIdEntry()->text(), QString::number(fixture.geometry.sysId));
     QCOMPARE(form->categoryName()->text(), QString("Geometry"));
+    // A description the user typed is never read as markup.
+    QCOMPARE(form->categoryName()->textFormat(), Qt::PlainText);
     QCOMPARE(TextOf(*form->categoryName()), ToQColor(0x00FF00));
     QCOMPARE(BackgroundOf(*form->categoryName()), ToQColor(0));
     QCOMPARE(form->categoryBox()->fillColour(), ToQColor(0));

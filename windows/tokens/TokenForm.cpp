@@ -70,7 +70,10 @@ constexpr ControlRow kControls[] = {
      .placing = Placing::Fixed,
      .place = {.width = 14, .height = 14},
      .image = "~LOOKUP.ICO"},
-    {.name = "?CAT:Decription", .placing = Placing::Minimum, .place = {.width = 100, .height = 12}},
+    {.name = "?CAT:Decription",
+     .placing = Placing::Minimum,
+     .place = {.width = 100, .height = 12},
+     .flags = kPlainText},  // a category description is shown as typed, never as markup
     {.name = "?CAL:Protected",
      .kind = ControlKind::CheckBox,
      .text = " Protected",
