@@ -108,6 +108,9 @@ struct ControlRow {
   int most = 0;
   Qt::Alignment align{};  // of a label's or line edit's text
   unsigned flags = 0;     // ControlFlag values
+  // A control of the window's own class, made inside `parent` in place of
+  // the kind's; the kind still says what the rest of the row means to it.
+  QWidget* (*make)(QWidget& parent) = nullptr;
 };
 
 // The controls built from a table, by name and by number. The pointers are
