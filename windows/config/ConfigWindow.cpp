@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,7 +17,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "windows/help/HelpChooser.h"
-#include "windows/kit/AccessibleNames.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
@@ -58,14 +57,6 @@ constexpr std::array<int, 6> kThemeOfButton = {1, 3, 2, 4, 5, 6};
 // The name entry takes fewer characters than the theme record could hold.
 constexpr int kThemeNameEntryLength = 25;
 
-// Tooltips are written with "\r\n" line breaks as the window's definition
-// has them.
-QString ToolTipText(const char* text) {
-  QString tip = QString::fromLatin1(text);
-  tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return tip;
-}
-
 std::string TrimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -103,11 +94,608 @@ void SetButtonPicture(QToolButton& button, const std::string& name) {
   button.setIcon(picture.isNull() ? QIcon() : QIcon(picture));
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, const QFont& units, int x, int y, int width, int height) {
-  widget->setGeometry(FromDialogUnits(units, x, y, width, height));
-  return widget;
+QWidget* MakeFontSample(QWidget& parent) {
+  return new FontSampleLabel(&parent);
 }
+
+constexpr int kIconShare = 75;  // of a tool button's place
+
+// The swatches, the theme field each edits and the title of its colour
+// dialog, which also names the swatch: the labels under them repeat
+// ("Text", "Background"), the titles do not.
+constexpr char kRevTextTitle[] = "Select alternate text color";
+constexpr char kFgTitle[] = "Select foreground color";
+constexpr char kBgTitle[] = "Select background color";
+constexpr char kBorderTitle[] = "Select border color";
+constexpr char kBrowseGridFTitle[] = "Select browse grid/headers foreground color";
+constexpr char kBrowseGridTitle[] = "Select browse grid/headers background color";
+
+struct SwatchField {
+  int number;
+  Colour settings::ThemeRecord::*field;
+  const char* title;
+};
+constexpr SwatchField kSwatchFields[] = {
+    {ConfigWindow::kRevTextSwatch, &settings::ThemeRecord::revText, kRevTextTitle},
+    {ConfigWindow::kFgSwatch, &settings::ThemeRecord::fg, kFgTitle},
+    {ConfigWindow::kBgSwatch, &settings::ThemeRecord::bg, kBgTitle},
+    {ConfigWindow::kBorderSwatch, &settings::ThemeRecord::border, kBorderTitle},
+    {ConfigWindow::kBrowseGridFSwatch, &settings::ThemeRecord::browseGridF, kBrowseGridFTitle},
+    {ConfigWindow::kBrowseGridSwatch, &settings::ThemeRecord::browseGrid, kBrowseGridTitle},
+};
+
+constexpr std::array<const char*, 6> kMouseWheelTip = {"Some mouse drivers allow setting",
+                                                       "per application and will override ",
+                                                       "any setting you make here."};
+
+// The window's controls in the order they are made, which Tab follows; each
+// group comes after its heading box, which lies behind it. The theme buttons
+// take their icons and tooltips from the themes.
+constexpr ControlRow kControls[] = {
+    // The strip of theme buttons and help along the top.
+    {.number = 1,
+     .name = "?THEME1",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 1",
+     .key = Qt::CTRL | Qt::Key_1,
+     .placing = Placing::Geometry,
+     .place = {4, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 2,
+     .name = "?THEME2",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 2",
+     .key = Qt::CTRL | Qt::Key_2,
+     .placing = Placing::Geometry,
+     .place = {26, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 3,
+     .name = "?THEME3",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 3",
+     .key = Qt::CTRL | Qt::Key_3,
+     .placing = Placing::Geometry,
+     .place = {48, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 4,
+     .name = "?THEME4",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 4",
+     .key = Qt::CTRL | Qt::Key_4,
+     .placing = Placing::Geometry,
+     .place = {70, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 5,
+     .name = "?THEME5",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 5",
+     .key = Qt::CTRL | Qt::Key_5,
+     .placing = Placing::Geometry,
+     .place = {92, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 6,
+     .name = "?THEME6",
+     .kind = ControlKind::ToolButton,
+     .accessibleName = "Theme 6",
+     .key = Qt::CTRL | Qt::Key_6,
+     .placing = Placing::Geometry,
+     .place = {114, 4, 20, 18},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 7,
+     .name = "?HELP",
+     .kind = ControlKind::ToolButton,
+     .tip = {"help file", "(F10 Key)"},
+     .key = Qt::Key_F10,
+     .placing = Placing::Geometry,
+     .place = {142, 4, 20, 18},
+     .image = "~Help256.ico",
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    // The icon, its default and the theme's name.
+    {.number = 8,
+     .name = "?ICON",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Click to change the icon"},
+     .placing = Placing::Geometry,
+     .place = {4, 26, 24, 22},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 9,
+     .name = "?DEFAULTICON",
+     .kind = ControlKind::CheckBox,
+     .text = "Use Default Icon",
+     .tip = {"The icon  for this drawer ", "will be the default if checked or",
+             "your choice is not found at run time."},
+     .placing = Placing::Geometry,
+     .place = {32, 32, 76, 10}},
+    {.number = 10,
+     .name = "?NNAMEPROMPT",
+     .text = "Theme name:",
+     .buddy = "?NNAME",
+     .placing = Placing::Geometry,
+     .place = {116, 33, 50, 10}},
+    {.number = 11,
+     .name = "?NNAME",
+     .kind = ControlKind::LineEdit,
+     .placing = Placing::Geometry,
+     .place = {166, 31, 118, 12},
+     .maxLength = kThemeNameEntryLength},
+    {.number = 12,
+     .name = "?SHEET",
+     .kind = ControlKind::TabWidget,
+     .placing = Placing::Geometry,
+     .place = {4, 52, 282, 214}},
+    {.number = 13,
+     .name = "?TAB1",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
+     .text = " &1 Themes"},
+    {.number = 61,
+     .name = "?TAB2",
+     .kind = ControlKind::Page,
+     .parent = "?SHEET",
+     .text = " &2 System defaults "},
+
+    // Themes tab: the colours.
+    {.number = 14,
+     .name = "?USEDEFAULTCOLORS",
+     .kind = ControlKind::CheckBox,
+     .parent = "?TAB1",
+     .text = "Use default colors",
+     .placing = Placing::Geometry,
+     .place = {6, 4, 100, 10}},
+    {.number = 16,
+     .name = "?COLORSBox",
+     .kind = ControlKind::FrameBox,
+     .parent = "?TAB1",
+     .placing = Placing::Geometry,
+     .place = {6, 16, 268, 54}},
+    {.number = 15,
+     .name = "?COLORS",
+     .kind = ControlKind::GroupBox,
+     .parent = "?TAB1",
+     .text = " Colors ",
+     .placing = Placing::Geometry,
+     .place = {6, 16, 268, 54},
+     .flags = kFlat},
+    {.number = 17,
+     .name = "?ALTTEXTPROMPT",
+     .parent = "?COLORS",
+     .text = "Alternate text",
+     .placing = Placing::Geometry,
+     .place = {6, 10, 56, 9}},
+    {.number = 18,
+     .name = "?FORMULAPROMPT",
+     .parent = "?COLORS",
+     .text = "Formula colors",
+     .placing = Placing::Geometry,
+     .place = {86, 10, 90, 9}},
+    {.number = 19,
+     .name = "?BROWSEPROMPT",
+     .parent = "?COLORS",
+     .text = "Browse heading colors",
+     .placing = Placing::Geometry,
+     .place = {176, 10, 90, 9}},
+    {.number = 20,
+     .name = "?REVTEXT",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Use this color for the form ", "text controls instead of black",
+             "Note not all controls may not ", "behave as you expect."},
+     .accessibleName = kRevTextTitle,
+     .placing = Placing::Geometry,
+     .place = {14, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 29,
+     .name = "?REVTEXTPROMPT",
+     .parent = "?COLORS",
+     .text = "Screen Text",
+     .placing = Placing::Geometry,
+     .place = {5, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 21,
+     .name = "?FG",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Formula text color"},
+     .accessibleName = kFgTitle,
+     .placing = Placing::Geometry,
+     .place = {70, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 26,
+     .name = "?FGPROMPT",
+     .parent = "?COLORS",
+     .text = "Text",
+     .placing = Placing::Geometry,
+     .place = {61, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 22,
+     .name = "?BG",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Formula background color"},
+     .accessibleName = kBgTitle,
+     .placing = Placing::Geometry,
+     .place = {112, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 28,
+     .name = "?BGPROMPT",
+     .parent = "?COLORS",
+     .text = "Background",
+     .placing = Placing::Geometry,
+     .place = {103, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 23,
+     .name = "?BORDER",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Formula border color"},
+     .accessibleName = kBorderTitle,
+     .placing = Placing::Geometry,
+     .place = {154, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 27,
+     .name = "?BORDERPROMPT",
+     .parent = "?COLORS",
+     .text = "Border",
+     .placing = Placing::Geometry,
+     .place = {145, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 24,
+     .name = "?BROWSEGRIDF",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Browse header", "text color"},
+     .accessibleName = kBrowseGridFTitle,
+     .placing = Placing::Geometry,
+     .place = {190, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 30,
+     .name = "?BROWSEGRIDFPROMPT",
+     .parent = "?COLORS",
+     .text = "Text",
+     .placing = Placing::Geometry,
+     .place = {181, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 25,
+     .name = "?BROWSEGRID",
+     .kind = ControlKind::ToolButton,
+     .parent = "?COLORS",
+     .tip = {"Browse header ", "background color"},
+     .accessibleName = kBrowseGridTitle,
+     .placing = Placing::Geometry,
+     .place = {226, 21, 22, 14},
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 31,
+     .name = "?BROWSEGRIDPROMPT",
+     .parent = "?COLORS",
+     .text = "Background",
+     .placing = Placing::Geometry,
+     .place = {217, 38, 40, 9},
+     .align = Qt::AlignHCenter},
+    {.number = 32,
+     .name = "?BROWSETITLESTRANS",
+     .kind = ControlKind::CheckBox,
+     .parent = "?TAB1",
+     .text = "Titles transparent",
+     .tip = {"Titles above the browse ", "window will now be ", "transparent with colored",
+             "text. The background color is ", "ignored for this drawer."},
+     .placing = Placing::Geometry,
+     .place = {6, 74, 88, 10}},
+    {.number = 33,
+     .name = "?REVERSETEXT",
+     .kind = ControlKind::CheckBox,
+     .parent = "?TAB1",
+     .text = "Use alternate text",
+     .tip = {"On forms reverse the form text ", "to white instead of black.",
+             "Alternate text above not used ", "unless lselected here."},
+     .placing = Placing::Geometry,
+     .place = {98, 74, 88, 10}},
+    {.number = 34,
+     .name = "?BROWSETRANSPARENT",
+     .kind = ControlKind::CheckBox,
+     .parent = "?TAB1",
+     .text = "Browse transparent",
+     .tip = {"Browse rows will now be ", "transparent with colored",
+             "text. The background color is ", "ignored for this drawer."},
+     .placing = Placing::Geometry,
+     .place = {190, 74, 84, 10}},
+
+    // Themes tab: the proportional note font.
+    {.number = 38,
+     .name = "?FONTGROUPBox",
+     .kind = ControlKind::FrameBox,
+     .parent = "?TAB1",
+     .placing = Placing::Geometry,
+     .place = {6, 88, 136, 46}},
+    {.number = 37,
+     .name = "?FONTGROUP",
+     .kind = ControlKind::GroupBox,
+     .parent = "?TAB1",
+     .text = " Proportional font ",
+     .placing = Placing::Geometry,
+     .place = {6, 88, 136, 46},
+     .flags = kFlat},
+    {.number = 39,
+     .name = "?FONTNAMEPROMPT",
+     .parent = "?FONTGROUP",
+     .text = "Font name:",
+     .placing = Placing::Geometry,
+     .place = {4, 11, 40, 10}},
+    {.number = 40,
+     .name = "?FONTNAME",
+     .parent = "?FONTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 10, 70, 11},
+     .make = MakeFontSample},
+    {.number = 41,
+     .name = "?FONTLOOKUP",
+     .kind = ControlKind::ToolButton,
+     .parent = "?FONTGROUP",
+     .accessibleName = "Select proportional font",
+     .placing = Placing::Geometry,
+     .place = {118, 9, 14, 12},
+     .image = "~LOOKUP.ICO",
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 42,
+     .name = "?FONTSIZEPROMPT",
+     .parent = "?FONTGROUP",
+     .text = "Font size:",
+     .placing = Placing::Geometry,
+     .place = {4, 23, 40, 10}},
+    {.number = 43,
+     .name = "?FONTSIZE",
+     .kind = ControlKind::SpinBox,
+     .parent = "?FONTGROUP",
+     .accessibleName = "Proportional font size",
+     .placing = Placing::Geometry,
+     .place = {46, 22, 30, 11},
+     .least = 6,
+     .most = 16},
+    {.number = 44,
+     .name = "?FONTSTYLEPROMPT",
+     .parent = "?FONTGROUP",
+     .text = "Text style:",
+     .placing = Placing::Geometry,
+     .place = {4, 34, 40, 10}},
+    {.number = 45,
+     .name = "?FONTSTYLE",
+     .parent = "?FONTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 34, 86, 10}},
+
+    // Themes tab: the fixed-pitch note font, below the proportional one.
+    {.number = 53,
+     .name = "?FFONTGROUPBox",
+     .kind = ControlKind::FrameBox,
+     .parent = "?TAB1",
+     .placing = Placing::Geometry,
+     .place = {6, 136, 136, 46}},
+    {.number = 52,
+     .name = "?FFONTGROUP",
+     .kind = ControlKind::GroupBox,
+     .parent = "?TAB1",
+     .text = " Fxed pitch font ",
+     .placing = Placing::Geometry,
+     .place = {6, 136, 136, 46},
+     .flags = kFlat},
+    {.number = 54,
+     .name = "?FFONTNAMEPROMPT",
+     .parent = "?FFONTGROUP",
+     .text = "Font name:",
+     .placing = Placing::Geometry,
+     .place = {4, 11, 40, 10}},
+    {.number = 55,
+     .name = "?FFONTNAME",
+     .parent = "?FFONTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 10, 70, 11},
+     .make = MakeFontSample},
+    {.number = 56,
+     .name = "?FFONTLOOKUP",
+     .kind = ControlKind::ToolButton,
+     .parent = "?FFONTGROUP",
+     .tip = {"Select fixed ", "font"},
+     .accessibleName = "Select fixed pitch font",
+     .placing = Placing::Geometry,
+     .place = {118, 9, 14, 12},
+     .image = "~LOOKUP.ICO",
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 57,
+     .name = "?FFONTSIZEPROMPT",
+     .parent = "?FFONTGROUP",
+     .text = "Font size:",
+     .placing = Placing::Geometry,
+     .place = {4, 23, 40, 10}},
+    {.number = 58,
+     .name = "?FFONTSIZE",
+     .kind = ControlKind::SpinBox,
+     .parent = "?FFONTGROUP",
+     .accessibleName = "Fixed pitch font size",
+     .placing = Placing::Geometry,
+     .place = {46, 22, 30, 11},
+     .least = 6,
+     .most = 16},
+    {.number = 59,
+     .name = "?FFONTSTYLEPROMPT",
+     .parent = "?FFONTGROUP",
+     .text = "Text style:",
+     .placing = Placing::Geometry,
+     .place = {4, 34, 40, 10}},
+    {.number = 60,
+     .name = "?FFONTSTYLE",
+     .parent = "?FFONTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 34, 86, 10}},
+
+    // Themes tab: the wallpaper on the right.
+    {.number = 47,
+     .name = "?WALLPAPERGROUPBox",
+     .kind = ControlKind::FrameBox,
+     .parent = "?TAB1",
+     .placing = Placing::Geometry,
+     .place = {148, 88, 126, 94}},
+    {.number = 46,
+     .name = "?WALLPAPERGROUP",
+     .kind = ControlKind::GroupBox,
+     .parent = "?TAB1",
+     .text = " Wallpaper ",
+     .placing = Placing::Geometry,
+     .place = {148, 88, 126, 94},
+     .flags = kFlat},
+    {.number = 49,
+     .name = "?WALLPAPER",
+     .kind = ControlKind::ToolButton,
+     .parent = "?WALLPAPERGROUP",
+     .tip = {"Click to select a new wallpaper"},
+     .placing = Placing::Geometry,
+     .place = {6, 11, 114, 52},
+     .flags = kTabFocusOnly},
+    {.number = 50,
+     .name = "?DEFAULTWALLAPAPER",
+     .kind = ControlKind::CheckBox,
+     .parent = "?WALLPAPERGROUP",
+     .text = "Use default wallpaper",
+     .tip = {"This drawer background", "will use the default if checked",
+             "or your choice is not found at ", "runtime."},
+     .placing = Placing::Geometry,
+     .place = {6, 67, 114, 10}},
+    {.number = 51,
+     .name = "?TILEWALLPAPER",
+     .kind = ControlKind::CheckBox,
+     .parent = "?WALLPAPERGROUP",
+     .text = "Tile wallpaper",
+     .tip = {"Wallpapers will be tiled", "instead of stretched for this drawer", "if checked."},
+     .placing = Placing::Geometry,
+     .place = {6, 79, 114, 10}},
+
+    // System defaults tab: the list font and the mouse wheel.
+    {.number = 72,
+     .name = "?LISTGROUPBox",
+     .kind = ControlKind::FrameBox,
+     .parent = "?TAB2",
+     .placing = Placing::Geometry,
+     .place = {6, 6, 230, 72}},
+    {.number = 62,
+     .name = "?LISTGROUP",
+     .kind = ControlKind::GroupBox,
+     .parent = "?TAB2",
+     .text = " List box ",
+     .placing = Placing::Geometry,
+     .place = {6, 6, 230, 72},
+     .flags = kFlat},
+    {.number = 63,
+     .name = "?LNOTEFONTLOOKUP",
+     .kind = ControlKind::ToolButton,
+     .parent = "?LISTGROUP",
+     .tip = {"Select Fixed ", "Font"},
+     .accessibleName = "Select list font",
+     .placing = Placing::Geometry,
+     .place = {180, 9, 14, 12},
+     .image = "~LOOKUP.ICO",
+     .iconShare = kIconShare,
+     .flags = kTabFocusOnly},
+    {.number = 64,
+     .name = "?LNOTEFONTNAMEPROMPT",
+     .parent = "?LISTGROUP",
+     .text = "Font name:",
+     .placing = Placing::Geometry,
+     .place = {4, 11, 40, 10}},
+    {.number = 65,
+     .name = "?LNOTEFONTNAME",
+     .parent = "?LISTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 10, 130, 11},
+     .make = MakeFontSample},
+    {.number = 66,
+     .name = "?LNOTEFONTSIZE",
+     .kind = ControlKind::SpinBox,
+     .parent = "?LISTGROUP",
+     .accessibleName = "List box font size",
+     .placing = Placing::Geometry,
+     .place = {46, 23, 30, 11},
+     .least = 6,
+     .most = 14},
+    {.number = 67,
+     .name = "?LNOTEFONTSIZEPROMPT",
+     .parent = "?LISTGROUP",
+     .text = "Font size:",
+     .placing = Placing::Geometry,
+     .place = {4, 24, 40, 10}},
+    {.number = 68,
+     .name = "?LNOTEFONTSTYLEPROMPT",
+     .parent = "?LISTGROUP",
+     .text = "Text style:",
+     .placing = Placing::Geometry,
+     .place = {4, 37, 40, 10}},
+    {.number = 69,
+     .name = "?LNOTEFONTSTYLE",
+     .parent = "?LISTGROUP",
+     .placing = Placing::Geometry,
+     .place = {46, 37, 130, 10}},
+    {.number = 70,
+     .name = "?MOUSEWHEELPROMPT",
+     .parent = "?LISTGROUP",
+     .text = "Lines to scroll with mouse wheel:",
+     .tip = kMouseWheelTip,
+     .buddy = "?MOUSEWHEEL",
+     .placing = Placing::Geometry,
+     .place = {4, 54, 130, 10}},
+    {.number = 71,
+     .name = "?MOUSEWHEEL",
+     .kind = ControlKind::SpinBox,
+     .parent = "?LISTGROUP",
+     .tip = kMouseWheelTip,
+     .placing = Placing::Geometry,
+     .place = {136, 53, 30, 11},
+     .least = 1,
+     .most = 20},
+    {.number = 73,
+     .name = "?LAZYDISPLAY",
+     .kind = ControlKind::CheckBox,
+     .parent = "?TAB2",
+     .text = " Enable lazy display",
+     .tip = {"This setting sometimes improves", "the perception of how fast the display ",
+             "refreshes. Other times it may", "decrease the appearance quality."},
+     .placing = Placing::Geometry,
+     .place = {6, 84, 120, 10}},
+
+    // OK and Cancel at the bottom right; their text gives the Alt keys.
+    {.number = 74,
+     .name = "?OK",
+     .kind = ControlKind::ToolButton,
+     .text = "&O",
+     .tip = {"Save new settings", "(Alt O)"},
+     .placing = Placing::Geometry,
+     .place = {238, 270, 20, 16},
+     .image = "~OK.ICO",
+     .iconShare = kIconShare,
+     .flags = kIconOnly | kTabFocusOnly},
+    {.number = 75,
+     .name = "?CANCEL",
+     .kind = ControlKind::ToolButton,
+     .text = "&C",
+     .tip = {"Cancel", "(Alt C)"},
+     .placing = Placing::Geometry,
+     .place = {264, 270, 20, 16},
+     .image = "~CLOSE.ICO",
+     .iconShare = kIconShare,
+     .flags = kIconOnly | kTabFocusOnly},
+};
 
 }  // namespace
 
@@ -197,11 +785,6 @@ ConfigWindow::ConfigWindow(settings::SettingsContext& settings, std::string sett
 
 ConfigWindow::~ConfigWindow() = default;
 
-void ConfigWindow::addControl(int number, QWidget* widget, const char* objectName) {
-  widget->setObjectName(QString::fromLatin1(objectName));
-  controls_[number] = widget;
-}
-
 QWidget* ConfigWindow::control(int number) const {
   const auto found = controls_.find(number);
   return found != controls_.end() ? found->second : nullptr;
@@ -217,297 +800,94 @@ QColor ConfigWindow::SwatchColour(const QAbstractButton& swatch) {
 }
 
 void ConfigWindow::buildControls() {
-  const QFont units = font();
-  setFixedSize(SizeFromDialogUnits(units, 290, 290));
-
-  const auto makeButton = [&](QWidget* parent, int number, const char* name, const char* icon,
-                              const char* tip, QRect place) {
-    auto* button = new QToolButton(parent);
-    addControl(number, button, name);
-    button->setGeometry(place);
-    button->setIconSize(place.size() * 3 / 4);
-    if (icon != nullptr)
-      button->setIcon(LoadIcon(icon));
-    button->setToolTip(ToolTipText(tip));
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return button;
-  };
-  const auto makeLabel = [&](QWidget* parent, int number, const char* name, const char* text,
-                             QRect place) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    addControl(number, label, name);
-    label->setGeometry(place);
-    return label;
-  };
-  const auto makeSample = [&](QWidget* parent, int number, const char* name, QRect place) {
-    auto* label = new FontSampleLabel(parent);
-    addControl(number, label, name);
-    label->setGeometry(place);
-    return label;
-  };
-  const auto makeCheck = [&](QWidget* parent, int number, const char* name, const char* text,
-                             const char* tip, QRect place) {
-    auto* check = new ThemedCheckBox(QString::fromLatin1(text), parent);
-    addControl(number, check, name);
-    // The filled background covers the text, not the whole place.
-    check->setGeometry(place.x(), place.y(), qMin(place.width(), check->sizeHint().width()),
-                       place.height());
-    check->setToolTip(ToolTipText(tip));
-    checks_[number] = check;
-    connect(check, &QCheckBox::clicked, this, [this, number] { checkClicked(number); });
-    return check;
-  };
-  const auto makeSpin = [&](QWidget* parent, int number, const char* name, int least, int most,
-                            QRect place) {
-    auto* spin = new QSpinBox(parent);
-    addControl(number, spin, name);
-    spin->setRange(least, most);
-    spin->setSingleStep(1);
-    spin->setGeometry(place);
-    return spin;
-  };
-  // A group and its heading box: the box is the group's coloured panel,
-  // lying just behind it.
-  const auto makeGroup = [&](QWidget* parent, int number, const char* name, const char* title,
-                             int boxNumber, QRect place) {
-    auto* box = new FrameBox(parent);
-    controls_[boxNumber] = box;
-    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
-    box->setGeometry(place);
-    headingBoxes_.push_back(box);
-    auto* group = new QGroupBox(QString::fromLatin1(title), parent);
-    addControl(number, group, name);
-    group->setGeometry(place);
-    group->setFlat(true);
-    return group;
-  };
-
-  // The strip of theme buttons and help along the top.
+  setFixedSize(SizeFromDialogUnits(font(), 290, 290));
+  const BuiltControls built = BuildControls(*this, kControls);
+  for (const ControlRow& row : kControls) {
+    QWidget* made = built.Find(row.name);
+    if (row.number != 0)
+      controls_[row.number] = made;
+    if (row.kind == ControlKind::CheckBox)
+      checks_[row.number] = built.get<ThemedCheckBox>(row.number);
+    if (row.kind == ControlKind::FrameBox)
+      headingBoxes_.push_back(built.get<FrameBox>(row.number));
+  }
+  sheet_ = built.get<QTabWidget>(kSheet);
+  themeName_ = built.get<QLineEdit>(kThemeName);
+  fontSize_ = built.get<QSpinBox>(kFontSize);
+  fixedFontSize_ = built.get<QSpinBox>(kFixedFontSize);
+  listFontSize_ = built.get<QSpinBox>(kListFontSize);
+  mouseWheel_ = built.get<QSpinBox>(kMouseWheel);
+  fontName_ = built.get<QLabel>(kFontName);
+  fixedFontName_ = built.get<QLabel>(kFixedFontName);
+  listFontName_ = built.get<QLabel>(kListFontName);
+  fontStyle_ = built.get<QLabel>(kFontStyle);
+  fixedFontStyle_ = built.get<QLabel>(kFixedFontStyle);
+  listFontStyle_ = built.get<QLabel>(kListFontStyle);
+  icon_ = built.get<QToolButton>(kIcon);
+  wallpaperButton_ = built.get<QToolButton>(kWallpaper);
+  // The picture fills the wallpaper button but for a narrow rim.
+  wallpaperButton_->setIconSize(wallpaperButton_->size() - QSize(6, 6));
   for (int button = 1; button <= 6; ++button) {
     const settings::BuiltInTheme* builtIn = settings::BuiltInThemeAt(ThemeOfButton(button));
-    const std::string name = "?THEME" + std::to_string(button);
-    QToolButton* themeButton = makeButton(this, button, name.c_str(), nullptr, "",
-                                          FromDialogUnits(units, 4 + (button - 1) * 22, 4, 20, 18));
-    themeButton->setIcon(LoadIcon(builtIn->icon));
-    themeButton->setAccessibleName(QStringLiteral("Theme %1").arg(button));
-    themeButton->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + button)));
-    connect(themeButton, &QToolButton::clicked, this, [this, button] { selectTheme(button); });
+    control<QToolButton>(button)->setIcon(LoadIcon(builtIn->icon));
   }
-  QToolButton* help = makeButton(this, kHelp, "?HELP", "~Help256.ico", "help file\r\n(F10 Key)",
-                                 FromDialogUnits(units, 4 + 6 * 22 + 6, 4, 20, 18));
-  help->setShortcut(QKeySequence(Qt::Key_F10));
-  NameFromToolTip(*help);
-  connect(help, &QToolButton::clicked, this, &ConfigWindow::openHelp);
+  wireButtons();
+  wireThemeEdits();
+  wireEditMenus();
+}
 
-  icon_ = makeButton(this, kIcon, "?ICON", nullptr, "Click to change the icon",
-                     FromDialogUnits(units, 4, 26, 24, 22));
-  connect(icon_, &QToolButton::clicked, this, &ConfigWindow::chooseIcon);
-  NameFromToolTip(*icon_);
-  makeCheck(this, kDefaultIcon, "?DEFAULTICON", "Use Default Icon",
-            "The icon  for this drawer \r\nwill be the default if checked or\r\nyour choice is not "
-            "found at run time.",
-            FromDialogUnits(units, 32, 32, 76, 10));
-  makeLabel(this, 10, "?NNAMEPROMPT", "Theme name:", FromDialogUnits(units, 116, 33, 50, 10));
-  themeName_ = new QLineEdit(this);
-  addControl(kThemeName, themeName_, "?NNAME");
-  themeName_->setMaxLength(kThemeNameEntryLength);
-  Place(themeName_, units, 166, 31, 118, 12);
-  control<QLabel>(10)->setBuddy(themeName_);
-
-  sheet_ = new QTabWidget(this);
-  addControl(kSheet, sheet_, "?SHEET");
-  Place(sheet_, units, 4, 52, 282, 214);
-  auto* themesPage = new QWidget;
-  addControl(13, themesPage, "?TAB1");
-  auto* systemPage = new QWidget;
-  addControl(61, systemPage, "?TAB2");
-  sheet_->addTab(themesPage, QStringLiteral(" &1 Themes"));
-  sheet_->addTab(systemPage, QStringLiteral(" &2 System defaults "));
+void ConfigWindow::wireButtons() {
+  for (int button = 1; button <= 6; ++button) {
+    connect(control<QToolButton>(button), &QToolButton::clicked, this,
+            [this, button] { selectTheme(button); });
+  }
+  const std::pair<int, void (ConfigWindow::*)()> actions[] = {
+      {kHelp, &ConfigWindow::openHelp},
+      {kIcon, &ConfigWindow::chooseIcon},
+      {kWallpaper, &ConfigWindow::chooseWallpaper},
+      {kListFontLookup, &ConfigWindow::chooseListFont},
+      {kOk, &ConfigWindow::accepted},
+      {kCancel, &ConfigWindow::cancelled},
+  };
+  for (auto [number, action] : actions)
+    connect(control<QToolButton>(number), &QToolButton::clicked, this, action);
+  for (const SwatchField& swatch : kSwatchFields) {
+    connect(control<QToolButton>(swatch.number), &QToolButton::clicked, this,
+            [this, swatch] { chooseColour(settings_.current.*swatch.field, swatch.title); });
+  }
+  for (auto [number, check] : checks_) {
+    connect(check, &QCheckBox::clicked, this, [this, number = number] { checkClicked(number); });
+  }
   connect(sheet_, &QTabWidget::currentChanged, this, [this] {
     // Leaving a tab keeps the theme's edits in the list.
     updateFromScreen();
     settings::StoreTheme(settings_);
   });
+}
 
-  // Themes tab: colours.
-  makeCheck(themesPage, kUseDefaultColours, "?USEDEFAULTCOLORS", "Use default colors", "",
-            FromDialogUnits(units, 6, 4, 100, 10));
-  QGroupBox* colours = makeGroup(themesPage, kColours, "?COLORS", " Colors ", 16,
-                                 FromDialogUnits(units, 6, 16, 268, 54));
-  makeLabel(colours, 17, "?ALTTEXTPROMPT", "Alternate text", FromDialogUnits(units, 6, 10, 56, 9));
-  makeLabel(colours, 18, "?FORMULAPROMPT", "Formula colors", FromDialogUnits(units, 86, 10, 90, 9));
-  makeLabel(colours, 19, "?BROWSEPROMPT", "Browse heading colors",
-            FromDialogUnits(units, 176, 10, 90, 9));
-  struct Swatch {
-    int number;
-    const char* name;
-    int x;
-    const char* tip;
-    int label;
-    const char* labelText;
-    Colour settings::ThemeRecord::*field;
-    const char* title;
-  };
-  static const Swatch kSwatches[] = {
-      {kRevTextSwatch, "?REVTEXT", 10,
-       "Use this color for the form \r\ntext controls instead of black\r\nNote not all controls "
-       "may not \r\nbehave as you expect.",
-       29, "Screen Text", &settings::ThemeRecord::revText, "Select alternate text color"},
-      {kFgSwatch, "?FG", 66, "Formula text color", 26, "Text", &settings::ThemeRecord::fg,
-       "Select foreground color"},
-      {kBgSwatch, "?BG", 108, "Formula background color", 28, "Background",
-       &settings::ThemeRecord::bg, "Select background color"},
-      {kBorderSwatch, "?BORDER", 150, "Formula border color", 27, "Border",
-       &settings::ThemeRecord::border, "Select border color"},
-      {kBrowseGridFSwatch, "?BROWSEGRIDF", 186, "Browse header\r\ntext color", 30, "Text",
-       &settings::ThemeRecord::browseGridF, "Select browse grid/headers foreground color"},
-      {kBrowseGridSwatch, "?BROWSEGRID", 222, "Browse header \r\nbackground color", 31,
-       "Background", &settings::ThemeRecord::browseGrid,
-       "Select browse grid/headers background color"},
-  };
-  for (const Swatch& swatch : kSwatches) {
-    QToolButton* button = makeButton(colours, swatch.number, swatch.name, nullptr, swatch.tip,
-                                     FromDialogUnits(units, swatch.x + 4, 21, 22, 14));
-    const std::string labelName = std::string(swatch.name) + "PROMPT";
-    QLabel* label = makeLabel(colours, swatch.label, labelName.c_str(), swatch.labelText,
-                              FromDialogUnits(units, swatch.x - 5, 38, 40, 9));
-    label->setAlignment(Qt::AlignHCenter);
-    // The labels repeat ("Text", "Background"); the dialog titles do not.
-    button->setAccessibleName(QString::fromLatin1(swatch.title));
-    connect(button, &QToolButton::clicked, this, [this, field = swatch.field, swatch] {
-      chooseColour(settings_.current.*field, swatch.title);
-    });
+// The font lookups and size boxes: a new size shows in the sample at once.
+void ConfigWindow::wireThemeEdits() {
+  for (bool fixedPitch : {false, true}) {
+    connect(control<QToolButton>(fixedPitch ? kFixedFontLookup : kFontLookup),
+            &QToolButton::clicked, this, [this, fixedPitch] { chooseNoteFont(fixedPitch); });
+    connect(fixedPitch ? fixedFontSize_ : fontSize_, &QSpinBox::valueChanged, this,
+            [this, fixedPitch](int value) {
+              if (redisplaying_)
+                return;
+              (fixedPitch ? settings_.current.ffontSize : settings_.current.fontSize) = value;
+              applyNoteFonts();
+            });
   }
-  makeCheck(themesPage, kTitlesTransparent, "?BROWSETITLESTRANS", "Titles transparent",
-            "Titles above the browse \r\nwindow will now be \r\ntransparent with colored\r\ntext. "
-            "The background color is \r\nignored for this drawer.",
-            FromDialogUnits(units, 6, 74, 88, 10));
-  makeCheck(themesPage, kReverseText, "?REVERSETEXT", "Use alternate text",
-            "On forms reverse the form text \r\nto white instead of black.\r\nAlternate text "
-            "above not used \r\nunless lselected here.",
-            FromDialogUnits(units, 98, 74, 88, 10));
-  makeCheck(themesPage, kBrowseTransparent, "?BROWSETRANSPARENT", "Browse transparent",
-            "Browse rows will now be \r\ntransparent with colored\r\ntext. The background color "
-            "is \r\nignored for this drawer.",
-            FromDialogUnits(units, 190, 74, 84, 10));
-
-  // Themes tab: the two note fonts on the left.
-  struct FontGroup {
-    int group, box, namePrompt, name, lookup, sizePrompt, size, stylePrompt, style;
-    const char* prefix;
-    const char* title;
-    const char* lookupTip;
-    int y;
-  };
-  static const FontGroup kFontGroups[] = {
-      {37, 38, 39, kFontName, kFontLookup, 42, kFontSize, 44, kFontStyle, "FONT",
-       " Proportional font ", "", 88},
-      {52, 53, 54, kFixedFontName, kFixedFontLookup, 57, kFixedFontSize, 59, kFixedFontStyle,
-       "FFONT", " Fxed pitch font ", "Select fixed \r\nfont", 136},
-  };
-  for (const FontGroup& spec : kFontGroups) {
-    const std::string prefix = std::string("?") + spec.prefix;
-    QGroupBox* group = makeGroup(themesPage, spec.group, (prefix + "GROUP").c_str(), spec.title,
-                                 spec.box, FromDialogUnits(units, 6, spec.y, 136, 46));
-    makeLabel(group, spec.namePrompt, (prefix + "NAMEPROMPT").c_str(),
-              "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
-    QLabel* name = makeSample(group, spec.name, (prefix + "NAME").c_str(),
-                              FromDialogUnits(units, 46, 10, 70, 11));
-    QToolButton* lookup = makeButton(group, spec.lookup, (prefix + "LOOKUP").c_str(), "~LOOKUP.ICO",
-                                     spec.lookupTip, FromDialogUnits(units, 118, 9, 14, 12));
-    makeLabel(group, spec.sizePrompt, (prefix + "SIZEPROMPT").c_str(),
-              "Font size:", FromDialogUnits(units, 4, 23, 40, 10));
-    QSpinBox* size = makeSpin(group, spec.size, (prefix + "SIZE").c_str(), 6, 16,
-                              FromDialogUnits(units, 46, 22, 30, 11));
-    makeLabel(group, spec.stylePrompt, (prefix + "STYLEPROMPT").c_str(),
-              "Text style:", FromDialogUnits(units, 4, 34, 40, 10));
-    QLabel* style = makeLabel(group, spec.style, (prefix + "STYLE").c_str(), "",
-                              FromDialogUnits(units, 46, 34, 86, 10));
-    const bool fixedPitch = spec.size == kFixedFontSize;
-    (fixedPitch ? fixedFontName_ : fontName_) = name;
-    (fixedPitch ? fixedFontSize_ : fontSize_) = size;
-    (fixedPitch ? fixedFontStyle_ : fontStyle_) = style;
-    lookup->setAccessibleName(fixedPitch ? QStringLiteral("Select fixed pitch font")
-                                         : QStringLiteral("Select proportional font"));
-    size->setAccessibleName(fixedPitch ? QStringLiteral("Fixed pitch font size")
-                                       : QStringLiteral("Proportional font size"));
-    connect(lookup, &QToolButton::clicked, this,
-            [this, fixedPitch] { chooseNoteFont(fixedPitch); });
-    connect(size, &QSpinBox::valueChanged, this, [this, fixedPitch](int value) {
-      if (redisplaying_)
-        return;
-      (fixedPitch ? settings_.current.ffontSize : settings_.current.fontSize) = value;
-      applyNoteFonts();
-    });
-  }
-
-  // Themes tab: the wallpaper on the right.
-  QGroupBox* wallpaper = makeGroup(themesPage, 46, "?WALLPAPERGROUP", " Wallpaper ", 47,
-                                   FromDialogUnits(units, 148, 88, 126, 94));
-  wallpaperButton_ =
-      makeButton(wallpaper, kWallpaper, "?WALLPAPER", nullptr, "Click to select a new wallpaper",
-                 FromDialogUnits(units, 6, 11, 114, 52));
-  wallpaperButton_->setIconSize(wallpaperButton_->size() - QSize(6, 6));
-  connect(wallpaperButton_, &QToolButton::clicked, this, &ConfigWindow::chooseWallpaper);
-  makeCheck(wallpaper, kDefaultWallpaper, "?DEFAULTWALLAPAPER", "Use default wallpaper",
-            "This drawer background\r\nwill use the default if checked\r\nor your choice is not "
-            "found at \r\nruntime.",
-            FromDialogUnits(units, 6, 67, 114, 10));
-  makeCheck(wallpaper, kTileWallpaper, "?TILEWALLPAPER", "Tile wallpaper",
-            "Wallpapers will be tiled\r\ninstead of stretched for this drawer\r\nif checked.",
-            FromDialogUnits(units, 6, 79, 114, 10));
-
-  // System defaults tab.
-  QGroupBox* list = makeGroup(systemPage, kListGroup, "?LISTGROUP", " List box ", 72,
-                              FromDialogUnits(units, 6, 6, 230, 72));
-  makeButton(list, kListFontLookup, "?LNOTEFONTLOOKUP", "~LOOKUP.ICO", "Select Fixed \r\nFont",
-             FromDialogUnits(units, 180, 9, 14, 12));
-  makeLabel(list, 64, "?LNOTEFONTNAMEPROMPT", "Font name:", FromDialogUnits(units, 4, 11, 40, 10));
-  listFontName_ =
-      makeSample(list, kListFontName, "?LNOTEFONTNAME", FromDialogUnits(units, 46, 10, 130, 11));
-  listFontSize_ = makeSpin(list, kListFontSize, "?LNOTEFONTSIZE", 6, 14,
-                           FromDialogUnits(units, 46, 23, 30, 11));
-  makeLabel(list, 67, "?LNOTEFONTSIZEPROMPT", "Font size:", FromDialogUnits(units, 4, 24, 40, 10));
-  makeLabel(list, 68, "?LNOTEFONTSTYLEPROMPT",
-            "Text style:", FromDialogUnits(units, 4, 37, 40, 10));
-  listFontStyle_ = makeLabel(list, kListFontStyle, "?LNOTEFONTSTYLE", "",
-                             FromDialogUnits(units, 46, 37, 130, 10));
-  QLabel* wheelPrompt =
-      makeLabel(list, 70, "?MOUSEWHEELPROMPT",
-                "Lines to scroll with mouse wheel:", FromDialogUnits(units, 4, 54, 130, 10));
-  wheelPrompt->setToolTip(
-      ToolTipText("Some mouse drivers allow setting\r\nper application and will override \r\nany "
-                  "setting you make here."));
-  mouseWheel_ =
-      makeSpin(list, kMouseWheel, "?MOUSEWHEEL", 1, 20, FromDialogUnits(units, 136, 53, 30, 11));
-  mouseWheel_->setToolTip(wheelPrompt->toolTip());
-  wheelPrompt->setBuddy(mouseWheel_);
-  listFontSize_->setAccessibleName(QStringLiteral("List box font size"));
-  control<QToolButton>(kListFontLookup)->setAccessibleName(QStringLiteral("Select list font"));
-  makeCheck(systemPage, kLazyDisplay, "?LAZYDISPLAY", " Enable lazy display",
-            "This setting sometimes improves\r\nthe perception of how fast the display "
-            "\r\nrefreshes. Other times it may\r\ndecrease the appearance quality.",
-            FromDialogUnits(units, 6, 84, 120, 10));
-  connect(control<QToolButton>(kListFontLookup), &QToolButton::clicked, this,
-          &ConfigWindow::chooseListFont);
   connect(listFontSize_, &QSpinBox::valueChanged, this, [this](int value) {
     if (redisplaying_)
       return;
     settings_.defaults.lNoteFontSize = value;
     applyListFont();
   });
+}
 
-  // OK and Cancel at the bottom right; their text gives the Alt keys.
-  QToolButton* ok = makeButton(this, kOk, "?OK", "~OK.ICO", "Save new settings\r\n(Alt O)",
-                               FromDialogUnits(units, 238, 270, 20, 16));
-  ok->setText(QStringLiteral("&O"));
-  QToolButton* cancel = makeButton(this, kCancel, "?CANCEL", "~CLOSE.ICO", "Cancel\r\n(Alt C)",
-                                   FromDialogUnits(units, 264, 270, 20, 16));
-  cancel->setText(QStringLiteral("&C"));
-  connect(ok, &QToolButton::clicked, this, &ConfigWindow::accepted);
-  connect(cancel, &QToolButton::clicked, this, &ConfigWindow::cancelled);
-
-  // The edit menu of the name entry and the size boxes.
+// The edit menu of the name entry and the size boxes.
+void ConfigWindow::wireEditMenus() {
   for (int number : {kThemeName, kFontSize, kFixedFontSize, kListFontSize}) {
     QWidget* edit = control(number);
     QWidget* target = edit;

@@ -127,7 +127,9 @@ class ConfigWindow : public ThemedWindow {
 
  private:
   void buildControls();
-  void addControl(int number, QWidget* widget, const char* objectName);
+  void wireButtons();
+  void wireThemeEdits();
+  void wireEditMenus();
 
   void updateFromScreen();
   void redisplay();

@@ -327,7 +327,7 @@ BuiltControls BuildControls(QWidget& window, std::span<const ControlRow> rows) {
   const QFont units = window.font();
   for (const ControlRow& row : rows) {
     QWidget* parent = row.parent != nullptr ? built.get<QWidget>(row.parent) : &window;
-    QWidget* control = MakeControl(row, *parent);
+    QWidget* control = row.make != nullptr ? row.make(*parent) : MakeControl(row, *parent);
     built.Add(row, *control);
     SetUpCommon(row, window, *control);
     SetUpKind(row, *control);

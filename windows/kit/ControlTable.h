@@ -112,6 +112,9 @@ struct ControlRow {
   int leastWidthShare = 0;  // the share of the place's width, in percent, that the row's
                             // placing gives (a box that may shrink below its definition
                             // to that share); 0: the whole width
+  // A control of the window's own class, made inside `parent` in place of
+  // the kind's; the kind still says what the rest of the row means to it.
+  QWidget* (*make)(QWidget& parent) = nullptr;
 };
 
 // The controls built from a table, by name and by number. The pointers are

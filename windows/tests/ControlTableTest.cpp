@@ -153,6 +153,27 @@ constexpr ControlRow kNested[] = {
      .flags = kTabFocusOnly},
 };
 
+// A control of the window's own class, which takes the rest of its row.
+class SampleLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+};
+
+QWidget* MakeSampleLabel(QWidget& parent) {
+  return new SampleLabel(&parent);
+}
+
+constexpr ControlRow kOwnClass[] = {
+    {.name = "?FONTGROUP", .kind = ControlKind::GroupBox, .text = " Proportional font "},
+    {.name = "?FONTNAME",
+     .parent = "?FONTGROUP",
+     .tip = {"The font's name in the font itself"},
+     .placing = Placing::Geometry,
+     .place = {46, 10, 70, 11},
+     .align = Qt::AlignRight,
+     .make = MakeSampleLabel},
+};
+
 struct Window {
   Window() { dialog.setFont(ThemeFont("Tahoma", 10, 400)); }
   QRect place(int x, int y, int width, int height) const {
@@ -367,6 +388,18 @@ class ControlTableTest : public QObject {
     QCOMPARE(built.Find("?STORE")->minimumWidth(), whole / 2);
     QCOMPARE(built.Find("?STORE")->maximumWidth(), QWIDGETSIZE_MAX);
     QCOMPARE(built.Find("?WHOLE")->minimumWidth(), whole);
+  }
+
+  void ownClassTakesItsRow() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kOwnClass);
+    auto* sample = built.get<QLabel>("?FONTNAME");
+    QVERIFY(dynamic_cast<SampleLabel*>(sample) != nullptr);
+    QCOMPARE(sample->parentWidget(), built.Find("?FONTGROUP"));
+    QCOMPARE(sample->objectName(), QStringLiteral("?FONTNAME"));
+    QCOMPARE(sample->toolTip(), QStringLiteral("The font's name in the font itself"));
+    QCOMPARE(sample->geometry(), window.place(46, 10, 70, 11));
+    QCOMPARE(sample->alignment(), Qt::AlignRight);
   }
 };
 
