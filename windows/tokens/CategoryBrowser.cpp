@@ -15,6 +15,7 @@
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
 #include "windows/kit/BrowseList.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Theme.h"
@@ -73,22 +74,70 @@ class CategoryCellDelegate : public QStyledItemDelegate {
   }
 };
 
-QToolButton* AddButton(QWidget& window, const char* name, const char* icon, const char* text,
-                       const char* toolTip, QFont font) {
-  auto* button = new QToolButton(&window);
-  button->setObjectName(name);
-  button->setText(text);
-  const QIcon image = LoadIcon(icon);
-  button->setIcon(image);
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setToolTip(toolTip);
-  button->setFont(font);
-  const int height = SizeFromDialogUnits(font, 0, kButtonHeight).height();
-  button->setIconSize(QSize(height, height) * 3 / 4);
-  button->setMinimumHeight(height);
-  button->setFocusPolicy(Qt::StrongFocus);
-  return button;
-}
+// The window's font; the buttons carry it as their own, so that a later change
+// of the window's font leaves them as they are.
+constexpr ControlFont kWindowFont = {.family = "Tahoma", .points = 10, .style = 400};
+
+// The list, then the row of buttons below it.
+constexpr ControlRow kControls[] = {
+    {.name = "List",
+     .kind = ControlKind::List,
+     .tip = {"Browsing the Categories file"},
+     .accessibleName = "Categories"},
+    {.name = "Select",
+     .kind = ControlKind::ToolButton,
+     .text = "&Select",
+     .tip = {"Select the record", "(Alt S)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonHeight},
+     .font = kWindowFont,
+     .image = "~OK.ICO",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+    {.name = "Insert",
+     .kind = ControlKind::ToolButton,
+     .text = "&Insert ",
+     .tip = {"Insert a record", "(Alt I)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonHeight},
+     .font = kWindowFont,
+     .image = "~notepin.ico",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+    // Alt+C belongs to the close button; the change button takes Alt+A, as
+    // its tooltip says.
+    {.name = "Change",
+     .kind = ControlKind::ToolButton,
+     .text = "Ch&ange",
+     .tip = {"Change the record", "(Alt A)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonHeight},
+     .font = kWindowFont,
+     .image = "~toolbar.ico",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+    {.name = "Delete",
+     .kind = ControlKind::ToolButton,
+     .text = "&Delete",
+     .tip = {"Delete the record", "(Alt D)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonHeight},
+     .font = kWindowFont,
+     .image = "~taskl.ico",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+    // Opened for selection, it shows the cancel icon instead.
+    {.name = "Close",
+     .kind = ControlKind::ToolButton,
+     .text = "&Close",
+     .tip = {"Close window", "(Alt C)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonHeight},
+     .font = kWindowFont,
+     .image = "~Close.ico",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+};
 
 }  // namespace
 
@@ -107,24 +156,36 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   setWindowTitle(QStringLiteral("Categories"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setFont(ThemeFont("Tahoma", 10, 400));
+  setFont(ThemeFont(kWindowFont.family, kWindowFont.points, kWindowFont.style));
   setIconName("~CALC.ICO");
 
-  list_ = new QTableView(this);
-  list_->setObjectName("List");
-  list_->setAccessibleName(QStringLiteral("Categories"));
-  list_->setToolTip(QStringLiteral("Browsing the Categories file"));
-  list_->setHorizontalHeader(new BrowseHeader(list_));
+  const BuiltControls built = BuildControls(*this, kControls);
+  list_ = built.get<QTableView>("List");
+  select_ = built.get<QToolButton>("Select");
+  insert_ = built.get<QToolButton>("Insert");
+  change_ = built.get<QToolButton>("Change");
+  delete_ = built.get<QToolButton>("Delete");
+  close_ = built.get<QToolButton>("Close");
+  if (mode == CategoryBrowseMode::Select)
+    close_->setIcon(LoadIcon("~Cancel.ico"));
+  select_->setVisible(mode == CategoryBrowseMode::Select);
+  setUpList();
+  layOutControls();
+  connectControls();
+
+  const QSize units = SizeFromDialogUnits(font(), kAloneWidth + kCategoryWidth + 40, 160);
+  resize(units);
+  refresh(std::nullopt);
+}
+
+void CategoryBrowser::setUpList() {
+  auto* header = new BrowseHeader(list_);
+  list_->setHorizontalHeader(header);
   list_->setModel(model_);
   list_->setItemDelegate(new CategoryCellDelegate(list_));
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setShowGrid(true);
-  list_->verticalHeader()->hide();
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->setSortingEnabled(false);
-  QHeaderView* header = list_->horizontalHeader();
   header->setSectionsClickable(true);
   header->setSectionResizeMode(CategoryListModel::kAloneColumn, QHeaderView::Fixed);
   header->setSectionResizeMode(CategoryListModel::kCategoryColumn, QHeaderView::Interactive);
@@ -134,23 +195,9 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   header->resizeSection(CategoryListModel::kCategoryColumn,
                         SizeFromDialogUnits(font(), kCategoryWidth, 0).width());
   list_->installEventFilter(this);
+}
 
-  const QFont buttonFont = font();
-  select_ =
-      AddButton(*this, "Select", "~OK.ICO", "&Select", "Select the record\n(Alt S)", buttonFont);
-  insert_ = AddButton(*this, "Insert", "~notepin.ico", "&Insert ", "Insert a record\n(Alt I)",
-                      buttonFont);
-  // Alt+C belongs to the close button; the change button takes Alt+A, as
-  // its tooltip says.
-  change_ = AddButton(*this, "Change", "~toolbar.ico", "Ch&ange", "Change the record\n(Alt A)",
-                      buttonFont);
-  delete_ =
-      AddButton(*this, "Delete", "~taskl.ico", "&Delete", "Delete the record\n(Alt D)", buttonFont);
-  close_ =
-      AddButton(*this, "Close", mode == CategoryBrowseMode::Select ? "~Cancel.ico" : "~Close.ico",
-                "&Close", "Close window\n(Alt C)", buttonFont);
-  select_->setVisible(mode == CategoryBrowseMode::Select);
-
+void CategoryBrowser::layOutControls() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(select_);
   buttons->addStretch(1);
@@ -162,7 +209,9 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(list_, 1);
   outer->addLayout(buttons);
+}
 
+void CategoryBrowser::connectControls() {
   connect(select_, &QToolButton::clicked, this, &CategoryBrowser::selectHighlighted);
   connect(insert_, &QToolButton::clicked, this, &CategoryBrowser::insertCategory);
   connect(change_, &QToolButton::clicked, this, &CategoryBrowser::changeHighlighted);
@@ -175,11 +224,8 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
       changeHighlighted();
     }
   });
-  connect(header, &QHeaderView::sectionClicked, this, &CategoryBrowser::sortByColumn);
-
-  const QSize units = SizeFromDialogUnits(font(), kAloneWidth + kCategoryWidth + 40, 160);
-  resize(units);
-  refresh(std::nullopt);
+  connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &CategoryBrowser::sortByColumn);
 }
 
 CategoryBrowser::~CategoryBrowser() = default;

@@ -88,6 +88,9 @@ class CategoryBrowser : public ThemedWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void setUpList();
+  void layOutControls();
+  void connectControls();
   void refresh(std::optional<std::int32_t> keepSysId);
   bool fetchHighlighted();
   bool handleListKey(QKeyEvent& event);

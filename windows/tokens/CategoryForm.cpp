@@ -12,16 +12,17 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "common/Latin1.h"
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenStore.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
@@ -37,34 +38,57 @@ constexpr int kTitleBarButtonsWidth = 60;
 constexpr int kColourButtonSide = 20;  // dialog units
 constexpr int kButtonSide = 14;
 
-QToolButton* AddIconButton(QWidget& window, const char* name, const char* icon, const char* text,
-                           const char* toolTip) {
-  auto* button = new QToolButton(&window);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setIcon(LoadIcon(icon));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setToolTip(toolTip);
-  const int side = SizeFromDialogUnits(window.font(), 0, kButtonSide).height();
-  button->setIconSize(QSize(side, side) * 3 / 4);
-  button->setMinimumHeight(side);
-  button->setFocusPolicy(Qt::StrongFocus);
-  return button;
-}
-
-// A square button whose face is one colour; its Alt key is given apart from
-// its label, which only names it.
-QToolButton* AddColourButton(QWidget& window, const char* name, const char* toolTip,
-                             const QKeySequence& shortcut) {
-  auto* button = new QToolButton(&window);
-  button->setObjectName(name);
-  button->setToolTip(toolTip);
-  button->setShortcut(shortcut);
-  button->setFixedSize(SizeFromDialogUnits(window.font(), kColourButtonSide, kColourButtonSide));
-  button->setIconSize(button->size() - QSize(8, 8));
-  button->setFocusPolicy(Qt::StrongFocus);
-  return button;
-}
+// The name, the two colours with their sample, "Display alone", then OK and
+// Cancel. The colour buttons carry their Alt keys themselves; their labels
+// only name them (a label without a buddy would show its "&", so the letter
+// is underlined, and screen readers get the plain word).
+constexpr ControlRow kControls[] = {
+    {.name = "DescriptionPrompt", .text = "&Description:", .buddy = "CAT:Decription"},
+    {.name = "CAT:Decription",
+     .kind = ControlKind::LineEdit,
+     .maxLength = static_cast<int>(tokens::kCategoryNameCapacity)},
+    {.name = "ForegroundPrompt", .text = "<u>F</u>oreground", .accessibleName = "Foreground"},
+    {.name = "ForeColor",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Select foreground]", "color", "(Alt F)"},
+     .accessibleName = "Foreground",
+     .key = Qt::ALT | Qt::Key_F,
+     .placing = Placing::Fixed,
+     .place = {.width = kColourButtonSide, .height = kColourButtonSide}},
+    {.name = "BackgroundPrompt", .text = "<u>B</u>ackground", .accessibleName = "Background"},
+    {.name = "BackColor",
+     .kind = ControlKind::ToolButton,
+     .tip = {"Select background color", "(Alt B)", "", "NOTE: transparent titles and browses ",
+             "ignore this background color!"},
+     .accessibleName = "Background",
+     .key = Qt::ALT | Qt::Key_B,
+     .placing = Placing::Fixed,
+     .place = {.width = kColourButtonSide, .height = kColourButtonSide}},
+    {.name = "SampleBox", .kind = ControlKind::FrameBox},
+    {.name = "Sample", .parent = "SampleBox", .text = "Color  test", .align = Qt::AlignCenter},
+    {.name = "CAT:Hidden",
+     .kind = ControlKind::CheckBox,
+     .text = " &Display alone",
+     .tip = {"This category only will", "display when the filter", "is set to this category."}},
+    {.name = "OK",
+     .kind = ControlKind::ToolButton,
+     .text = "&OK",
+     .tip = {"Accept data and close the window", "(Alt O)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonSide},
+     .image = "~OK.ICO",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+    {.name = "Cancel",
+     .kind = ControlKind::ToolButton,
+     .text = "&Cancel",
+     .tip = {"Cancel operation", "(Alt C)"},
+     .placing = Placing::Minimum,
+     .place = {.height = kButtonSide},
+     .image = "~Cancel.ico",
+     .iconShare = 75,
+     .flags = kSquareIcon},
+};
 
 void SetFace(QToolButton& button, Colour colour) {
   if (button.property("faceColour").toInt() == colour && !button.icon().isNull()) {
@@ -112,53 +136,56 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
       break;
   }
 
-  auto* nameLabel = new QLabel(QStringLiteral("&Description:"), this);
-  name_ = new QLineEdit(ToQString(record_.decription), this);
-  name_->setObjectName("CAT:Decription");
-  name_->setMaxLength(static_cast<int>(tokens::kCategoryNameCapacity));
-  name_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  nameLabel->setBuddy(name_);
+  const BuiltControls built = BuildControls(*this, kControls);
+  takeControls(built);
+  layOutControls(built);
+  buildNameMenu();
+  connectControls();
+  if (request_ == CategoryRequest::View) {
+    name_->setReadOnly(true);
+    // Every control but Cancel; the sample goes with its box.
+    for (const ControlRow& row : kControls) {
+      if (row.parent == nullptr && std::string_view(row.name) != "Cancel")
+        built.get<QWidget>(row.name)->setEnabled(false);
+    }
+  }
+  // Wide enough for the title too (the view's is the longest), with room for
+  // the window manager's icon and buttons beside it.
+  const QFont titleFont = QApplication::font("QWorkspaceTitleBar");
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
+                         SizeFromDialogUnits(font(), kTitleBarButtonsWidth, 0).width();
+  setFixedSize(sizeHint().expandedTo(
+      QSize(std::max(SizeFromDialogUnits(font(), 160, 0).width(), titleWidth), 0)));
+}
 
-  // The labels only name the buttons, which carry the Alt keys themselves;
-  // a label without a buddy would show its "&", so the letter is underlined.
-  auto* foregroundLabel = new QLabel(QStringLiteral("<u>F</u>oreground"), this);
-  auto* backgroundLabel = new QLabel(QStringLiteral("<u>B</u>ackground"), this);
-  foregroundLabel->setTextFormat(Qt::RichText);
-  backgroundLabel->setTextFormat(Qt::RichText);
-  foreground_ = AddColourButton(*this, "ForeColor", "Select foreground]\ncolor\n(Alt F)",
-                                QKeySequence(Qt::ALT | Qt::Key_F));
-  background_ = AddColourButton(*this, "BackColor",
-                                "Select background color\n(Alt B)\n\nNOTE: transparent titles and "
-                                "browses \nignore this background color!",
-                                QKeySequence(Qt::ALT | Qt::Key_B));
-  // The labels are rich text; screen readers get their plain words.
-  foreground_->setAccessibleName(QStringLiteral("Foreground"));
-  background_->setAccessibleName(QStringLiteral("Background"));
-
-  sampleBox_ = new FrameBox(this);
-  sampleBox_->setObjectName("SampleBox");
-  sample_ = new QLabel(QStringLiteral("Color  test"), sampleBox_);
-  sample_->setObjectName("Sample");
-  sample_->setAlignment(Qt::AlignCenter);
+void CategoryForm::takeControls(const BuiltControls& built) {
+  name_ = built.get<QLineEdit>("CAT:Decription");
+  name_->setText(ToQString(record_.decription));
+  foreground_ = built.get<QToolButton>("ForeColor");
+  background_ = built.get<QToolButton>("BackColor");
+  // The face is one colour, inside a border of the button's own.
+  for (QToolButton* button : {foreground_, background_})
+    button->setIconSize(button->size() - QSize(8, 8));
+  for (const char* label : {"ForegroundPrompt", "BackgroundPrompt"})
+    built.get<QLabel>(label)->setTextFormat(Qt::RichText);
+  sampleBox_ = built.get<FrameBox>("SampleBox");
+  sample_ = built.get<QLabel>("Sample");
   sample_->setAutoFillBackground(true);
+  alone_ = built.get<ThemedCheckBox>("CAT:Hidden");
+  alone_->setChecked(record_.hidden != 0);
+  ok_ = built.get<QToolButton>("OK");
+  cancel_ = built.get<QToolButton>("Cancel");
+}
+
+void CategoryForm::layOutControls(const BuiltControls& built) {
   auto* sampleLayout = new QVBoxLayout(sampleBox_);
   sampleLayout->setContentsMargins(6, 4, 6, 4);
   sampleLayout->addWidget(sample_);
-
-  alone_ = new ThemedCheckBox(QStringLiteral(" &Display alone"), this);
-  alone_->setObjectName("CAT:Hidden");
-  alone_->setToolTip(
-      QStringLiteral("This category only will\ndisplay when the filter\nis set to this category."));
-  alone_->setChecked(record_.hidden != 0);
-
-  ok_ = AddIconButton(*this, "OK", "~OK.ICO", "&OK", "Accept data and close the window\n(Alt O)");
-  cancel_ = AddIconButton(*this, "Cancel", "~Cancel.ico", "&Cancel", "Cancel operation\n(Alt C)");
-
   auto* grid = new QGridLayout;
-  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(built.get<QLabel>("DescriptionPrompt"), 0, 0);
   grid->addWidget(name_, 0, 1, 1, 3);
-  grid->addWidget(foregroundLabel, 1, 0, Qt::AlignHCenter | Qt::AlignBottom);
-  grid->addWidget(backgroundLabel, 1, 1, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(built.get<QLabel>("ForegroundPrompt"), 1, 0, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(built.get<QLabel>("BackgroundPrompt"), 1, 1, Qt::AlignHCenter | Qt::AlignBottom);
   grid->addWidget(foreground_, 2, 0, Qt::AlignHCenter);
   grid->addWidget(background_, 2, 1, Qt::AlignHCenter);
   grid->addWidget(sampleBox_, 1, 2, 2, 2);
@@ -170,8 +197,9 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(grid);
   outer->addLayout(buttons);
+}
 
-  buildNameMenu();
+void CategoryForm::connectControls() {
   for (QWidget* field : std::initializer_list<QWidget*>{name_, foreground_, background_, alone_}) {
     field->installEventFilter(this);
   }
@@ -181,22 +209,6 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
   connect(alone_, &QCheckBox::clicked, this, [this] { toggleAlone(); });
   connect(ok_, &QToolButton::clicked, this, &CategoryForm::acceptForm);
   connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
-
-  if (request_ == CategoryRequest::View) {
-    name_->setReadOnly(true);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{nameLabel, name_, foregroundLabel, backgroundLabel,
-                                         foreground_, background_, sampleBox_, alone_, ok_}) {
-      control->setEnabled(false);
-    }
-  }
-  // Wide enough for the title too (the view's is the longest), with room for
-  // the window manager's icon and buttons beside it.
-  const QFont titleFont = QApplication::font("QWorkspaceTitleBar");
-  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
-                         SizeFromDialogUnits(font(), kTitleBarButtonsWidth, 0).width();
-  setFixedSize(sizeHint().expandedTo(
-      QSize(std::max(SizeFromDialogUnits(font(), 160, 0).width(), titleWidth), 0)));
 }
 
 CategoryForm::~CategoryForm() = default;

@@ -27,6 +27,7 @@ class TokenStore;
 
 namespace zorv::windows {
 
+class BuiltControls;
 class FrameBox;
 class ThemedCheckBox;
 
@@ -94,6 +95,9 @@ class CategoryForm : public ThemedWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void takeControls(const BuiltControls& built);
+  void layOutControls(const BuiltControls& built);
+  void connectControls();
   void takeFields();
   void refresh();
   void restoreFromLastSaved(QObject* field);

@@ -8,19 +8,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStringList>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <initializer_list>
 
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/kit/BrowseList.h"
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
@@ -33,33 +31,61 @@ namespace {
 constexpr char kWindowName[] = "Brw:CalcTokens";
 constexpr char kTitle[] = "Select a token to add to the clipboard";
 
-QString Lines(std::initializer_list<const char*> lines) {
-  QStringList joined;
-  for (const char* line : lines)
-    joined << QString::fromLatin1(line);
-  return joined.join(QLatin1Char('\n'));
-}
-
-QToolButton* AddIconButton(QWidget& window, const char* name, const char* icon, const char* text,
-                           const QString& toolTip) {
-  auto* button = new QToolButton(&window);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setText(QString::fromLatin1(text));
-  button->setIcon(LoadIcon(icon));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setToolTip(toolTip);
-  button->setFocusPolicy(Qt::StrongFocus);
-  return button;
-}
-
-QPushButton* AddTextButton(QWidget& window, const char* name, const char* text,
-                           const QString& toolTip) {
-  auto* button = new QPushButton(QString::fromLatin1(text), &window);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setToolTip(toolTip);
-  button->setAutoDefault(false);
-  return button;
-}
+// The controls top to bottom: the filter row, the list and the formula box
+// on either side of the splitter, then the buttons.
+constexpr ControlRow kControls[] = {
+    {.name = "?CategoryPrompt", .text = "Category:"},
+    {.name = "?FilterDesc", .kind = ControlKind::LineEdit, .flags = kReadOnly | kNoFocus},
+    {.name = "?FilterOn",
+     .kind = ControlKind::PushButton,
+     .text = "&+",
+     .tip = {"Select a filter category", "(Alt plus)"},
+     .placing = Placing::Fixed,
+     .place = {.width = 16}},
+    {.name = "?FilterOff",
+     .kind = ControlKind::PushButton,
+     .text = "&-",
+     .tip = {"Filter off", "(Alt minus)"},
+     .placing = Placing::Fixed,
+     .place = {.width = 16}},
+    {.name = "?Splitter", .kind = ControlKind::Splitter},
+    {.name = "?List", .kind = ControlKind::List, .parent = "?Splitter", .accessibleName = "Tokens"},
+    // A plain holder with a margin, so that the formula box's frame has room.
+    {.name = "?FormulaPane", .kind = ControlKind::Panel, .parent = "?Splitter"},
+    {.name = "?CAL:Token",
+     .kind = ControlKind::PlainTextEdit,
+     .parent = "?FormulaPane",
+     .accessibleName = "Token formula",
+     .flags = kTabMovesFocus | kNoFrame},
+    {.name = "?Select", .kind = ControlKind::PushButton, .text = "Copy &Token to Clipboard"},
+    {.name = "?View",
+     .kind = ControlKind::ToolButton,
+     .text = "&V",
+     .tip = {"View Record", "(Alt V)"},
+     .image = "~lookup.ico"},
+    {.name = "?Insert",
+     .kind = ControlKind::ToolButton,
+     .text = "&Insert",
+     .tip = {"Insert a record", "(Alt I)"},
+     .image = "~notepin.ico"},
+    {.name = "?Change",
+     .kind = ControlKind::ToolButton,
+     .text = "Ch&ange",
+     .tip = {"Change the record", "(Alt A)"},
+     .image = "~toolbar.ico"},
+    {.name = "?Delete",
+     .kind = ControlKind::ToolButton,
+     .text = "&Delete",
+     .tip = {"Delete the record", "(Alt D)"},
+     .image = "~taskl.ico"},
+    // Opened for selection, the close button cancels.
+    {.name = "?Close",
+     .kind = ControlKind::ToolButton,
+     .text = "Cancel",
+     .tip = {"Close window", "(Alt C)"},
+     .key = Qt::ALT | Qt::Key_C,
+     .image = "~cancel.ico"},
+};
 
 }  // namespace
 
@@ -103,68 +129,44 @@ TokenBrowser::TokenBrowser(TokenBrowserServices services, std::string result, QW
 TokenBrowser::~TokenBrowser() = default;
 
 void TokenBrowser::buildControls() {
-  categoryPrompt_ = new QLabel(QStringLiteral("Category:"), this);
-  categoryPrompt_->setObjectName(QStringLiteral("?CategoryPrompt"));
-  categoryBox_ = new QLineEdit(this);
-  categoryBox_->setObjectName(QStringLiteral("?FilterDesc"));
-  categoryBox_->setReadOnly(true);
-  categoryBox_->setFocusPolicy(Qt::NoFocus);
-  filterOn_ =
-      AddTextButton(*this, "?FilterOn", "&+", Lines({"Select a filter category", "(Alt plus)"}));
-  filterOff_ = AddTextButton(*this, "?FilterOff", "&-", Lines({"Filter off", "(Alt minus)"}));
-  for (QPushButton* button : {filterOn_, filterOff_})
-    button->setFixedWidth(SizeFromDialogUnits(font(), 16, 0).width());
+  const BuiltControls built = BuildControls(*this, kControls);
+  categoryPrompt_ = built.get<QLabel>("?CategoryPrompt");
+  categoryBox_ = built.get<QLineEdit>("?FilterDesc");
+  filterOn_ = built.get<QPushButton>("?FilterOn");
+  filterOff_ = built.get<QPushButton>("?FilterOff");
+  splitter_ = built.get<QSplitter>("?Splitter");
+  list_ = built.get<QTableView>("?List");
+  formula_ = built.get<QPlainTextEdit>("?CAL:Token");
+  select_ = built.get<QPushButton>("?Select");
+  view_ = built.get<QToolButton>("?View");
+  insert_ = built.get<QToolButton>("?Insert");
+  change_ = built.get<QToolButton>("?Change");
+  delete_ = built.get<QToolButton>("?Delete");
+  close_ = built.get<QToolButton>("?Close");
+  setUpList();
+  layOutControls(*built.get<QWidget>("?FormulaPane"));
+  connectControls();
+}
 
-  list_ = new QTableView(this);
-  list_->setObjectName(QStringLiteral("?List"));
-  list_->setAccessibleName(QStringLiteral("Tokens"));
+void TokenBrowser::setUpList() {
   header_ = new BrowseHeader(list_);
   list_->setHorizontalHeader(header_);
   list_->setModel(model_);
   rowDelegate_ = new CurrentRowDelegate(list_);
   list_->setItemDelegate(rowDelegate_);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->verticalHeader()->hide();
-  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list_->horizontalHeader()->setStretchLastSection(true);
-  list_->horizontalHeader()->setSectionsClickable(true);
+  header_->setSectionResizeMode(QHeaderView::Interactive);
+  header_->setStretchLastSection(true);
+  header_->setSectionsClickable(true);
   list_->setColumnWidth(TokenListModel::NameColumn, SizeFromDialogUnits(font(), 80, 0).width());
   list_->installEventFilter(this);
+}
 
-  formula_ = new QPlainTextEdit(this);
-  formula_->setObjectName(QStringLiteral("?CAL:Token"));
-  formula_->setAccessibleName(QStringLiteral("Token formula"));
-  formula_->setTabChangesFocus(true);
-  formula_->setFrameShape(QFrame::NoFrame);
-
-  // The splitter's children sit in plain holders with a margin, so that the
-  // formula box's frame has room around it.
-  splitter_ = new QSplitter(Qt::Vertical, this);
-  splitter_->setObjectName(QStringLiteral("?Splitter"));
-  splitter_->setChildrenCollapsible(false);
-  splitter_->addWidget(list_);
-  auto* formulaHolder = new QWidget(splitter_);
-  auto* formulaLayout = new QVBoxLayout(formulaHolder);
+void TokenBrowser::layOutControls(QWidget& formulaPane) {
+  auto* formulaLayout = new QVBoxLayout(&formulaPane);
   formulaLayout->setContentsMargins(4, 4, 4, 2);
   formulaLayout->addWidget(formula_);
-  splitter_->addWidget(formulaHolder);
   splitter_->setStretchFactor(0, 3);
   splitter_->setStretchFactor(1, 1);
-
-  select_ = AddTextButton(*this, "?Select", "Copy &Token to Clipboard", QString());
-  view_ = AddIconButton(*this, "?View", "~lookup.ico", "&V", Lines({"View Record", "(Alt V)"}));
-  insert_ = AddIconButton(*this, "?Insert", "~notepin.ico", "&Insert",
-                          Lines({"Insert a record", "(Alt I)"}));
-  change_ = AddIconButton(*this, "?Change", "~toolbar.ico", "Ch&ange",
-                          Lines({"Change the record", "(Alt A)"}));
-  delete_ = AddIconButton(*this, "?Delete", "~taskl.ico", "&Delete",
-                          Lines({"Delete the record", "(Alt D)"}));
-  // Opened for selection, the close button cancels.
-  close_ =
-      AddIconButton(*this, "?Close", "~cancel.ico", "Cancel", Lines({"Close window", "(Alt C)"}));
-  close_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
 
   auto* top = new QHBoxLayout;
   top->addWidget(categoryPrompt_);
@@ -183,7 +185,9 @@ void TokenBrowser::buildControls() {
   column->addLayout(top);
   column->addWidget(splitter_, 1);
   column->addLayout(bottom);
+}
 
+void TokenBrowser::connectControls() {
   connect(filterOn_, &QPushButton::clicked, this, &TokenBrowser::chooseFilterCategory);
   connect(filterOff_, &QPushButton::clicked, this, &TokenBrowser::clearFilter);
   connect(select_, &QPushButton::clicked, this, &TokenBrowser::selectHighlighted);
@@ -193,8 +197,7 @@ void TokenBrowser::buildControls() {
   connect(delete_, &QToolButton::clicked, this, [this] { editHighlighted(TokenRequest::Delete); });
   connect(close_, &QToolButton::clicked, this, &TokenBrowser::cancel);
   connect(list_, &QTableView::doubleClicked, this, &TokenBrowser::selectHighlighted);
-  connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          &TokenBrowser::headerClicked);
+  connect(header_, &QHeaderView::sectionClicked, this, &TokenBrowser::headerClicked);
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &TokenBrowser::showHighlighted);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {

@@ -110,6 +110,9 @@ class TokenBrowser : public ThemedWindow {
 
  private:
   void buildControls();
+  void setUpList();
+  void layOutControls(QWidget& formulaPane);
+  void connectControls();
   void reload(std::optional<std::int32_t> keepSysId);
   void showHighlighted();
   void paintCategoryBox(Colour fore, Colour back, Colour frame);
