@@ -11,6 +11,7 @@
 #include "windows/kit/Images.h"
 #include "windows/kit/MessageBoxSink.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/PlainTextPaste.h"
 
 namespace zorv::app {
 
@@ -27,6 +28,7 @@ int RunProgram(const ProgramOptions& options) {
   // themed windows, and nothing else is done when the session ends.
   platform::IniFile placement{std::string(settings::kPlacementFilePath), &launchMessages};
   QApplication::setWindowIcon(windows::ProgramIcon());
+  windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
 
   windows::DesktopDocumentOpener desktop;
   {

@@ -573,6 +573,27 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   store.Close();
 }
 
+// Ctrl+V in the formula box with nothing on the clipboard (no program owns
+// it) pastes nothing and the program goes on.
+TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
+  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "twm or xdotool is not installed";
+  ManagedDisplay screen;
+  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
+  xcb_connection_t* connection = screen.connection();
+  const xcb_window_t calculator = StartCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  // The window manager gives the keyboard to the window under the pointer;
+  // the formula box has the focus.
+  Xdotool(screen.display(),
+          {"mousemove", "--window", std::to_string(calculator), "20", "20", "sleep", "0.3", "key",
+           "ctrl+v", "sleep", "0.3", "key", "ctrl+v", "sleep", "0.5"});
+  EXPECT_EQ(ShownWindows(connection, kTitle).size(), 1u);
+  const std::optional<int> exitCode = CloseAll(connection, {kTitle});
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+  EXPECT_EQ(*exitCode, 0);
+}
+
 // The help chooser opened and closed again and again stays where it was
 // saved: its place is restored as it is saved, the frame's.
 TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
