@@ -29,7 +29,7 @@ void CalculatorState::SetFormula(std::string_view text) {
   formula_ = CutTo(text, kFormulaCapacity);
 }
 
-void CalculatorState::Store(Register& target, std::string_view text) {
+void CalculatorState::store(Register& target, std::string_view text) {
   std::size_t length = std::min(text.size(), kRegisterCapacity);
   std::copy_n(text.data(), length, target.data());
   target[length] = '\0';

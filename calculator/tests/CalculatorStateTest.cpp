@@ -22,7 +22,7 @@ class CalculatorTest : public ::testing::Test {
   }
   ~CalculatorTest() override { UnbindNamedValues(engine); }
 
-  std::string Compute(std::string_view formula) {
+  std::string compute(std::string_view formula) {
     state.SetFormula(formula);
     ComputeFormula(state, engine, messages);
     return std::string(state.Result());
@@ -63,29 +63,29 @@ TEST_F(CalculatorTest, ComputeFormulaPutsTheTrimmedResultOrTheErrorInResult) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
     messages.messages.clear();
-    EXPECT_EQ(Compute(c.formula), c.result);
+    EXPECT_EQ(compute(c.formula), c.result);
     EXPECT_EQ(messages.messages, FormulaErrors(c.message));
   }
 }
 
 TEST_F(CalculatorTest, NamedValuesAreReadWhenTheFormulaIsComputed) {
-  EXPECT_EQ(Compute("Result + 1"), "1");
-  EXPECT_EQ(Compute("Result + 1"), "2");
-  EXPECT_EQ(Compute("Result + 1"), "3");
+  EXPECT_EQ(compute("Result + 1"), "1");
+  EXPECT_EQ(compute("Result + 1"), "2");
+  EXPECT_EQ(compute("Result + 1"), "3");
   state.SetResult("21");
   state.SetMemory("abc");
-  EXPECT_EQ(Compute("result * 2 & MEMORY"), "42abc");
+  EXPECT_EQ(compute("result * 2 & MEMORY"), "42abc");
   state.pi = 3;
-  EXPECT_EQ(Compute("Pi"), "3");
+  EXPECT_EQ(compute("Pi"), "3");
 }
 
 TEST_F(CalculatorTest, UnbindingRemovesTheSixNames) {
   UnbindNamedValues(engine);
   for (const char* name : {"Result", "Memory", "Pi", "Rad2Deg", "Deg2Rad"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Compute(name), std::string("! BIND has not been called for ") + name);
+    EXPECT_EQ(compute(name), std::string("! BIND has not been called for ") + name);
   }
-  EXPECT_EQ(Compute("DayName(4)"), "! BIND has not been called for DayName");
+  EXPECT_EQ(compute("DayName(4)"), "! BIND has not been called for DayName");
   BindNamedValues(state, engine);  // for the fixture's own unbinding
 }
 
@@ -151,7 +151,7 @@ TEST_F(CalculatorTest, ResultAsDollarsAndAsDate) {
 }
 
 TEST_F(CalculatorTest, ClearFormulaOrResultClearsTheFormulaFirst) {
-  Compute("6*7");
+  compute("6*7");
   ClearFormulaOrResult(state);
   EXPECT_EQ(state.Formula(), "");
   EXPECT_EQ(state.Result(), "42");
