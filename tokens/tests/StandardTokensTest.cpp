@@ -154,11 +154,11 @@ const std::string kProtected = "{This base function is protected and cannot be e
 
 class StandardTokensTest : public ::testing::Test {
  protected:
-  void SetUp() override { Open(); }
-  void Open() { ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)); }
-  void Reopen() {
+  void SetUp() override { open(); }
+  void open() { ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)); }
+  void reopen() {
     store.Close();
-    Open();
+    open();
   }
 
   TempDirectory dir;
@@ -169,7 +169,7 @@ class StandardTokensTest : public ::testing::Test {
 TEST_F(StandardTokensTest, EmptyInstallationGetsTheStandardTable) {
   SeedStandardTokens(store, messages);
   EXPECT_TRUE(messages.messages.empty());
-  Reopen();
+  reopen();
 
   std::vector<TokenRow> rows = store.TokensInCategoryOrder();
   ASSERT_EQ(rows.size(), std::size(kExpected));
@@ -201,7 +201,7 @@ TEST_F(StandardTokensTest, EmptyInstallationGetsTheStandardTable) {
 
 TEST_F(StandardTokensTest, SeedRunsOnlyOnAnEmptyTokenTable) {
   SeedStandardTokens(store, messages);
-  Reopen();
+  reopen();
   SeedStandardTokens(store, messages);
   EXPECT_EQ(store.TokenCount(), 55);
   EXPECT_EQ(store.ListedCategories().size(), 7u);
@@ -220,7 +220,7 @@ TEST_F(StandardTokensTest, ExistingCategoryIsReusedWhateverItsLetterCase) {
   ASSERT_TRUE(store.InsertCategory(mine));
   std::int32_t mineId = store.CurrentCategory().sysId;
   ASSERT_EQ(mineId, 2);
-  Reopen();  // the category now comes from the disk table
+  reopen();  // the category now comes from the disk table
 
   SeedStandardTokens(store, messages);
   EXPECT_EQ(store.ListedCategories().size(), 7u);

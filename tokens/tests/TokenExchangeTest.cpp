@@ -21,7 +21,7 @@ using testing::TempDirectory;
 std::string Export(const TempDirectory& dir, bool all) {
   TokenStore store;
   RecordingMessageSink messages;
-  EXPECT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
+  EXPECT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
       << store.LastError();
   std::string out, error;
   EXPECT_TRUE(WriteTokenFile(store, all, out, error)) << error;
@@ -39,7 +39,7 @@ ImportCounts Import(const TempDirectory& dir, std::string_view text, bool replac
   RecordingMessageSink messages;
   ImportCounts counts;
   std::string error;
-  EXPECT_TRUE(ImportTokenFile(dir.path(), Read(text), replace, messages, counts, error)) << error;
+  EXPECT_TRUE(ImportTokenFile(dir.Path(), Read(text), replace, messages, counts, error)) << error;
   EXPECT_TRUE(messages.messages.empty());
   return counts;
 }
@@ -57,16 +57,16 @@ void ExpectCounts(const ImportCounts& counts, int categories, int added, int rep
 class TokenExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store.OpenTokenStore(source.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.OpenTokenStore(source.Path(), kBlack, kWhite, messages));
     SeedStandardTokens(store, messages);
   }
 
-  std::int32_t AddCategory(const std::string& name, Colour fore, Colour back, bool alone) {
+  std::int32_t addCategory(const std::string& name, Colour fore, Colour back, bool alone) {
     EXPECT_TRUE(store.InsertCategory(
         CategoryRecord{0, 7, name, fore, back, static_cast<std::uint8_t>(alone ? 1 : 0)}));
     return store.CurrentCategory().sysId;
   }
-  void AddToken(std::int32_t category, const std::string& name, const std::string& formula,
+  void addToken(std::int32_t category, const std::string& name, const std::string& formula,
                 std::uint8_t protectedFlag = 0) {
     TokenRecord token;
     token.category = category;
@@ -76,11 +76,11 @@ class TokenExchangeTest : public ::testing::Test {
     token.protectedFlag = protectedFlag;
     EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
   }
-  void AddUserLibrary() {
-    std::int32_t mine = AddCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
-    std::int32_t alone = AddCategory("Alone", kColourNone, kWhite, true);
-    AddCategory("Empty", kBlack, kWhite, false);
-    AddToken(mine, "Circle", "Pi*[NRadius]^2");
+  void addUserLibrary() {
+    std::int32_t mine = addCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
+    std::int32_t alone = addCategory("Alone", kColourNone, kWhite, true);
+    addCategory("Empty", kBlack, kWhite, false);
+    addToken(mine, "Circle", "Pi*[NRadius]^2");
     TokenRecord quoted;
     quoted.category = mine;
     quoted.name = "Quote \"it\"";
@@ -89,13 +89,13 @@ class TokenExchangeTest : public ::testing::Test {
     quoted.lrScroll = 1;
     quoted.udScroll = 1;
     EXPECT_TRUE(store.InsertToken(quoted));
-    AddToken(mine, "Guarded", "1", 1);
-    AddToken(alone, "Lonely", "2");
-    AddToken(kNoCategoryId, "Loose", "1+[Nx]");
-    AddToken(0, "Unfiled", "3");
-    AddToken(4242, "Orphan", "4");
+    addToken(mine, "Guarded", "1", 1);
+    addToken(alone, "Lonely", "2");
+    addToken(kNoCategoryId, "Loose", "1+[Nx]");
+    addToken(0, "Unfiled", "3");
+    addToken(4242, "Orphan", "4");
     // A standard category gets a token of the user's.
-    AddToken(store.ListedCategories().back().sysId, "Extra", "5");
+    addToken(store.ListedCategories().back().sysId, "Extra", "5");
   }
 
   TempDirectory source;
@@ -107,14 +107,14 @@ TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
   TempDirectory dir;
   RecordingMessageSink messages;
   TokenStore store;
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_EQ(store.TokenCount(), 0);
   EXPECT_EQ(store.ListedCategories().size(), 1u);  // the no-category entry
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
   SeedStandardTokens(store, messages);
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_EQ(store.TokenCount(), 55);
   TokenRecord token;
   token.name = "New";
@@ -124,11 +124,11 @@ TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
             (std::vector<std::vector<std::string>>{{"55"}}));
 
   { std::ofstream(dir.File("Formulas.ktb"), std::ios::trunc) << "not a library"; }
-  EXPECT_FALSE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  EXPECT_FALSE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_NE(store.LastError().find("Formulas.ktb"), std::string::npos) << store.LastError();
   EXPECT_TRUE(messages.messages.empty());
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"Formulas.ktb", "category.ktb"}));
@@ -139,7 +139,7 @@ TEST(TokenFileFormat, OneCategoryWithOneToken) {
   {
     TokenStore store;
     RecordingMessageSink messages;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
     ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Geometry", 0, 0xC0FFFF, 0}));
     TokenRecord token{0,
                       store.CurrentCategory().sysId,
@@ -179,7 +179,7 @@ TEST(TokenFileFormat, OneCategoryWithOneToken) {
 }
 
 TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
-  AddUserLibrary();
+  addUserLibrary();
   store.Close();
   const std::string mine = Export(source, false);
   const std::string all = Export(source, true);
@@ -210,9 +210,9 @@ TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
 }
 
 TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtected) {
-  std::int32_t mine = AddCategory("Mine", kBlack, kWhite, false);
-  AddToken(mine, "Circle", "old");
-  AddToken(mine, "Guarded", "kept", 1);
+  std::int32_t mine = addCategory("Mine", kBlack, kWhite, false);
+  addToken(mine, "Circle", "old");
+  addToken(mine, "Guarded", "kept", 1);
   store.Close();
   const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
     {"name": "MINE", "foreColor": "#123456", "tokens": [
@@ -251,7 +251,7 @@ TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
   RecordingMessageSink sink;
   ImportCounts counts;
   std::string error;
-  EXPECT_FALSE(ImportTokenFile(source.path(), file, false, sink, counts, error));
+  EXPECT_FALSE(ImportTokenFile(source.Path(), file, false, sink, counts, error));
   EXPECT_NE(error.find("refused by a trigger"), std::string::npos) << error;
   EXPECT_EQ(Export(source, true), before);
   EXPECT_EQ(counts.tokensAdded, 0);

@@ -22,17 +22,17 @@ constexpr Colour kUncatBg = 0xCCDDEE;
 
 class TokenStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(Open()) << store.LastError(); }
+  void SetUp() override { ASSERT_TRUE(open()) << store.LastError(); }
 
-  bool Open(Colour fg = kUncatFg, Colour bg = kUncatBg) {
-    return store.OpenTokenStore(dir.path(), fg, bg, messages);
+  bool open(Colour fg = kUncatFg, Colour bg = kUncatBg) {
+    return store.OpenTokenStore(dir.Path(), fg, bg, messages);
   }
-  void Reopen() {
+  void reopen() {
     store.Close();
-    ASSERT_TRUE(Open()) << store.LastError();
+    ASSERT_TRUE(open()) << store.LastError();
   }
 
-  CategoryRecord AddCategory(const std::string& name, Colour back = kWhite) {
+  CategoryRecord addCategory(const std::string& name, Colour back = kWhite) {
     EXPECT_TRUE(store.PrimeCategory());
     CategoryRecord category = store.CurrentCategory();
     category.categoryType = kListedCategoryType;
@@ -42,7 +42,7 @@ class TokenStoreTest : public ::testing::Test {
     return store.CurrentCategory();
   }
 
-  TokenRecord AddToken(std::int32_t category, const std::string& name) {
+  TokenRecord addToken(std::int32_t category, const std::string& name) {
     EXPECT_TRUE(store.PrimeToken());
     TokenRecord token = store.CurrentToken();
     token.category = category;
@@ -52,7 +52,7 @@ class TokenStoreTest : public ::testing::Test {
   }
 
   // (SysID, Decription) of every CategoriesDisk row, read from the file.
-  std::vector<std::vector<std::string>> DiskCategories() {
+  std::vector<std::vector<std::string>> diskCategories() {
     return QueryFile(dir.File("category.ktb"),
                      "SELECT SysID, Decription FROM CategoriesDisk ORDER BY SysID");
   }
@@ -66,7 +66,7 @@ TEST_F(TokenStoreTest, FirstOpenCreatesBothFilesAndHoldsOnlyTheReservedEntries) 
   EXPECT_TRUE(std::filesystem::exists(dir.File("Formulas.ktb")));
   EXPECT_TRUE(std::filesystem::exists(dir.File("category.ktb")));
   EXPECT_EQ(store.TokenCount(), 0);
-  EXPECT_TRUE(DiskCategories().empty());
+  EXPECT_TRUE(diskCategories().empty());
 
   std::vector<CategoryRecord> listed = store.ListedCategories();
   ASSERT_EQ(listed.size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(TokenStoreTest, LoadingSkipsDiskCategoriesWithoutNameOrWithAReservedId) {
                           "INSERT INTO CategoriesDisk VALUES (4, 7, '', 0, 0, 0);"
                           "INSERT INTO CategoriesDisk VALUES (5, 7, '   ', 0, 0, 0);"),
             0);
-  ASSERT_TRUE(Open());
+  ASSERT_TRUE(open());
 
   std::vector<CategoryRecord> listed = store.ListedCategories();
   ASSERT_EQ(listed.size(), 2u);
@@ -113,7 +113,7 @@ TEST_F(TokenStoreTest, LoadingSkipsDiskCategoriesWithoutNameOrWithAReservedId) {
 
 TEST_F(TokenStoreTest, NoCategoryEntryTakesTheColoursOfEachOpenAndNeverReachesTheDisk) {
   store.Close();
-  ASSERT_TRUE(Open(0x0000FF, 0x00FF00));
+  ASSERT_TRUE(open(0x0000FF, 0x00FF00));
   std::optional<CategoryRecord> entry = store.FindCategory(-7);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->foreColor, 0x0000FF);
@@ -123,38 +123,38 @@ TEST_F(TokenStoreTest, NoCategoryEntryTakesTheColoursOfEachOpenAndNeverReachesTh
   ASSERT_TRUE(store.UpdateCategory(*entry));
   ASSERT_TRUE(store.SyncNoCategoryColors());
   EXPECT_EQ(store.FindCategory(-7)->foreColor, 0x0000FF);
-  EXPECT_TRUE(DiskCategories().empty());
+  EXPECT_TRUE(diskCategories().empty());
   EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(TokenStoreTest, CategoryWritesAreMirroredToTheDisk) {
-  CategoryRecord category = AddCategory("Finance", 0x123456);
+  CategoryRecord category = addCategory("Finance", 0x123456);
   EXPECT_EQ(category.sysId, 2);
-  EXPECT_EQ(DiskCategories(), (std::vector<std::vector<std::string>>{{"2", "Finance"}}));
+  EXPECT_EQ(diskCategories(), (std::vector<std::vector<std::string>>{{"2", "Finance"}}));
 
   category.decription = "Money";
   category.hidden = 1;
   ASSERT_TRUE(store.UpdateCategory(category));
-  Reopen();
+  reopen();
   EXPECT_EQ(store.FindCategory(2), (CategoryRecord{2, 7, "Money", 0, 0x123456, 1}));
 
   // A name of "-- no category --" stays in memory; the disk keeps the old one.
   category.decription = "-- no category --";
   ASSERT_TRUE(store.UpdateCategory(category));
   EXPECT_EQ(store.FindCategory(2)->decription, "-- no category --");
-  EXPECT_EQ(DiskCategories(), (std::vector<std::vector<std::string>>{{"2", "Money"}}));
+  EXPECT_EQ(diskCategories(), (std::vector<std::vector<std::string>>{{"2", "Money"}}));
 
   ASSERT_TRUE(store.FetchCategoryById(2));
   store.CurrentCategory().decription = "Money";
   ASSERT_TRUE(store.UpdateCategory());
   ASSERT_TRUE(store.DeleteCategory());
   EXPECT_FALSE(store.FindCategory(2));
-  EXPECT_TRUE(DiskCategories().empty());
+  EXPECT_TRUE(diskCategories().empty());
   EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(TokenStoreTest, MissingDiskCopyIsReportedAndTheMemoryWriteStillHappens) {
-  CategoryRecord category = AddCategory("Physics");
+  CategoryRecord category = addCategory("Physics");
   ASSERT_EQ(ExecuteOnFile(dir.File("category.ktb"), "DELETE FROM CategoriesDisk"), 0);
 
   category.decription = "Chemistry";
@@ -173,8 +173,8 @@ TEST_F(TokenStoreTest, MissingDiskCopyIsReportedAndTheMemoryWriteStillHappens) {
 }
 
 TEST_F(TokenStoreTest, CategoryInUseIsNotDeleted) {
-  CategoryRecord category = AddCategory("Used");
-  AddToken(category.sysId, "User token");
+  CategoryRecord category = addCategory("Used");
+  addToken(category.sysId, "User token");
 
   EXPECT_FALSE(store.DeleteCategory(category));
   ASSERT_EQ(messages.messages.size(), 1u);
@@ -184,10 +184,10 @@ TEST_F(TokenStoreTest, CategoryInUseIsNotDeleted) {
                      "deleted while these references exist.",
                      MessageIcon::Information}));
   EXPECT_TRUE(store.FindCategory(category.sysId));
-  EXPECT_EQ(DiskCategories().size(), 1u);
+  EXPECT_EQ(diskCategories().size(), 1u);
 
   // The no-category entry is protected the same way.
-  AddToken(kNoCategoryId, "Loose token");
+  addToken(kNoCategoryId, "Loose token");
   EXPECT_FALSE(store.DeleteCategory(*store.FindCategory(kNoCategoryId)));
   EXPECT_TRUE(store.FindCategory(kNoCategoryId));
 }
@@ -195,7 +195,7 @@ TEST_F(TokenStoreTest, CategoryInUseIsNotDeleted) {
 TEST_F(TokenStoreTest, CategoryKeyIgnoresLetterCaseForAsciiAndLatin1) {
   // "\xE9" is e acute, "\xC4" A umlaut, "\xE4" a umlaut.
   for (const char* name : {"zeta", "\xE9pice", "Alpha", "\xC4pfel", "beta", "ALPHA", "1st"})
-    AddCategory(name);
+    addCategory(name);
 
   std::vector<std::string> order;
   for (const CategoryRecord& category : store.ListedCategories())
@@ -228,7 +228,7 @@ TEST_F(TokenStoreTest, TextsAreKeptUpToTheirCapacityAndCutBeyond) {
     ASSERT_TRUE(store.InsertCategory(category));
     std::int32_t categoryId = store.CurrentCategory().sysId;
 
-    Reopen();
+    reopen();
     std::optional<TokenRecord> stored = store.FindToken(id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, token.name.substr(0, 30));
@@ -256,7 +256,7 @@ TEST_F(TokenStoreTest, OversizedTextsInTheFilesAreCutWhereRecordsAreRead) {
                           "INSERT INTO CategoriesDisk VALUES (5, 7, "
                           "replace(printf('%.1000c', 'x'), 'x', 'é'), 0, 0, 0)"),
             0);
-  ASSERT_TRUE(Open()) << store.LastError();
+  ASSERT_TRUE(open()) << store.LastError();
   const std::string expectedName(30, 'n');
   const std::string expectedDescription = "\xE9" + std::string(99, 'd');
   const std::string expectedToken(999, '?');
@@ -299,9 +299,9 @@ TEST_F(TokenStoreTest, SaveWaitsForAReaderOfTheFile) {
     release.join();
     sqlite3_close(reader);
   }
-  Reopen();
+  reopen();
   EXPECT_EQ(store.TokenCount(), 2);
-  EXPECT_EQ(DiskCategories().size(), 2u);
+  EXPECT_EQ(diskCategories().size(), 2u);
 }
 
 // A library that cannot be opened at all (a directory that cannot be
@@ -320,7 +320,7 @@ TEST_F(TokenStoreTest, LibraryThatCannotBeOpenedIsReportedWithItsPathAndReason) 
 
 TEST_F(TokenStoreTest, SysIdsFollowTheHighestAndPrimedIdsAreHeldUntilReleased) {
   for (int i = 0; i < 3; ++i)
-    AddToken(0, "t" + std::to_string(i));
+    addToken(0, "t" + std::to_string(i));
   ASSERT_TRUE(store.DeleteToken(*store.FindToken(2)));
   ASSERT_TRUE(store.PrimeToken());
   EXPECT_EQ(store.CurrentToken().sysId, 4);
@@ -333,7 +333,7 @@ TEST_F(TokenStoreTest, SysIdsFollowTheHighestAndPrimedIdsAreHeldUntilReleased) {
   ASSERT_TRUE(store.PrimeCategory());
   EXPECT_EQ(store.CurrentCategory().sysId, 2);
   store.ReleasePrimedCategory();
-  EXPECT_EQ(AddCategory("Next").sysId, 2);
+  EXPECT_EQ(addCategory("Next").sysId, 2);
 }
 
 TEST_F(TokenStoreTest, HighestPossibleSysIdInAFileLeavesNoNextIdInsteadOfWrapping) {
@@ -345,7 +345,7 @@ TEST_F(TokenStoreTest, HighestPossibleSysIdInAFileLeavesNoNextIdInsteadOfWrappin
   ASSERT_EQ(ExecuteOnFile(dir.File("category.ktb"),
                           "INSERT INTO CategoriesDisk VALUES (2147483647, 7, 'Last', 0, 0, 0)"),
             0);
-  ASSERT_TRUE(Open());
+  ASSERT_TRUE(open());
 
   EXPECT_FALSE(store.PrimeToken());
   EXPECT_EQ(store.LastError(), "No free SysID is left");
@@ -357,11 +357,11 @@ TEST_F(TokenStoreTest, HighestPossibleSysIdInAFileLeavesNoNextIdInsteadOfWrappin
 }
 
 TEST_F(TokenStoreTest, TokenWritesAndLookups) {
-  TokenRecord token = AddToken(0, "Mine");
+  TokenRecord token = addToken(0, "Mine");
   token.description = "Changed";
   token.lrScroll = 1;
   ASSERT_TRUE(store.UpdateToken(token));
-  Reopen();
+  reopen();
   ASSERT_TRUE(store.FetchToken(token.sysId));
   EXPECT_EQ(store.CurrentToken(), token);
 
@@ -375,7 +375,7 @@ TEST_F(TokenStoreTest, TokenWritesAndLookups) {
   ASSERT_TRUE(store.DeleteToken(token));
   EXPECT_EQ(store.TokenCount(), 0);
   // A record with a taken SysID is refused, not overwritten.
-  AddToken(0, "First");
+  addToken(0, "First");
   TokenRecord clash;
   clash.sysId = 1;
   clash.name = "Clash";
@@ -384,14 +384,14 @@ TEST_F(TokenStoreTest, TokenWritesAndLookups) {
 }
 
 TEST_F(TokenStoreTest, TokensIterateInCategoryKeyOrderJoinedWithTheirCategory) {
-  CategoryRecord later = AddCategory("Later");  // SysID 2
-  CategoryRecord first = AddCategory("First");  // SysID 3
-  AddToken(first.sysId, "a");
-  AddToken(later.sysId, "b");
-  AddToken(0, "c");
-  AddToken(first.sysId, "d");
-  AddToken(kNoCategoryId, "e");
-  AddToken(42, "f");
+  CategoryRecord later = addCategory("Later");  // SysID 2
+  CategoryRecord first = addCategory("First");  // SysID 3
+  addToken(first.sysId, "a");
+  addToken(later.sysId, "b");
+  addToken(0, "c");
+  addToken(first.sysId, "d");
+  addToken(kNoCategoryId, "e");
+  addToken(42, "f");
 
   std::vector<std::pair<std::string, std::string>> seen;
   for (const TokenRow& row : store.TokensInCategoryOrder())

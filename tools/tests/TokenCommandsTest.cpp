@@ -41,13 +41,13 @@ class TokenCommandsTest : public ::testing::Test {
  protected:
   // The lock lives in a runtime directory of the test's own, so that a copy
   // of the program running elsewhere on the machine does not count.
-  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1); }
 
   // zorv-eval started in `dir` with `args` and `input` on standard input.
   EvalRun Run(const TempDirectory& dir, const std::string& args, const std::string& input = "") {
     fs::path in = io.File("in"), out = io.File("out"), err = io.File("err");
     std::ofstream(in, std::ios::binary) << input;
-    std::string command = "cd '" + dir.path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
+    std::string command = "cd '" + dir.Path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
                           in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -59,7 +59,7 @@ class TokenCommandsTest : public ::testing::Test {
   void MakeLibrary(const TempDirectory& dir, bool seeded = false) {
     tokens::TokenStore store;
     RecordingMessageSink messages;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
     if (seeded)
       tokens::SeedStandardTokens(store, messages);
     ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Shapes", 0, 0xC0FFFF, 0}));
@@ -97,7 +97,7 @@ TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
   // Listing writes nothing: an empty directory stays empty.
   TempDirectory empty;
   EXPECT_EQ(Run(empty, "", ":TOKENS\n:T x\n").status, 0);
-  EXPECT_TRUE(fs::is_empty(empty.path()));
+  EXPECT_TRUE(fs::is_empty(empty.Path()));
 }
 
 TEST_F(TokenCommandsTest, ComputesATokenWithAnswersFromTheNextLines) {
