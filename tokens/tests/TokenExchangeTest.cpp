@@ -57,14 +57,14 @@ void ExpectCounts(const ImportCounts& counts, int categories, int added, int rep
 class TokenExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store.OpenTokenStore(source.Path(), kBlack, kWhite, messages));
-    SeedStandardTokens(store, messages);
+    ASSERT_TRUE(store_.OpenTokenStore(source_.Path(), kBlack, kWhite, messages_));
+    SeedStandardTokens(store_, messages_);
   }
 
   std::int32_t addCategory(const std::string& name, Colour fore, Colour back, bool alone) {
-    EXPECT_TRUE(store.InsertCategory(
+    EXPECT_TRUE(store_.InsertCategory(
         CategoryRecord{0, 7, name, fore, back, static_cast<std::uint8_t>(alone ? 1 : 0)}));
-    return store.CurrentCategory().sysId;
+    return store_.CurrentCategory().sysId;
   }
   void addToken(std::int32_t category, const std::string& name, const std::string& formula,
                 std::uint8_t protectedFlag = 0) {
@@ -74,7 +74,7 @@ class TokenExchangeTest : public ::testing::Test {
     token.description = name + " does it";
     token.token = formula;
     token.protectedFlag = protectedFlag;
-    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+    EXPECT_TRUE(store_.InsertToken(token)) << store_.LastError();
   }
   void addUserLibrary() {
     std::int32_t mine = addCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
@@ -88,19 +88,19 @@ class TokenExchangeTest : public ::testing::Test {
     quoted.leftArrow = -3;
     quoted.lrScroll = 1;
     quoted.udScroll = 1;
-    EXPECT_TRUE(store.InsertToken(quoted));
+    EXPECT_TRUE(store_.InsertToken(quoted));
     addToken(mine, "Guarded", "1", 1);
     addToken(alone, "Lonely", "2");
     addToken(kNoCategoryId, "Loose", "1+[Nx]");
     addToken(0, "Unfiled", "3");
     addToken(4242, "Orphan", "4");
     // A standard category gets a token of the user's.
-    addToken(store.ListedCategories().back().sysId, "Extra", "5");
+    addToken(store_.ListedCategories().back().sysId, "Extra", "5");
   }
 
-  TempDirectory source;
-  TokenStore store;
-  RecordingMessageSink messages;
+  TempDirectory source_;
+  TokenStore store_;
+  RecordingMessageSink messages_;
 };
 
 TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
@@ -180,10 +180,10 @@ TEST(TokenFileFormat, OneCategoryWithOneToken) {
 
 TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
   addUserLibrary();
-  store.Close();
-  const std::string mine = Export(source, false);
-  const std::string all = Export(source, true);
-  EXPECT_EQ(Export(source, false), mine);  // stable
+  store_.Close();
+  const std::string mine = Export(source_, false);
+  const std::string all = Export(source_, true);
+  EXPECT_EQ(Export(source_, false), mine);  // stable
   EXPECT_NE(mine.find("\"name\": \"Mine \xC3\xA9t\xC3\xA9\""), std::string::npos);
   EXPECT_NE(mine.find("\"foreColor\": \"#FF0000\""), std::string::npos);
   EXPECT_NE(mine.find("\"foreColor\": -1"), std::string::npos);
@@ -213,7 +213,7 @@ TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtecte
   std::int32_t mine = addCategory("Mine", kBlack, kWhite, false);
   addToken(mine, "Circle", "old");
   addToken(mine, "Guarded", "kept", 1);
-  store.Close();
+  store_.Close();
   const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
     {"name": "MINE", "foreColor": "#123456", "tokens": [
       {"name": "circle", "token": "new"},
@@ -221,39 +221,39 @@ TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtecte
       {"name": "Fresh", "token": "1"}]},
     {"name": "Trigonometry", "tokens": [{"name": "Sine", "token": "2*3"}]}]})";
   auto stored = [&] {
-    return QueryFile(source.File("Formulas.ktb"),
+    return QueryFile(source_.File("Formulas.ktb"),
                      "SELECT Name, Token FROM CalcTokens WHERE Category = " + std::to_string(mine) +
                          " ORDER BY SysID");
   };
 
-  ExpectCounts(Import(source, file, false), 0, 2, 0, 2, 1);
+  ExpectCounts(Import(source_, file, false), 0, 2, 0, 2, 1);
   EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
                           {"Circle", "old"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
-  ExpectCounts(Import(source, file, true), 0, 0, 3, 1, 1);
+  ExpectCounts(Import(source_, file, true), 0, 0, 3, 1, 1);
   EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
                           {"circle", "new"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
   // A matched category keeps its own colours.
-  EXPECT_EQ(QueryFile(source.File("category.ktb"),
+  EXPECT_EQ(QueryFile(source_.File("category.ktb"),
                       "SELECT ForeColor FROM CategoriesDisk WHERE SysID = " + std::to_string(mine)),
             (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
-  store.Close();
+  store_.Close();
   ASSERT_EQ(
-      ExecuteOnFile(source.File("Formulas.ktb"),
+      ExecuteOnFile(source_.File("Formulas.ktb"),
                     "CREATE TRIGGER refuse BEFORE INSERT ON CalcTokens WHEN NEW.Name = 'Boom' "
                     "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
       SQLITE_OK);
-  const std::string before = Export(source, true);
+  const std::string before = Export(source_, true);
   TokenFile file = Read(R"({"format": "zorvik-tokens", "version": 1, "categories": [
       {"name": "New", "tokens": [{"name": "Fine"}, {"name": "Boom"}]}]})");
   RecordingMessageSink sink;
   ImportCounts counts;
   std::string error;
-  EXPECT_FALSE(ImportTokenFile(source.Path(), file, false, sink, counts, error));
+  EXPECT_FALSE(ImportTokenFile(source_.Path(), file, false, sink, counts, error));
   EXPECT_NE(error.find("refused by a trigger"), std::string::npos) << error;
-  EXPECT_EQ(Export(source, true), before);
+  EXPECT_EQ(Export(source_, true), before);
   EXPECT_EQ(counts.tokensAdded, 0);
 }
 
