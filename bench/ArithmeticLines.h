@@ -53,40 +53,40 @@ class MinimalEvaluator {
   double Evaluate(std::string_view text) {
     text_ = text;
     at_ = 0;
-    double value = Sum();
+    double value = sum();
     return at_ == text_.size() ? value : std::numeric_limits<double>::quiet_NaN();
   }
 
  private:
-  double Sum() {
-    double value = Product();
+  double sum() {
+    double value = product();
     while (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
       const char op = text_[at_++];
-      const double right = Product();
+      const double right = product();
       value = op == '+' ? value + right : value - right;
     }
     return value;
   }
-  double Product() {
-    double value = Factor();
+  double product() {
+    double value = factor();
     while (at_ < text_.size() && (text_[at_] == '*' || text_[at_] == '/')) {
       const char op = text_[at_++];
-      const double right = Factor();
+      const double right = factor();
       value = op == '*' ? value * right : value / right;
     }
     return value;
   }
-  double Factor() {
+  double factor() {
     if (at_ < text_.size() && text_[at_] == '(') {
       ++at_;
-      const double value = Sum();
+      const double value = sum();
       if (at_ < text_.size() && text_[at_] == ')')
         ++at_;
       return value;
     }
     if (at_ < text_.size() && text_[at_] == '-') {
       ++at_;
-      return -Factor();
+      return -factor();
     }
     double value = 0;
     const char* begin = text_.data() + at_;

@@ -15,7 +15,7 @@ struct Spread {
   double min = -1;
   double median = -1;
   double max = -1;
-  bool ran() const { return median >= 0; }
+  bool Ran() const { return median >= 0; }
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -33,7 +33,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return run.run_name.args.empty() ? run.run_name.function_name
                                      : run.run_name.function_name + "/" + run.run_name.args;
   }
-  // In the benchmark's own time unit; not ran() when it did not run.
+  // In the benchmark's own time unit; not Ran() when it did not run.
   Spread Times(const std::string& name) const {
     auto it = times_.find(name);
     if (it == times_.end() || it->second.empty())

@@ -46,7 +46,7 @@ class LargeLibrary {
   LargeLibrary(const LargeLibrary&) = delete;
   LargeLibrary& operator=(const LargeLibrary&) = delete;
 
-  const std::string& directory() const { return directory_; }
+  const std::string& Directory() const { return directory_; }
 
  private:
   std::string directory_;

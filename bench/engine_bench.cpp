@@ -245,14 +245,14 @@ int main(int argc, char** argv) {
       {"minimal evaluator", minimal},
       {"muparser, parsed per line", muparser}};
   for (auto [name, times] : lineTimes) {
-    if (times.ran())
+    if (times.Ran())
       std::printf("%-34s %8.0f %8.0f %8.0f\n", name, perLine(times.min), perLine(times.median),
                   perLine(times.max));
   }
-  if (zorvik.ran() && minimal.ran())
+  if (zorvik.Ran() && minimal.Ran())
     std::printf("zorv-eval / minimal evaluator: %.2f (goal <= 2.0)\n",
                 zorvik.median / minimal.median);
-  if (zorvik.ran() && muparser.ran())
+  if (zorvik.Ran() && muparser.Ran())
     std::printf("zorv-eval / muparser: %.2f\n", zorvik.median / muparser.median);
   std::printf("engine heap for a 10^6-character formula: %.1f bytes per character (goal <= 40)\n",
               EngineBytesPerCharacter());

@@ -113,7 +113,7 @@ bool Listed(benchmark::State& state, const TokenBrowser& browser) {
 
 // Ins to the list painted: the store is open, its rows not read yet.
 void Open(benchmark::State& state) {
-  const std::string& directory = Library(static_cast<int>(state.range(0))).directory();
+  const std::string& directory = Library(static_cast<int>(state.range(0))).Directory();
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<Session>(directory);
@@ -129,7 +129,7 @@ void Open(benchmark::State& state) {
 }
 
 void Reopen(benchmark::State& state) {
-  Session session(Library(static_cast<int>(state.range(0))).directory());
+  Session session(Library(static_cast<int>(state.range(0))).Directory());
   session.OpenBrowser();
   for (auto _ : state) {
     std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
@@ -142,7 +142,7 @@ void Reopen(benchmark::State& state) {
 }
 
 void FilterOn(benchmark::State& state) {
-  Session session(Library(static_cast<int>(state.range(0))).directory());
+  Session session(Library(static_cast<int>(state.range(0))).Directory());
   std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
   for (auto _ : state) {
     Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
@@ -155,7 +155,7 @@ void FilterOn(benchmark::State& state) {
 }
 
 void FilterOff(benchmark::State& state) {
-  Session session(Library(static_cast<int>(state.range(0))).directory());
+  Session session(Library(static_cast<int>(state.range(0))).Directory());
   std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
   for (auto _ : state) {
     state.PauseTiming();
@@ -169,7 +169,7 @@ void FilterOff(benchmark::State& state) {
 // Clicks on the Name heading go ascending, descending and back to the
 // standard order; `timed` is the click measured (0, 1 or 2).
 void Sort(benchmark::State& state, int timed) {
-  Session session(Library(static_cast<int>(state.range(0))).directory());
+  Session session(Library(static_cast<int>(state.range(0))).Directory());
   std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
   for (auto _ : state) {
     state.PauseTiming();
@@ -217,7 +217,7 @@ struct Memory {
 
 Memory MemoryOf(const std::string& program, int tokens) {
   const std::string command =
-      "'" + program + "' " + kMemoryOption + "'" + Library(tokens).directory() + "'";
+      "'" + program + "' " + kMemoryOption + "'" + Library(tokens).Directory() + "'";
   Memory memory;
   if (FILE* child = popen(command.c_str(), "r")) {
     long open = 0, peak = 0;
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     for (const Entry& entry : entries) {
       const std::string name = std::string(entry.name) + "/" + std::to_string(size);
       const zorv::bench::Spread times = reporter.Times(name);
-      if (!times.ran())
+      if (!times.Ran())
         continue;
       if (size == kSizes[0]) {
         std::printf("%-22s %10.1f %10.1f %10.1f %8.0f %8.2f\n", name.c_str(), times.min,

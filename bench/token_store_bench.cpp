@@ -21,7 +21,7 @@ constexpr int kTokens = 100000;
 
 bool Open(TokenStore& store, const LargeLibrary& library, zorv::MessageSink& messages,
           benchmark::State& state) {
-  if (store.OpenTokenStore(library.directory(), 0, 0xFFFFFF, messages))
+  if (store.OpenTokenStore(library.Directory(), 0, 0xFFFFFF, messages))
     return true;
   state.SkipWithError("the library does not open");
   return false;
@@ -60,7 +60,7 @@ void BM_Open(benchmark::State& state) {
       break;
   }
   state.counters["file_MB"] =
-      static_cast<double>(std::filesystem::file_size(library.directory() + "/Formulas.ktb")) / 1e6;
+      static_cast<double>(std::filesystem::file_size(library.Directory() + "/Formulas.ktb")) / 1e6;
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +68,7 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 void BM_QuickCheck(benchmark::State& state) {
   static LargeLibrary library(kTokens);
   zorv::tokens::SqliteDatabase db;
-  db.Open(library.directory() + "/Formulas.ktb");
+  db.Open(library.Directory() + "/Formulas.ktb");
   for (auto _ : state) {
     zorv::tokens::SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
     if (check.Step() != 100 /* SQLITE_ROW */ || check.ColumnUtf8(0) != "ok")

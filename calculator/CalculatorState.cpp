@@ -30,7 +30,7 @@ void CalculatorState::SetFormula(std::string_view text) {
   formula_.assign(text.substr(0, kFormulaCapacity));  // keeps the storage line after line
 }
 
-void CalculatorState::Store(Register& target, std::string_view text) {
+void CalculatorState::store(Register& target, std::string_view text) {
   std::size_t length = std::min(text.size(), kRegisterCapacity);
   std::copy_n(text.data(), length, target.data());
   target[length] = '\0';

@@ -40,8 +40,8 @@ class CalculatorState {
   std::string_view Memory() const { return memory_.data(); }
   // Each cuts the text to its field's capacity.
   void SetFormula(std::string_view text);
-  void SetResult(std::string_view text) { Store(result_, text); }
-  void SetMemory(std::string_view text) { Store(memory_, text); }
+  void SetResult(std::string_view text) { store(result_, text); }
+  void SetMemory(std::string_view text) { store(memory_, text); }
 
   // Bound as the formula names Pi, Rad2Deg and Deg2Rad.
   double pi = kPi;
@@ -50,7 +50,7 @@ class CalculatorState {
 
  private:
   using Register = std::array<char, kRegisterStorage>;
-  static void Store(Register& target, std::string_view text);
+  static void store(Register& target, std::string_view text);
   friend void BindNamedValues(CalculatorState& state, engine::FormulaEngine& engine);
 
   std::string formula_;

@@ -37,7 +37,7 @@ class ScratchDirectory {
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
   // Removes everything inside, keeping the directory.
   void Clear() const {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   zorv::SilentMessageSink messages;
   zorv::tokens::TokenStore store;
-  if (!store.OpenTokenStore(scratch.path(), 0, 0xFFFFFF, messages))
+  if (!store.OpenTokenStore(scratch.Path(), 0, 0xFFFFFF, messages))
     return 0;
   store.TokensInCategoryOrder();
   store.ListedCategories();

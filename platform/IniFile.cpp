@@ -204,7 +204,7 @@ IniFile::IniFile(std::string path, MessageSink* messages)
 
 // Loads the file for a change: false, and said once, when it was not read
 // whole, as writing it back would cut it.
-bool IniFile::LoadForChange(IniText& text) {
+bool IniFile::loadForChange(IniText& text) {
   bool whole = true;
   if (!LoadIni(path_, text, &whole))
     return false;
@@ -252,7 +252,7 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::string_
   value = TrimBlanks(value);
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadForChange(text))
+  if (!loadForChange(text))
     return false;
 
   std::string_view oldValue;
@@ -289,7 +289,7 @@ bool IniFile::WriteInt(std::string_view section, std::string_view key, int value
 bool IniFile::Remove(std::string_view section, std::string_view key) {
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadForChange(text))
+  if (!loadForChange(text))
     return false;
   bool removed = false;
   for (std::size_t line; (line = text.FindKey(section, key)) != kNone; removed = true) {
@@ -301,7 +301,7 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
 bool IniFile::RemoveSection(std::string_view section) {
   std::lock_guard lock(mutex_);
   IniText text;
-  if (!LoadForChange(text))
+  if (!loadForChange(text))
     return false;
   bool removed = false;
   for (std::size_t header; (header = text.FindSection(section)) != kNone; removed = true) {
@@ -430,10 +430,10 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::mo
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (!committed_)
-    Discard();
+    discard();
 }
 
-void AtomicFileWriter::Discard() {
+void AtomicFileWriter::discard() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
@@ -470,7 +470,7 @@ int AtomicFileWriter::Commit() {
       status_ = errno;
   }
   if (status_ != 0) {
-    Discard();
+    discard();
     return status_;
   }
   committed_ = true;

@@ -50,7 +50,7 @@ class IniFile {
   bool RemoveSection(std::string_view section);
 
  private:
-  bool LoadForChange(IniText& text);
+  bool loadForChange(IniText& text);
 
   std::string path_;
   MessageSink* messages_;
@@ -85,7 +85,7 @@ class AtomicFileWriter {
   int Commit();
 
  private:
-  void Discard();
+  void discard();
 
   std::string targetPath_;
   std::string tempPath_;

@@ -30,8 +30,8 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
+  int Get() const { return fd_; }
+  int Release() {
     int fd = fd_;
     fd_ = -1;
     return fd;
@@ -159,19 +159,19 @@ InstanceLockResult AcquireInstanceLock(const std::string& path, int* descriptor)
   Descriptor dir(open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  if (dir.get() < 0 || fstat(dir.get(), &info) != 0 || !IsPrivate(info))
+  if (dir.Get() < 0 || fstat(dir.Get(), &info) != 0 || !IsPrivate(info))
     return InstanceLockResult::Unavailable;
-  Descriptor fd(OpenLockFile(dir.get(), directory, name.c_str()));
-  if (fd.get() < 0)
+  Descriptor fd(OpenLockFile(dir.Get(), directory, name.c_str()));
+  if (fd.Get() < 0)
     return InstanceLockResult::Unavailable;
   int status;
   do {
-    status = flock(fd.get(), LOCK_EX | LOCK_NB);
+    status = flock(fd.Get(), LOCK_EX | LOCK_NB);
   } while (status != 0 && errno == EINTR);
   if (status != 0)
     return errno == EWOULDBLOCK ? InstanceLockResult::HeldElsewhere
                                 : InstanceLockResult::Unavailable;
-  const int held = fd.release();
+  const int held = fd.Release();
   if (descriptor != nullptr)
     *descriptor = held;
   return InstanceLockResult::Acquired;

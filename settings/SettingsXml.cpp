@@ -266,11 +266,11 @@ class SectionReader {
   void ReadRecord(pugi::xml_node node, Record& record,
                   const std::array<Field<Record>, N>& fields) const {
     for (pugi::xml_node element : node.children()) {
-      if (element.type() != pugi::node_element || IsSelfClosing(element))
+      if (element.type() != pugi::node_element || isSelfClosing(element))
         continue;
       for (const Field<Record>& field : fields) {
         if (EqualsNoCase(element.name(), field.tag)) {
-          Assign(record, field, ValueOf(element));
+          assign(record, field, valueOf(element));
           break;
         }
       }
@@ -279,7 +279,7 @@ class SectionReader {
 
  private:
   // "<tag/>" carries no value and is skipped, unlike "<tag></tag>".
-  bool IsSelfClosing(pugi::xml_node element) const {
+  bool isSelfClosing(pugi::xml_node element) const {
     std::ptrdiff_t offset = element.offset_debug();
     if (offset < 0)
       return false;
@@ -287,7 +287,7 @@ class SectionReader {
     return close != std::string::npos && close > 0 && buffer_[close - 1] == '/';
   }
 
-  std::string ValueOf(pugi::xml_node element) const {
+  std::string valueOf(pugi::xml_node element) const {
     std::string value;
     for (pugi::xml_node part : element.children()) {
       if (part.type() == pugi::node_pcdata)
@@ -299,7 +299,7 @@ class SectionReader {
   }
 
   template <typename Record>
-  static void Assign(Record& record, const Field<Record>& field, const std::string& value) {
+  static void assign(Record& record, const Field<Record>& field, const std::string& value) {
     std::visit(
         [&](auto member) {
           auto& target = record.*member;

@@ -38,7 +38,7 @@ TableSchema CategoryTable::Schema(const std::string& table) {
 }
 
 // "SELECT <all fields> FROM <table> " followed by `tail`.
-SqliteStatement CategoryTable::Query(std::string_view tail) {
+SqliteStatement CategoryTable::selectQuery(std::string_view tail) {
   std::string sql = "SELECT SysID, CategoryType, Decription, ForeColor, BackColor, Hidden FROM " +
                     table_ + " " + std::string(tail);
   SqliteStatement query = db_.Prepare(sql);
@@ -47,7 +47,7 @@ SqliteStatement CategoryTable::Query(std::string_view tail) {
   return query;
 }
 
-std::vector<CategoryRecord> CategoryTable::Collect(SqliteStatement& query) {
+std::vector<CategoryRecord> CategoryTable::collect(SqliteStatement& query) {
   std::vector<CategoryRecord> records;
   if (!query.IsValid())
     return records;
@@ -62,9 +62,9 @@ std::vector<CategoryRecord> CategoryTable::Collect(SqliteStatement& query) {
 }
 
 std::optional<CategoryRecord> CategoryTable::FindById(std::int32_t sysId) {
-  SqliteStatement query = Query("WHERE SysID = ?1");
+  SqliteStatement query = selectQuery("WHERE SysID = ?1");
   query.Bind(1, sysId);
-  std::vector<CategoryRecord> found = Collect(query);
+  std::vector<CategoryRecord> found = collect(query);
   if (found.empty())
     return std::nullopt;
   return found.front();
@@ -72,10 +72,10 @@ std::optional<CategoryRecord> CategoryTable::FindById(std::int32_t sysId) {
 
 std::optional<CategoryRecord> CategoryTable::FindByKey(std::int32_t categoryType,
                                                        std::string_view decription) {
-  SqliteStatement query = Query("WHERE CategoryType = ?1 AND Decription = ?2 COLLATE " +
-                                std::string(kNoCaseCollation) + " ORDER BY SysID LIMIT 1");
+  SqliteStatement query = selectQuery("WHERE CategoryType = ?1 AND Decription = ?2 COLLATE " +
+                                      std::string(kNoCaseCollation) + " ORDER BY SysID LIMIT 1");
   query.Bind(1, categoryType).BindText(2, decription);
-  std::vector<CategoryRecord> found = Collect(query);
+  std::vector<CategoryRecord> found = collect(query);
   if (found.empty())
     return std::nullopt;
   return found.front();
@@ -87,7 +87,7 @@ std::optional<std::int64_t> CategoryTable::HighestId() {
 
 // Runs an INSERT or UPDATE whose parameters are SysID (?1) and the other
 // fields (?2..?6); fails when no row was written.
-bool CategoryTable::Write(std::string_view sql, const CategoryRecord& record) {
+bool CategoryTable::write(std::string_view sql, const CategoryRecord& record) {
   SqliteStatement statement = db_.Prepare(sql);
   statement.Bind(1, record.sysId)
       .Bind(2, record.categoryType)
@@ -99,14 +99,14 @@ bool CategoryTable::Write(std::string_view sql, const CategoryRecord& record) {
 }
 
 bool CategoryTable::Insert(const CategoryRecord& record) {
-  return Write("INSERT INTO " + table_ +
+  return write("INSERT INTO " + table_ +
                    " (SysID, CategoryType, Decription, ForeColor, BackColor, Hidden)"
                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                record);
 }
 
 bool CategoryTable::Update(const CategoryRecord& record) {
-  return Write("UPDATE " + table_ +
+  return write("UPDATE " + table_ +
                    " SET CategoryType = ?2, Decription = ?3, ForeColor = ?4, BackColor = ?5,"
                    " Hidden = ?6 WHERE SysID = ?1",
                record);
@@ -117,17 +117,17 @@ bool CategoryTable::Delete(std::int32_t sysId) {
 }
 
 std::vector<CategoryRecord> CategoryTable::All() {
-  SqliteStatement query = Query("ORDER BY SysID");
-  return Collect(query);
+  SqliteStatement query = selectQuery("ORDER BY SysID");
+  return collect(query);
 }
 
 std::vector<CategoryRecord> CategoryTable::OfTypeInKeyOrder(std::int32_t categoryType) {
-  SqliteStatement query = Query(
+  SqliteStatement query = selectQuery(
       "WHERE CategoryType = ?1 ORDER BY "
       "CategoryType, Decription COLLATE " +
       std::string(kNoCaseCollation) + ", SysID");
   query.Bind(1, categoryType);
-  return Collect(query);
+  return collect(query);
 }
 
 }  // namespace zorv::tokens

@@ -41,9 +41,9 @@ class CategoryTable {
   const std::string& ErrorText() const { return error_; }
 
  private:
-  SqliteStatement Query(std::string_view tail);
-  std::vector<CategoryRecord> Collect(SqliteStatement& query);
-  bool Write(std::string_view sql, const CategoryRecord& record);
+  SqliteStatement selectQuery(std::string_view tail);
+  std::vector<CategoryRecord> collect(SqliteStatement& query);
+  bool write(std::string_view sql, const CategoryRecord& record);
 
   SqliteDatabase& db_;
   std::string table_;

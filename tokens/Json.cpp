@@ -80,93 +80,93 @@ class Parser {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF")
       at_ = 3;
     JsonValue value;
-    if (!Value(value, 0))
+    if (!readValue(value, 0))
       return std::nullopt;
-    SkipSpace();
+    skipSpace();
     if (at_ < text_.size()) {
-      Fail("unexpected text after the end of the document");
+      fail("unexpected text after the end of the document");
       return std::nullopt;
     }
     return value;
   }
 
  private:
-  bool Fail(std::string what) { return FailAt(at_, std::move(what)); }
-  bool FailAt(std::size_t offset, std::string what) {
+  bool fail(std::string what) { return failAt(at_, std::move(what)); }
+  bool failAt(std::size_t offset, std::string what) {
     error_.offset = offset;
     error_.what = std::move(what);
     return false;
   }
 
-  void SkipSpace() {
+  void skipSpace() {
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
       ++at_;
   }
 
-  bool Literal(std::string_view word) {
+  bool readLiteral(std::string_view word) {
     if (text_.substr(at_, word.size()) != word)
       return false;
     at_ += word.size();
     return true;
   }
 
-  bool Value(JsonValue& value, int depth) {
-    SkipSpace();
+  bool readValue(JsonValue& value, int depth) {
+    skipSpace();
     value.offset = at_;
     if (at_ >= text_.size())
-      return Fail("unexpected end of the file, a value was expected");
+      return fail("unexpected end of the file, a value was expected");
     char c = text_[at_];
     if (c == '{' || c == '[') {
       if (depth >= kJsonDepthLimit)
-        return Fail("arrays and objects nest too deep");
-      return c == '{' ? Object(value, depth + 1) : Array(value, depth + 1);
+        return fail("arrays and objects nest too deep");
+      return c == '{' ? readObject(value, depth + 1) : readArray(value, depth + 1);
     }
     if (c == '"') {
       value.kind = JsonValue::Kind::String;
-      return String(value.text);
+      return readString(value.text);
     }
     if (c == '-' || IsDigit(c)) {
       value.kind = JsonValue::Kind::Number;
-      return Number(value.text);
+      return readNumber(value.text);
     }
-    if (Literal("true") || Literal("false")) {
+    if (readLiteral("true") || readLiteral("false")) {
       value.kind = JsonValue::Kind::Boolean;
       value.boolean = c == 't';
       return true;
     }
-    if (Literal("null"))
+    if (readLiteral("null"))
       return true;
-    return Fail("a value was expected");
+    return fail("a value was expected");
   }
 
-  bool Object(JsonValue& value, int depth) {
+  bool readObject(JsonValue& value, int depth) {
     value.kind = JsonValue::Kind::Object;
     ++at_;
-    SkipSpace();
+    skipSpace();
     if (at_ < text_.size() && text_[at_] == '}') {
       ++at_;
       return true;
     }
     while (true) {
-      SkipSpace();
+      skipSpace();
       if (at_ >= text_.size() || text_[at_] != '"')
-        return Fail("a key in double quotes was expected");
+        return fail("a key in double quotes was expected");
       JsonMember member;
       member.offset = at_;
-      if (!String(member.key))
+      if (!readString(member.key))
         return false;
       for (const JsonMember& earlier : value.members)
         if (earlier.key == member.key)
-          return FailAt(member.offset, "the key \"" + member.key + "\" is given twice");
-      SkipSpace();
+          return failAt(member.offset, "the key \"" + member.key + "\" is given twice");
+      skipSpace();
       if (at_ >= text_.size() || text_[at_] != ':')
-        return Fail("':' was expected after the key");
+        return fail("':' was expected after the key");
       ++at_;
-      if (!Value(member.value, depth))
+      if (!readValue(member.value, depth))
         return false;
       value.members.push_back(std::move(member));
-      SkipSpace();
+      skipSpace();
       if (at_ < text_.size() && text_[at_] == ',') {
         ++at_;
         continue;
@@ -175,24 +175,24 @@ class Parser {
         ++at_;
         return true;
       }
-      return Fail("',' or '}' was expected");
+      return fail("',' or '}' was expected");
     }
   }
 
-  bool Array(JsonValue& value, int depth) {
+  bool readArray(JsonValue& value, int depth) {
     value.kind = JsonValue::Kind::Array;
     ++at_;
-    SkipSpace();
+    skipSpace();
     if (at_ < text_.size() && text_[at_] == ']') {
       ++at_;
       return true;
     }
     while (true) {
       JsonValue item;
-      if (!Value(item, depth))
+      if (!readValue(item, depth))
         return false;
       value.items.push_back(std::move(item));
-      SkipSpace();
+      skipSpace();
       if (at_ < text_.size() && text_[at_] == ',') {
         ++at_;
         continue;
@@ -201,11 +201,11 @@ class Parser {
         ++at_;
         return true;
       }
-      return Fail("',' or ']' was expected");
+      return fail("',' or ']' was expected");
     }
   }
 
-  bool Number(std::string& out) {
+  bool readNumber(std::string& out) {
     std::size_t start = at_;
     if (text_[at_] == '-')
       ++at_;
@@ -218,26 +218,26 @@ class Parser {
     if (at_ < text_.size() && text_[at_] == '0') {
       ++at_;
     } else if (!digits()) {
-      return Fail("a digit was expected");
+      return fail("a digit was expected");
     }
     if (at_ < text_.size() && text_[at_] == '.') {
       ++at_;
       if (!digits())
-        return Fail("a digit was expected after the decimal point");
+        return fail("a digit was expected after the decimal point");
     }
     if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
       ++at_;
       if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-'))
         ++at_;
       if (!digits())
-        return Fail("a digit was expected in the exponent");
+        return fail("a digit was expected in the exponent");
     }
     out.assign(text_.substr(start, at_ - start));
     return true;
   }
 
   // Four hex digits after "\u"; -1 when they are not.
-  long Hex4() {
+  long hex4() {
     if (at_ + 4 > text_.size())
       return -1;
     long code = 0;
@@ -251,37 +251,37 @@ class Parser {
     return code;
   }
 
-  bool String(std::string& out) {
+  bool readString(std::string& out) {
     ++at_;
     out.clear();
     while (true) {
       if (at_ >= text_.size())
-        return Fail("the string has no closing double quote");
+        return fail("the string has no closing double quote");
       unsigned char c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') {
         ++at_;
         return true;
       }
       if (c < 0x20)
-        return Fail("a control character must be written as an escape such as \\n");
+        return fail("a control character must be written as an escape such as \\n");
       if (c == '\\') {
-        if (!Escape(out))
+        if (!readEscape(out))
           return false;
         continue;
       }
       std::size_t length = Utf8SequenceLength(text_, at_);
       if (length == 0)
-        return Fail("the text is not valid UTF-8");
+        return fail("the text is not valid UTF-8");
       out.append(text_.substr(at_, length));
       at_ += length;
     }
   }
 
-  bool Escape(std::string& out) {
+  bool readEscape(std::string& out) {
     std::size_t start = at_;
     ++at_;
     if (at_ >= text_.size())
-      return Fail("the string has no closing double quote");
+      return fail("the string has no closing double quote");
     char c = text_[at_++];
     switch (c) {
       case '"':
@@ -307,17 +307,17 @@ class Parser {
       case 'u':
         break;
       default:
-        return FailAt(start, "unknown escape");
+        return failAt(start, "unknown escape");
     }
-    long code = Hex4();
+    long code = hex4();
     if (code < 0)
-      return FailAt(start, "\\u must be followed by four hexadecimal digits");
+      return failAt(start, "\\u must be followed by four hexadecimal digits");
     if (code >= 0xDC00 && code <= 0xDFFF)
-      return FailAt(start, "a low surrogate without a high surrogate before it");
+      return failAt(start, "a low surrogate without a high surrogate before it");
     if (code >= 0xD800 && code <= 0xDBFF) {
-      long low = Literal("\\u") ? Hex4() : -1;
+      long low = readLiteral("\\u") ? hex4() : -1;
       if (low < 0xDC00 || low > 0xDFFF)
-        return FailAt(start, "a high surrogate without a low surrogate after it");
+        return failAt(start, "a high surrogate without a low surrogate after it");
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
     AppendUtf8(out, static_cast<std::uint32_t>(code));

@@ -121,19 +121,19 @@ int SqliteDatabase::Open(const std::string& path) {
   int rc =
       sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  return Finish(rc);
+  return finish(rc);
 }
 
 int SqliteDatabase::OpenInMemory() {
   Close();
   int rc = sqlite3_open_v2(
       ":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
-  return Finish(rc);
+  return finish(rc);
 }
 
 // Registers the collation and the busy timeout on a fresh connection, or
 // drops a failed one, keeping the reason.
-int SqliteDatabase::Finish(int rc) {
+int SqliteDatabase::finish(int rc) {
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);

@@ -111,7 +111,7 @@ class SqliteDatabase {
   void RollbackToSavepoint(std::string_view name);
 
  private:
-  int Finish(int rc);
+  int finish(int rc);
   sqlite3* db_ = nullptr;
   bool sawDamage_ = false;
   std::string openError_;

@@ -100,11 +100,11 @@ class FileReader {
     JsonError fault;
     std::optional<JsonValue> document = ParseJson(text_, fault);
     if (!document) {
-      Fail(fault.offset, fault.what);
+      fail(fault.offset, fault.what);
       return std::nullopt;
     }
     TokenFile file;
-    if (!ReadDocument(*document, file))
+    if (!readDocument(*document, file))
       return std::nullopt;
     return file;
   }
@@ -112,23 +112,23 @@ class FileReader {
  private:
   using Kind = JsonValue::Kind;
 
-  bool Fail(std::size_t offset, std::string_view what) {
+  bool fail(std::size_t offset, std::string_view what) {
     JsonPosition at = PositionOf(text_, offset);
     error_ = std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + std::string(what);
     return false;
   }
 
-  bool Expect(const JsonValue& value, Kind kind, std::string_view what) {
-    return value.kind == kind || Fail(value.offset, std::string(what) + " was expected");
+  bool expect(const JsonValue& value, Kind kind, std::string_view what) {
+    return value.kind == kind || fail(value.offset, std::string(what) + " was expected");
   }
 
   // Calls `read(member)` for each member; keys outside `known` and missing
   // `required` keys are faults.
   template <typename Read>
-  bool Members(const JsonValue& object, std::string_view what,
-               std::initializer_list<std::string_view> known,
-               std::initializer_list<std::string_view> required, Read read) {
-    if (!Expect(object, Kind::Object, what))
+  bool readMembers(const JsonValue& object, std::string_view what,
+                   std::initializer_list<std::string_view> known,
+                   std::initializer_list<std::string_view> required, Read read) {
+    if (!expect(object, Kind::Object, what))
       return false;
     std::set<std::string_view> seen;
     for (const JsonMember& member : object.members) {
@@ -136,37 +136,37 @@ class FileReader {
       for (std::string_view key : known)
         isKnown = isKnown || member.key == key;
       if (!isKnown)
-        return Fail(member.offset, "unknown key \"" + member.key + "\" in " + std::string(what));
+        return fail(member.offset, "unknown key \"" + member.key + "\" in " + std::string(what));
       seen.insert(member.key);
       if (!read(member))
         return false;
     }
     for (std::string_view key : required)
       if (seen.count(key) == 0)
-        return Fail(object.offset, std::string(what) + " has no \"" + std::string(key) + "\"");
+        return fail(object.offset, std::string(what) + " has no \"" + std::string(key) + "\"");
     return true;
   }
 
-  bool Integer(const JsonValue& value, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    if (!Expect(value, Kind::Number, "a whole number"))
+  bool readInteger(const JsonValue& value, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    if (!expect(value, Kind::Number, "a whole number"))
       return false;
     const char* end = value.text.data() + value.text.size();
     auto [stop, fault] = std::from_chars(value.text.data(), end, out);
     if (fault != std::errc() || stop != end || out < low || out > high)
-      return Fail(value.offset, "a whole number from " + std::to_string(low) + " to " +
+      return fail(value.offset, "a whole number from " + std::to_string(low) + " to " +
                                     std::to_string(high) + " was expected");
     return true;
   }
 
-  bool Flag(const JsonValue& value, std::uint8_t& out) {
-    if (!Expect(value, Kind::Boolean, "true or false"))
+  bool readFlag(const JsonValue& value, std::uint8_t& out) {
+    if (!expect(value, Kind::Boolean, "true or false"))
       return false;
     out = value.boolean ? 1 : 0;
     return true;
   }
 
   // "#RRGGBB" or the colour's number.
-  bool ColourValue(const JsonValue& value, Colour& out) {
+  bool readColour(const JsonValue& value, Colour& out) {
     if (value.kind == Kind::String) {
       const std::string& text = value.text;
       unsigned rgb = 0;
@@ -174,85 +174,87 @@ class FileReader {
                                            text.data() + text.size(), rgb, 16);
       if (text.size() != 7 || text[0] != '#' || fault != std::errc() ||
           stop != text.data() + text.size())
-        return Fail(value.offset, "a colour such as \"#FF8000\" was expected");
+        return fail(value.offset, "a colour such as \"#FF8000\" was expected");
       out = MakeColour(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8),
                        static_cast<int>(rgb));
       return true;
     }
     std::int64_t number = 0;
     if (value.kind != Kind::Number)
-      return Fail(value.offset, "a colour such as \"#FF8000\" was expected");
-    if (!Integer(value, std::numeric_limits<Colour>::min(), std::numeric_limits<Colour>::max(),
-                 number))
+      return fail(value.offset, "a colour such as \"#FF8000\" was expected");
+    if (!readInteger(value, std::numeric_limits<Colour>::min(), std::numeric_limits<Colour>::max(),
+                     number))
       return false;
     out = static_cast<Colour>(number);
     return true;
   }
 
   // A text of the file, which must be a string of Latin-1 characters.
-  bool Text(const JsonValue& value, std::string& out, const std::string& owner,
-            std::string_view field, std::size_t capacity) {
-    if (!Expect(value, Kind::String, "a text in double quotes"))
+  bool readText(const JsonValue& value, std::string& out, const std::string& owner,
+                std::string_view field, std::size_t capacity) {
+    if (!expect(value, Kind::String, "a text in double quotes"))
       return false;
     if (!StrictLatin1(value.text, out))
-      return Fail(value.offset, owner + " has a character outside Latin-1 in its " +
+      return fail(value.offset, owner + " has a character outside Latin-1 in its " +
                                     std::string(field) + "; nothing was imported");
     out = CutTo(out, capacity);
     return true;
   }
 
-  bool ReadDocument(const JsonValue& document, TokenFile& file) {
+  bool readDocument(const JsonValue& document, TokenFile& file) {
     const JsonValue* categories = nullptr;
-    bool ok = Members(document, "the file", {"format", "version", "categories"},
-                      {"format", "version", "categories"}, [&](const JsonMember& member) {
-                        const JsonValue& value = member.value;
-                        if (member.key == "format")
-                          return (value.kind == Kind::String && value.text == kTokenFileFormat) ||
-                                 Fail(value.offset, "the format must be \"" +
-                                                        std::string(kTokenFileFormat) + "\"");
-                        if (member.key == "version") {
-                          std::int64_t version = 0;
-                          return Integer(value, kTokenFileVersion, kTokenFileVersion, version);
-                        }
-                        categories = &value;
-                        return Expect(value, Kind::Array, "a list of categories");
-                      });
+    bool ok =
+        readMembers(document, "the file", {"format", "version", "categories"},
+                    {"format", "version", "categories"}, [&](const JsonMember& member) {
+                      const JsonValue& value = member.value;
+                      if (member.key == "format")
+                        return (value.kind == Kind::String && value.text == kTokenFileFormat) ||
+                               fail(value.offset,
+                                    "the format must be \"" + std::string(kTokenFileFormat) + "\"");
+                      if (member.key == "version") {
+                        std::int64_t version = 0;
+                        return readInteger(value, kTokenFileVersion, kTokenFileVersion, version);
+                      }
+                      categories = &value;
+                      return expect(value, Kind::Array, "a list of categories");
+                    });
     if (!ok)
       return false;
     for (const JsonValue& item : categories->items) {
       file.categories.emplace_back();
-      if (!ReadCategory(item, file.categories.back()))
+      if (!readCategory(item, file.categories.back()))
         return false;
     }
     return true;
   }
 
-  bool ReadCategory(const JsonValue& object, FileCategory& category) {
+  bool readCategory(const JsonValue& object, FileCategory& category) {
     CategoryRecord& record = category.record;
     record.backColor = kWhite;
     // The name comes first in the check, so that faults of the other fields
     // can name their category.
     for (const JsonMember& member : object.members)
       if (member.key == "name" &&
-          !Text(member.value, record.decription, "a category", "name", kCategoryNameCapacity))
+          !readText(member.value, record.decription, "a category", "name", kCategoryNameCapacity))
         return false;
     std::string owner = "the category \"" + Latin1ToUtf8(record.decription) + "\"";
     const JsonValue* tokens = nullptr;
-    bool ok = Members(object, "a category", {"name", "foreColor", "backColor", "hidden", "tokens"},
-                      {"name"}, [&](const JsonMember& member) {
-                        const JsonValue& value = member.value;
-                        if (member.key == "foreColor")
-                          return ColourValue(value, record.foreColor);
-                        if (member.key == "backColor")
-                          return ColourValue(value, record.backColor);
-                        if (member.key == "hidden")
-                          return Flag(value, record.hidden);
-                        if (member.key == "tokens") {
-                          tokens = &value;
-                          return Expect(value, Kind::Array, "a list of tokens");
-                        }
-                        return true;
-                      });
+    bool ok =
+        readMembers(object, "a category", {"name", "foreColor", "backColor", "hidden", "tokens"},
+                    {"name"}, [&](const JsonMember& member) {
+                      const JsonValue& value = member.value;
+                      if (member.key == "foreColor")
+                        return readColour(value, record.foreColor);
+                      if (member.key == "backColor")
+                        return readColour(value, record.backColor);
+                      if (member.key == "hidden")
+                        return readFlag(value, record.hidden);
+                      if (member.key == "tokens") {
+                        tokens = &value;
+                        return expect(value, Kind::Array, "a list of tokens");
+                      }
+                      return true;
+                    });
     if (!ok)
       return false;
     if (TrimSpaces(record.decription).empty())
@@ -263,48 +265,49 @@ class FileReader {
       return true;
     for (const JsonValue& item : tokens->items) {
       category.tokens.emplace_back();
-      if (!ReadToken(item, owner, category.tokens.back()))
+      if (!readToken(item, owner, category.tokens.back()))
         return false;
     }
     return true;
   }
 
-  bool ReadToken(const JsonValue& object, const std::string& categoryOwner, TokenRecord& token) {
+  bool readToken(const JsonValue& object, const std::string& categoryOwner, TokenRecord& token) {
     std::string owner = "a token of " + categoryOwner;
     for (const JsonMember& member : object.members) {
       if (member.key != "name")
         continue;
-      if (!Text(member.value, token.name, owner, "name", kTokenNameCapacity))
+      if (!readText(member.value, token.name, owner, "name", kTokenNameCapacity))
         return false;
       owner = "the token \"" + Latin1ToUtf8(token.name) + "\"";
     }
-    return Members(
+    return readMembers(
         object, "a token",
         {"name", "description", "token", "protected", "leftArrow", "lrScroll", "udScroll"},
         {"name"}, [&](const JsonMember& member) {
           const JsonValue& value = member.value;
           std::int64_t number = 0;
           if (member.key == "description")
-            return Text(value, token.description, owner, "description", kTokenDescriptionCapacity);
+            return readText(value, token.description, owner, "description",
+                            kTokenDescriptionCapacity);
           if (member.key == "token")
-            return Text(value, token.token, owner, "formula", kTokenTextCapacity);
+            return readText(value, token.token, owner, "formula", kTokenTextCapacity);
           if (member.key == "protected") {
-            if (!Integer(value, 0, 255, number))
+            if (!readInteger(value, 0, 255, number))
               return false;
             token.protectedFlag = static_cast<std::uint8_t>(number);
             return true;
           }
           if (member.key == "leftArrow") {
-            if (!Integer(value, std::numeric_limits<std::int16_t>::min(),
-                         std::numeric_limits<std::int16_t>::max(), number))
+            if (!readInteger(value, std::numeric_limits<std::int16_t>::min(),
+                             std::numeric_limits<std::int16_t>::max(), number))
               return false;
             token.leftArrow = static_cast<std::int16_t>(number);
             return true;
           }
           if (member.key == "lrScroll")
-            return Flag(value, token.lrScroll);
+            return readFlag(value, token.lrScroll);
           if (member.key == "udScroll")
-            return Flag(value, token.udScroll);
+            return readFlag(value, token.udScroll);
           return true;
         });
   }
@@ -356,7 +359,7 @@ class ImportTransaction {
     return false;
   }
 
-  SqliteDatabase& db() { return db_; }
+  SqliteDatabase& Db() { return db_; }
 
  private:
   SqliteDatabase db_;
@@ -442,7 +445,7 @@ bool ImportTokenFile(std::string_view directory, const TokenFile& file, bool rep
   ImportTransaction transaction;
   if (!transaction.Begin(directory, error))
     return false;
-  SqliteDatabase& db = transaction.db();
+  SqliteDatabase& db = transaction.Db();
   CategoryTable disk(db, "categoryfile.CategoriesDisk");
   TokenTable tokens(db);
 

@@ -21,7 +21,7 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories) {
   SetCategories(std::move(categories));
 }
 
-TokenRowList::Row TokenRowList::Store(const TokenRecord& token) {
+TokenRowList::Row TokenRowList::store(const TokenRecord& token) {
   const std::string_view name = std::string_view(token.name).substr(0, kTokenNameCapacity);
   const std::string_view description =
       std::string_view(token.description).substr(0, kTokenDescriptionCapacity);
@@ -49,18 +49,18 @@ TokenRowList::Row TokenRowList::Store(const TokenRecord& token) {
 }
 
 void TokenRowList::Append(const TokenRecord& token) {
-  rows_.push_back(Store(token));
+  rows_.push_back(store(token));
 }
 
 void TokenRowList::Finish() {
   // The store reads in the standard order already; checking is far cheaper
   // than sorting again.
-  if (!std::is_sorted(rows_.begin(), rows_.end(), StandardLess))
-    std::sort(rows_.begin(), rows_.end(), StandardLess);
-  Changed();
+  if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
+    std::sort(rows_.begin(), rows_.end(), standardLess);
+  changed();
 }
 
-TokenRecord TokenRowList::token(std::size_t index) const {
+TokenRecord TokenRowList::Token(std::size_t index) const {
   const Row& row = rows_[index];
   TokenRecord token;
   token.sysId = row.sysId;
@@ -69,17 +69,17 @@ TokenRecord TokenRowList::token(std::size_t index) const {
   token.leftArrow = row.leftArrow;
   token.lrScroll = row.lrScroll;
   token.udScroll = row.udScroll;
-  token.name = nameOf(index);
-  token.description = descriptionOf(index);
+  token.name = NameOf(index);
+  token.description = DescriptionOf(index);
   token.token.assign(row.text + row.nameLength + row.descriptionLength, row.tokenLength);
   return token;
 }
 
-std::string_view TokenRowList::nameOf(std::size_t index) const {
+std::string_view TokenRowList::NameOf(std::size_t index) const {
   return {rows_[index].text, rows_[index].nameLength};
 }
 
-std::string_view TokenRowList::descriptionOf(std::size_t index) const {
+std::string_view TokenRowList::DescriptionOf(std::size_t index) const {
   return {rows_[index].text + rows_[index].nameLength, rows_[index].descriptionLength};
 }
 
@@ -102,7 +102,7 @@ std::pair<std::size_t, std::size_t> TokenRowList::RangeOfCategory(std::int32_t c
 // Dense ranks of one text: rows whose texts compare equal, letter case
 // ignored, share a rank.
 template <typename Field>
-std::vector<std::uint32_t> TokenRowList::RanksOf(Field field) const {
+std::vector<std::uint32_t> TokenRowList::ranksOf(Field field) const {
   std::vector<std::uint32_t> order(rows_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -120,17 +120,17 @@ std::vector<std::uint32_t> TokenRowList::RanksOf(Field field) const {
 
 const std::vector<std::uint32_t>& TokenRowList::NameRanks() const {
   if (nameRanks_.size() != rows_.size())
-    nameRanks_ = RanksOf(&TokenRowList::nameOf);
+    nameRanks_ = ranksOf(&TokenRowList::NameOf);
   return nameRanks_;
 }
 
 const std::vector<std::uint32_t>& TokenRowList::DescriptionRanks() const {
   if (descriptionRanks_.size() != rows_.size())
-    descriptionRanks_ = RanksOf(&TokenRowList::descriptionOf);
+    descriptionRanks_ = ranksOf(&TokenRowList::DescriptionOf);
   return descriptionRanks_;
 }
 
-void TokenRowList::Changed() {
+void TokenRowList::changed() {
   nameRanks_.clear();
   descriptionRanks_.clear();
   ++generation_;
@@ -138,9 +138,9 @@ void TokenRowList::Changed() {
 
 void TokenRowList::Put(const TokenRecord& token) {
   Remove(token.sysId);
-  const Row row = Store(token);
-  rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), row, StandardLess), row);
-  Changed();
+  const Row row = store(token);
+  rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), row, standardLess), row);
+  changed();
 }
 
 void TokenRowList::Replace(const TokenRecord& token) {
@@ -155,7 +155,7 @@ bool TokenRowList::Remove(std::int32_t sysId) {
   if (found == rows_.end())
     return false;
   rows_.erase(found);
-  Changed();
+  changed();
   return true;
 }
 

@@ -33,12 +33,12 @@ class TokenRowList {
   void Append(const TokenRecord& token);
   void Finish();
 
-  std::size_t size() const { return rows_.size(); }
-  TokenRecord token(std::size_t index) const;
-  std::int32_t sysIdOf(std::size_t index) const { return rows_[index].sysId; }
-  std::string_view nameOf(std::size_t index) const;
-  std::string_view descriptionOf(std::size_t index) const;
-  const CategoryRecord* categoryOf(std::size_t index) const {
+  std::size_t Size() const { return rows_.size(); }
+  TokenRecord Token(std::size_t index) const;
+  std::int32_t SysIdOf(std::size_t index) const { return rows_[index].sysId; }
+  std::string_view NameOf(std::size_t index) const;
+  std::string_view DescriptionOf(std::size_t index) const;
+  const CategoryRecord* CategoryOf(std::size_t index) const {
     return FindCategory(rows_[index].category);
   }
   const CategoryRecord* FindCategory(std::int32_t sysId) const;
@@ -53,7 +53,7 @@ class TokenRowList {
   const std::vector<std::uint32_t>& DescriptionRanks() const;
 
   // Changes with every token write: row indices taken before are stale.
-  std::uint64_t generation() const { return generation_; }
+  std::uint64_t Generation() const { return generation_; }
 
   // The store's hooks, called after each successful write. Put adds a token
   // or replaces the one with its SysID; Replace changes a listed token only.
@@ -77,13 +77,13 @@ class TokenRowList {
     std::uint8_t lrScroll;
     std::uint8_t udScroll;
   };
-  static bool StandardLess(const Row& a, const Row& b) {
+  static bool standardLess(const Row& a, const Row& b) {
     return std::pair(a.category, a.sysId) < std::pair(b.category, b.sysId);
   }
-  Row Store(const TokenRecord& token);
+  Row store(const TokenRecord& token);
   template <typename Field>
-  std::vector<std::uint32_t> RanksOf(Field field) const;
-  void Changed();
+  std::vector<std::uint32_t> ranksOf(Field field) const;
+  void changed();
 
   std::vector<Row> rows_;
   // Blocks that are only ever appended to, so the texts never move; a

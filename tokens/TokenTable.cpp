@@ -60,7 +60,7 @@ std::optional<std::int64_t> TokenTable::HighestId() {
   return db_.QueryInt("SELECT max(SysID) FROM CalcTokens", error_);
 }
 
-int TokenTable::CountWhere(std::string_view where, std::optional<std::int32_t> value) {
+int TokenTable::countWhere(std::string_view where, std::optional<std::int32_t> value) {
   SqliteStatement query = db_.Prepare("SELECT count(*) FROM CalcTokens " + std::string(where));
   if (!query.IsValid()) {
     error_ = db_.ErrorText();
@@ -76,16 +76,16 @@ int TokenTable::CountWhere(std::string_view where, std::optional<std::int32_t> v
 }
 
 int TokenTable::Count() {
-  return CountWhere("", std::nullopt);
+  return countWhere("", std::nullopt);
 }
 
 int TokenTable::CountInCategory(std::int32_t category) {
-  return CountWhere("WHERE Category = ?1", category);
+  return countWhere("WHERE Category = ?1", category);
 }
 
 // Runs an INSERT or UPDATE whose parameters are the fields in order (?1..?9);
 // fails when no row was written.
-bool TokenTable::Write(std::string_view sql, const TokenRecord& record) {
+bool TokenTable::write(std::string_view sql, const TokenRecord& record) {
   SqliteStatement statement = db_.Prepare(sql);
   statement.Bind(1, record.sysId)
       .Bind(2, record.category)
@@ -100,14 +100,14 @@ bool TokenTable::Write(std::string_view sql, const TokenRecord& record) {
 }
 
 bool TokenTable::Insert(const TokenRecord& record) {
-  return Write(
+  return write(
       "INSERT INTO CalcTokens (SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, "
       "Description, Token) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
       record);
 }
 
 bool TokenTable::Update(const TokenRecord& record) {
-  return Write(
+  return write(
       "UPDATE CalcTokens SET Category = ?2, Protected = ?3, LeftArrow = ?4, LRScroll = ?5, "
       "UDScroll = ?6, Name = ?7, Description = ?8, Token = ?9 WHERE SysID = ?1",
       record);

@@ -37,8 +37,8 @@ class TokenTable {
   const std::string& ErrorText() const { return error_; }
 
  private:
-  int CountWhere(std::string_view where, std::optional<std::int32_t> value);
-  bool Write(std::string_view sql, const TokenRecord& record);
+  int countWhere(std::string_view where, std::optional<std::int32_t> value);
+  bool write(std::string_view sql, const TokenRecord& record);
 
   SqliteDatabase& db_;
   std::string error_;

@@ -112,29 +112,29 @@ bool TokenCommands::Run(std::string_view command, calculator::CalculatorState& s
                         engine::FormulaEngine& engine, MessageSink& messages) {
   auto [word, rest] = SplitCommand(command);
   if (EqualsNoCase(word, ":TOKENS")) {
-    List(rest);
+    list(rest);
     return true;
   }
   if (EqualsNoCase(word, ":T")) {
     if (rest.empty())
-      Say("Give the token's name: :T name");
+      say("Give the token's name: :T name");
     else
-      Compute(rest, state, engine, messages);
+      compute(rest, state, engine, messages);
     return true;
   }
   return false;
 }
 
-void TokenCommands::Say(std::string_view latin1) {
+void TokenCommands::say(std::string_view latin1) {
   std::fflush(out_);
   Write(err_, Latin1ToUtf8(latin1) + "\n");
 }
 
-void TokenCommands::List(std::string_view category) {
+void TokenCommands::list(std::string_view category) {
   LineMessageSink messages(err_);
   tokens::TokenStore store;
   if (!store.OpenTokenStore(directory_, kBlack, kWhite, messages, tokens::StoreAccess::ReadOnly)) {
-    Say("The token library cannot be read: " + store.LastError());
+    say("The token library cannot be read: " + store.LastError());
     return;
   }
   // The token browser's filter: one category, or every token except those of
@@ -145,7 +145,7 @@ void TokenCommands::List(std::string_view category) {
       if (EqualsNoCase(listed.decription, category))
         only.insert(listed.sysId);
     if (only.empty()) {
-      Say("No category is named \"" + std::string(category) + "\".");
+      say("No category is named \"" + std::string(category) + "\".");
       return;
     }
   }
@@ -170,7 +170,7 @@ void TokenCommands::List(std::string_view category) {
   Write(out_, listing);
 }
 
-void TokenCommands::Compute(std::string_view name, calculator::CalculatorState& state,
+void TokenCommands::compute(std::string_view name, calculator::CalculatorState& state,
                             engine::FormulaEngine& engine, MessageSink& messages) {
   std::vector<TokenRow> matches;
   {
@@ -178,7 +178,7 @@ void TokenCommands::Compute(std::string_view name, calculator::CalculatorState& 
     tokens::TokenStore store;
     if (!store.OpenTokenStore(directory_, kBlack, kWhite, storeMessages,
                               tokens::StoreAccess::ReadOnly)) {
-      Say("The token library cannot be read: " + store.LastError());
+      say("The token library cannot be read: " + store.LastError());
       return;
     }
     for (TokenRow& row : store.TokensInCategoryOrder())
@@ -186,14 +186,14 @@ void TokenCommands::Compute(std::string_view name, calculator::CalculatorState& 
         matches.push_back(std::move(row));
   }
   if (matches.empty()) {
-    Say("No token is named \"" + std::string(name) + "\"; :TOKENS lists them.");
+    say("No token is named \"" + std::string(name) + "\"; :TOKENS lists them.");
     return;
   }
   if (matches.size() > 1) {
     std::string categories;
     for (const TokenRow& row : matches)
       categories += (categories.empty() ? "" : ", ") + std::string(CategoryNameOf(row));
-    Say(std::to_string(matches.size()) + " tokens are named \"" + std::string(name) + "\" (in " +
+    say(std::to_string(matches.size()) + " tokens are named \"" + std::string(name) + "\" (in " +
         categories + "); give one of them another name to use it here.");
     return;
   }
@@ -203,7 +203,7 @@ void TokenCommands::Compute(std::string_view name, calculator::CalculatorState& 
   std::string prepared = calculator::PrepareTokenText(std::move(text), false, prompt, messages);
   if (prepared.empty()) {
     if (prompt.Cancelled())
-      Say("Cancelled: nothing was computed.");
+      say("Cancelled: nothing was computed.");
     return;
   }
   state.SetFormula(prepared);

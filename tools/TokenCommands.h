@@ -66,10 +66,10 @@ class TokenCommands {
            engine::FormulaEngine& engine, MessageSink& messages);
 
  private:
-  void List(std::string_view category);
-  void Compute(std::string_view name, calculator::CalculatorState& state,
+  void list(std::string_view category);
+  void compute(std::string_view name, calculator::CalculatorState& state,
                engine::FormulaEngine& engine, MessageSink& messages);
-  void Say(std::string_view latin1);
+  void say(std::string_view latin1);
 
   std::string directory_;
   NextLine nextLine_;

@@ -56,17 +56,17 @@ class Output {
  public:
   void Write(std::string_view bytes) {
     if (error_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-      Fail();
+      fail();
   }
   void Flush() {
     if (error_ == 0 && std::fflush(stdout) != 0)
-      Fail();
+      fail();
   }
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
 
  private:
-  void Fail() { error_ = errno != 0 ? errno : EIO; }
+  void fail() { error_ = errno != 0 ? errno : EIO; }
 
   int error_ = 0;
 };
@@ -93,12 +93,12 @@ class LineReader {
         start_ = buffer_.size();
         return true;
       }
-      Fill();
+      fill();
     }
   }
 
  private:
-  void Fill() {
+  void fill() {
     output_.Flush();
     buffer_.erase(0, start_);
     start_ = 0;
@@ -152,14 +152,14 @@ class Session {
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
     if (!command.empty() && command.front() == ':' &&
-        (tokens_.Run(command, state_, engine_, messages_) || RunCommand(command)))
+        (tokens_.Run(command, state_, engine_, messages_) || runCommand(command)))
       return;
     state_.SetFormula(line);
     messages_.shown = false;
     ComputeFormula(state_, engine_, messages_);
     if (engine_.ErrorCode() != engine::kNoError || messages_.shown)
       anyFailed_ = true;
-    PrintLine(state_.Result());
+    printLine(state_.Result());
   }
 
   // True once a formula gave an error or a comment message.
@@ -175,7 +175,7 @@ class Session {
 
   // False when `command` is not a register command; it is then computed as a
   // formula like any other line.
-  bool RunCommand(std::string_view command) {
+  bool runCommand(std::string_view command) {
     static constexpr Command kCommands[] = {
         {":STO", [](Session& s) { StoreResult(s.state_); }, Shows::Memory},
         {":R+M", [](Session& s) { AddResultToMemory(s.state_, s.engine_); }, Shows::Memory},
@@ -199,14 +199,14 @@ class Session {
       if (!EqualsNoCase(command, known.name))
         continue;
       known.run(*this);
-      PrintLine(known.shows == Shows::Result ? state_.Result() : state_.Memory());
+      printLine(known.shows == Shows::Result ? state_.Result() : state_.Memory());
       return true;
     }
     return false;
   }
 
   // The terminal speaks UTF-8; the calculator's texts are Latin-1.
-  void PrintLine(std::string_view latin1) {
+  void printLine(std::string_view latin1) {
     output_.Write(Latin1AsUtf8(latin1, line_));  // line_: reused line after line
     output_.Write("\n");
   }

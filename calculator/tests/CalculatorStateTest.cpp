@@ -17,21 +17,21 @@ using testing::FormulaErrors;
 class CalculatorTest : public ::testing::Test {
  protected:
   CalculatorTest() {
-    engine.SetClock(&clock);
-    BindNamedValues(state, engine);
+    engine_.SetClock(&clock_);
+    BindNamedValues(state_, engine_);
   }
-  ~CalculatorTest() override { UnbindNamedValues(engine); }
+  ~CalculatorTest() override { UnbindNamedValues(engine_); }
 
-  std::string Compute(std::string_view formula) {
-    state.SetFormula(formula);
-    ComputeFormula(state, engine, messages);
-    return std::string(state.Result());
+  std::string compute(std::string_view formula) {
+    state_.SetFormula(formula);
+    ComputeFormula(state_, engine_, messages_);
+    return std::string(state_.Result());
   }
 
-  engine::FixedClock clock{{2026, 6, 15, 12, 0, 0, 0}};
-  engine::FormulaEngine engine;
-  CalculatorState state;
-  RecordingMessageSink messages;
+  engine::FixedClock clock_{{2026, 6, 15, 12, 0, 0, 0}};
+  engine::FormulaEngine engine_;
+  CalculatorState state_;
+  RecordingMessageSink messages_;
 };
 
 TEST_F(CalculatorTest, ComputeFormulaPutsTheTrimmedResultOrTheErrorInResult) {
@@ -62,43 +62,43 @@ TEST_F(CalculatorTest, ComputeFormulaPutsTheTrimmedResultOrTheErrorInResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
-    messages.messages.clear();
-    EXPECT_EQ(Compute(c.formula), c.result);
-    EXPECT_EQ(messages.messages, FormulaErrors(c.message));
+    messages_.messages.clear();
+    EXPECT_EQ(compute(c.formula), c.result);
+    EXPECT_EQ(messages_.messages, FormulaErrors(c.message));
   }
 }
 
 TEST_F(CalculatorTest, NamedValuesAreReadWhenTheFormulaIsComputed) {
-  EXPECT_EQ(Compute("Result + 1"), "1");
-  EXPECT_EQ(Compute("Result + 1"), "2");
-  EXPECT_EQ(Compute("Result + 1"), "3");
-  state.SetResult("21");
-  state.SetMemory("abc");
-  EXPECT_EQ(Compute("result * 2 & MEMORY"), "42abc");
-  state.pi = 3;
-  EXPECT_EQ(Compute("Pi"), "3");
+  EXPECT_EQ(compute("Result + 1"), "1");
+  EXPECT_EQ(compute("Result + 1"), "2");
+  EXPECT_EQ(compute("Result + 1"), "3");
+  state_.SetResult("21");
+  state_.SetMemory("abc");
+  EXPECT_EQ(compute("result * 2 & MEMORY"), "42abc");
+  state_.pi = 3;
+  EXPECT_EQ(compute("Pi"), "3");
 }
 
 TEST_F(CalculatorTest, UnbindingRemovesTheSixNames) {
-  UnbindNamedValues(engine);
+  UnbindNamedValues(engine_);
   for (const char* name : {"Result", "Memory", "Pi", "Rad2Deg", "Deg2Rad"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Compute(name), std::string("! BIND has not been called for ") + name);
+    EXPECT_EQ(compute(name), std::string("! BIND has not been called for ") + name);
   }
-  EXPECT_EQ(Compute("DayName(4)"), "! BIND has not been called for DayName");
-  BindNamedValues(state, engine);  // for the fixture's own unbinding
+  EXPECT_EQ(compute("DayName(4)"), "! BIND has not been called for DayName");
+  BindNamedValues(state_, engine_);  // for the fixture's own unbinding
 }
 
 TEST_F(CalculatorTest, MemoryKeys) {
-  state.SetResult("12");
-  StoreResult(state);
-  EXPECT_EQ(state.Memory(), "12");
-  state.SetResult("");
-  RecallMemory(state);
-  EXPECT_EQ(state.Result(), "12");
-  ClearMemory(state);
-  EXPECT_EQ(state.Memory(), "");
-  EXPECT_EQ(state.Result(), "12");
+  state_.SetResult("12");
+  StoreResult(state_);
+  EXPECT_EQ(state_.Memory(), "12");
+  state_.SetResult("");
+  RecallMemory(state_);
+  EXPECT_EQ(state_.Result(), "12");
+  ClearMemory(state_);
+  EXPECT_EQ(state_.Memory(), "");
+  EXPECT_EQ(state_.Result(), "12");
 }
 
 TEST_F(CalculatorTest, AddResultToMemoryStoresTheEnginesTextOfTheExactSum) {
@@ -112,11 +112,11 @@ TEST_F(CalculatorTest, AddResultToMemoryStoresTheEnginesTextOfTheExactSum) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result + " + " + c.memory);
-    state.SetResult(c.result);
-    state.SetMemory(c.memory);
-    AddResultToMemory(state, engine);
-    EXPECT_EQ(state.Memory(), c.sum);
-    EXPECT_EQ(state.Result(), c.result);
+    state_.SetResult(c.result);
+    state_.SetMemory(c.memory);
+    AddResultToMemory(state_, engine_);
+    EXPECT_EQ(state_.Memory(), c.sum);
+    EXPECT_EQ(state_.Result(), c.result);
   }
 }
 
@@ -139,37 +139,37 @@ TEST_F(CalculatorTest, ResultAsDollarsAndAsDate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
-    state.SetResult(c.result);
-    ResultAsDollars(state, clock);
-    EXPECT_EQ(state.Result(), c.dollars);
+    state_.SetResult(c.result);
+    ResultAsDollars(state_, clock_);
+    EXPECT_EQ(state_.Result(), c.dollars);
     if (c.date.empty())
       continue;
-    state.SetResult(c.result);
-    ResultAsDate(state, clock);
-    EXPECT_EQ(state.Result(), c.date);
+    state_.SetResult(c.result);
+    ResultAsDate(state_, clock_);
+    EXPECT_EQ(state_.Result(), c.date);
   }
 }
 
 TEST_F(CalculatorTest, ClearFormulaOrResultClearsTheFormulaFirst) {
-  Compute("6*7");
-  ClearFormulaOrResult(state);
-  EXPECT_EQ(state.Formula(), "");
-  EXPECT_EQ(state.Result(), "42");
-  ClearFormulaOrResult(state);
-  EXPECT_EQ(state.Result(), "");
+  compute("6*7");
+  ClearFormulaOrResult(state_);
+  EXPECT_EQ(state_.Formula(), "");
+  EXPECT_EQ(state_.Result(), "42");
+  ClearFormulaOrResult(state_);
+  EXPECT_EQ(state_.Result(), "");
 }
 
 TEST_F(CalculatorTest, FieldsKeepToTheirCapacitiesAndCopyTrimsTheResult) {
-  state.SetFormula(std::string(7000, '1'));
-  EXPECT_EQ(state.Formula().size(), 5999u);
-  state.SetResult(std::string(300, 'r'));
-  EXPECT_EQ(state.Result().size(), 254u);
-  state.SetMemory(std::string(300, 'm'));
-  EXPECT_EQ(state.Memory().size(), 254u);
-  state.SetResult("  42 ");
-  EXPECT_EQ(CopyResultText(state), "42");
-  state.SetResult("");
-  EXPECT_EQ(CopyResultText(state), "");
+  state_.SetFormula(std::string(7000, '1'));
+  EXPECT_EQ(state_.Formula().size(), 5999u);
+  state_.SetResult(std::string(300, 'r'));
+  EXPECT_EQ(state_.Result().size(), 254u);
+  state_.SetMemory(std::string(300, 'm'));
+  EXPECT_EQ(state_.Memory().size(), 254u);
+  state_.SetResult("  42 ");
+  EXPECT_EQ(CopyResultText(state_), "42");
+  state_.SetResult("");
+  EXPECT_EQ(CopyResultText(state_), "");
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ class IniFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void WriteRaw(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-  std::string ReadRaw() const {
+  void writeRaw(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+  std::string readRaw() const {
     std::ifstream in(path_, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
   }
-  std::size_t FilesInDirectory() const {
+  std::size_t filesInDirectory() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
 
@@ -48,14 +48,14 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_FALSE(ini.HasKey("Win:Zorvik", "XPos"));
   EXPECT_FALSE(fs::exists(path_)) << "reading must not create the file";
 
-  WriteRaw("[Win:Zorvik]\nXPos=3\n");
+  writeRaw("[Win:Zorvik]\nXPos=3\n");
   EXPECT_EQ(ini.Read("Frm:Categories", "XPos", "d"), "d");
   EXPECT_EQ(ini.Read("Win:Zorvik", "YPos", "d"), "d");
   EXPECT_EQ(ReadIniValue(path_, "Win:Zorvik", "YPos", "d"), "d");
 }
 
 TEST_F(IniFileTest, ReadsForeignLayoutWithoutRegardToCase) {
-  WriteRaw(
+  writeRaw(
       "; written by hand\r\n"
       "orphan=before any section\r\n"
       "[ win:ZORVIK ]\r\n"
@@ -80,13 +80,13 @@ TEST_F(IniFileTest, ReadsForeignLayoutWithoutRegardToCase) {
 }
 
 TEST_F(IniFileTest, WritesUpdateInPlaceAndKeepOtherLines) {
-  WriteRaw("; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
+  writeRaw("; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
   IniFile ini(path_);
   ASSERT_TRUE(ini.Write("a", "X", "10"));
   ASSERT_TRUE(ini.Write("A", "z", "3"));
   ASSERT_TRUE(ini.WriteInt("C", "mhSplit SplitRegion", -4));
   ASSERT_TRUE(ini.Write("B", "y", "2"));  // unchanged value
-  EXPECT_EQ(ReadRaw(), "; keep me\n[A]\nx=10\nz=3\n\n[B]\ny=2\n\n[C]\nmhSplit SplitRegion=-4\n");
+  EXPECT_EQ(readRaw(), "; keep me\n[A]\nx=10\nz=3\n\n[B]\ny=2\n\n[C]\nmhSplit SplitRegion=-4\n");
   EXPECT_EQ(ini.ReadInt("c", "MHSPLIT SPLITREGION"), -4);
 }
 
@@ -95,13 +95,13 @@ TEST_F(IniFileTest, RemoveDeletesOnlyTheKey) {
   EXPECT_TRUE(ini.Remove("A", "x"));
   EXPECT_FALSE(fs::exists(path_)) << "removing from a missing file creates nothing";
 
-  WriteRaw("[A]\nx=1\ny=2\n[B]\nx=3\n");
+  writeRaw("[A]\nx=1\ny=2\n[B]\nx=3\n");
   EXPECT_TRUE(ini.Remove("a", "X"));
   EXPECT_FALSE(ini.HasKey("A", "x"));
   EXPECT_EQ(ini.Read("A", "y"), "2");
   EXPECT_EQ(ini.Read("B", "x"), "3");
   EXPECT_TRUE(ini.RemoveSection("B"));
-  EXPECT_EQ(ReadRaw(), "[A]\ny=2\n");
+  EXPECT_EQ(readRaw(), "[A]\ny=2\n");
 }
 
 TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
@@ -122,7 +122,7 @@ TEST_F(IniFileTest, UnreadableFileIsNeverReplaced) {
   EXPECT_EQ(ini.Read("A", "x", "d"), "d");
   EXPECT_FALSE(ini.Write("A", "x", "1"));
   EXPECT_TRUE(fs::is_directory(path_));
-  EXPECT_EQ(FilesInDirectory(), 1u) << "no temporary file may be left behind";
+  EXPECT_EQ(filesInDirectory(), 1u) << "no temporary file may be left behind";
 
   // A pipe or a device is no INI file: reading one gives the default at once
   // instead of waiting for a writer or reading without end.
@@ -157,26 +157,26 @@ TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
       EXPECT_EQ(ini.ReadInt(name('S', t), name('k', i), -1), i);
     }
   }
-  EXPECT_EQ(FilesInDirectory(), 1u);
+  EXPECT_EQ(filesInDirectory(), 1u);
 }
 
 TEST_F(IniFileTest, AtomicWriterReplacesOnlyOnCommit) {
-  WriteRaw("old");
+  writeRaw("old");
   {
     AtomicFileWriter writer(path_);
     ASSERT_EQ(writer.Status(), 0);
     writer.Append("half of the new");
     // Destroyed without Commit, as when a save is cut short.
   }
-  EXPECT_EQ(ReadRaw(), "old");
-  EXPECT_EQ(FilesInDirectory(), 1u);
+  EXPECT_EQ(readRaw(), "old");
+  EXPECT_EQ(filesInDirectory(), 1u);
 
   AtomicFileWriter writer(path_);
   writer.Append("new ");
   writer.Append("content");
   EXPECT_EQ(writer.Commit(), 0);
-  EXPECT_EQ(ReadRaw(), "new content");
-  EXPECT_EQ(FilesInDirectory(), 1u);
+  EXPECT_EQ(readRaw(), "new content");
+  EXPECT_EQ(filesInDirectory(), 1u);
 
   AtomicFileWriter nowhere((dir_ / "missing" / "file").string());
   EXPECT_EQ(nowhere.Status(), ENOENT);
@@ -189,20 +189,20 @@ TEST_F(IniFileTest, AtomicWriterReplacesOnlyOnCommit) {
 TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {
   const std::string head = "[Win:Zorvik]\nXPos=12\n[Filler]\n";
   const std::string big = head + std::string((16u << 20) + 100 - head.size(), ';');
-  WriteRaw(big);
+  writeRaw(big);
   RecordingMessageSink messages;
   IniFile ini(path_, &messages);
   EXPECT_EQ(ini.ReadInt("Win:Zorvik", "XPos", -1), 12);
   EXPECT_FALSE(ini.Write("Win:Zorvik", "YPos", "3"));
   EXPECT_FALSE(ini.Remove("Win:Zorvik", "XPos"));
   EXPECT_FALSE(ini.RemoveSection("Win:Zorvik"));
-  EXPECT_EQ(ReadRaw(), big);
+  EXPECT_EQ(readRaw(), big);
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].title, "Window placement");
   EXPECT_NE(messages.messages[0].text.find(path_), std::string::npos);
 
   // At the limit exactly the file is whole and is written as usual.
-  WriteRaw(big.substr(0, 16u << 20));
+  writeRaw(big.substr(0, 16u << 20));
   EXPECT_TRUE(ini.Write("Win:Zorvik", "YPos", "3"));
   EXPECT_EQ(ini.ReadInt("Win:Zorvik", "YPos", -1), 3);
   EXPECT_EQ(messages.messages.size(), 1u);

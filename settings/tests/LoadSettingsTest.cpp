@@ -22,16 +22,16 @@ class LoadSettingsTest : public testing::TempDirectoryTest {
  protected:
   void SetUp() override {
     TempDirectoryTest::SetUp();
-    path_ = PathOf("Zorv.xml");
+    path_ = pathOf("Zorv.xml");
   }
 
   // Loads into a fresh context, as at program start.
-  SettingsContext Load() {
+  SettingsContext load() {
     SettingsContext context;
     LoadSettings(context, path_, messages_);
     return context;
   }
-  static ThemeRecord ThemeAt(const SettingsContext& context, int position) {
+  static ThemeRecord themeAt(const SettingsContext& context, int position) {
     ThemeRecord theme;
     EXPECT_TRUE(context.themes.Get(position, theme)) << "position " << position;
     return theme;
@@ -42,14 +42,14 @@ class LoadSettingsTest : public testing::TempDirectoryTest {
 };
 
 TEST_F(LoadSettingsTest, FirstRunWritesDefaultsBeforeNamingThemes) {
-  SettingsContext context = Load();
+  SettingsContext context = load();
 
-  EXPECT_EQ(ReadFile(path_), ReadFile(ZORV_SETTINGS_FIXTURES "/FirstRun.xml"));
+  EXPECT_EQ(readFile(path_), readFile(ZORV_SETTINGS_FIXTURES "/FirstRun.xml"));
   EXPECT_TRUE(messages_.messages.empty());
   ASSERT_EQ(context.themes.Count(), kThemeCount);
   for (int p = 1; p <= kUserThemeCount; ++p) {
     SCOPED_TRACE(p);
-    ThemeRecord theme = ThemeAt(context, p);
+    ThemeRecord theme = themeAt(context, p);
     const BuiltInTheme& builtIn = *BuiltInThemeAt(p);
     EXPECT_EQ(theme.nname, kNames[p - 1]);
     EXPECT_EQ(theme.icon, builtIn.icon);
@@ -60,7 +60,7 @@ TEST_F(LoadSettingsTest, FirstRunWritesDefaultsBeforeNamingThemes) {
   }
   EXPECT_EQ(context.defaults.defaultNs, 1);
   EXPECT_EQ(context.currentPosition, 1);
-  EXPECT_EQ(context.current, ThemeAt(context, 1));
+  EXPECT_EQ(context.current, themeAt(context, 1));
   // The colour copies follow the default theme in memory, not the file.
   EXPECT_EQ(context.defaults.nbg, 11908607);
   EXPECT_EQ(context.defaults.uncatBg, kWhite);
@@ -68,7 +68,7 @@ TEST_F(LoadSettingsTest, FirstRunWritesDefaultsBeforeNamingThemes) {
 }
 
 TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
-  SettingsContext saved = Load();
+  SettingsContext saved = load();
   saved.defaults.defaultNs = 2;
   saved.defaults.lazyDisplay = 1;
   saved.defaults.lNoteFontName = "Tim\xE9s";
@@ -85,25 +85,25 @@ TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
   ASSERT_TRUE(StoreTheme(saved));
   SaveSettings(saved, path_, messages_);
 
-  SettingsContext loaded = Load();
+  SettingsContext loaded = load();
   EXPECT_TRUE(messages_.messages.empty());
   EXPECT_EQ(loaded.themes, saved.themes);
-  EXPECT_EQ(loaded.current, ThemeAt(saved, 2));
+  EXPECT_EQ(loaded.current, themeAt(saved, 2));
   EXPECT_EQ(loaded.defaults.lNoteFontName, "Tim\xE9s");
   EXPECT_EQ(loaded.defaults.mouseWheel, 20);
   EXPECT_EQ(loaded.defaults.lazyDisplay, 1);
   EXPECT_EQ(loaded.defaults.nbg, 0x102030);
   EXPECT_EQ(loaded.defaults.nfg, 0x405060);
   EXPECT_EQ(loaded.defaults.nborder, 0x708090);
-  EXPECT_NE(ReadFile(path_).find("<wallpaper>/home/jos\xE9/caf\xE9 &amp; th\xE9.bmp</wallpaper>"),
+  EXPECT_NE(readFile(path_).find("<wallpaper>/home/jos\xE9/caf\xE9 &amp; th\xE9.bmp</wallpaper>"),
             std::string::npos);
 }
 
 TEST_F(LoadSettingsTest, UpperCaseTagsLoadAsWell) {
-  SettingsContext saved = Load();
+  SettingsContext saved = load();
   saved.defaults.mouseWheel = 5;
   SaveSettings(saved, path_, messages_);
-  std::string text = ReadFile(path_);
+  std::string text = readFile(path_);
   std::string upper = text;
   for (std::size_t i = 0; i < upper.size(); ++i) {
     if (upper[i] != '<')
@@ -113,9 +113,9 @@ TEST_F(LoadSettingsTest, UpperCaseTagsLoadAsWell) {
     }
   }
   ASSERT_NE(upper.find("<MOUSEWHEEL>5</MOUSEWHEEL>"), std::string::npos);
-  WriteFile(path_, upper);
+  writeFile(path_, upper);
 
-  SettingsContext loaded = Load();
+  SettingsContext loaded = load();
   EXPECT_EQ(loaded.defaults.mouseWheel, 5);
   EXPECT_EQ(loaded.themes, saved.themes);
 }
@@ -147,7 +147,7 @@ TEST_F(LoadSettingsTest, LoadRepairsWhatTheFileGetsWrong) {
               t.browseTransparent = 1;
             }),
        [](const SettingsContext& c) {
-         ThemeRecord t = ThemeAt(c, 3);
+         ThemeRecord t = themeAt(c, 3);
          EXPECT_EQ(t.useDefaultColors, 1);
          EXPECT_EQ(t.bg, BuiltInThemeAt(3)->background);
          EXPECT_EQ(t.fg, kBlack);
@@ -161,7 +161,7 @@ TEST_F(LoadSettingsTest, LoadRepairsWhatTheFileGetsWrong) {
               t.ffontName.clear();
             }),
        [](const SettingsContext& c) {
-         ThemeRecord t = ThemeAt(c, 4);
+         ThemeRecord t = themeAt(c, 4);
          EXPECT_EQ(t.fontSize, 8);
          EXPECT_EQ(t.ffontSize, 8);
          EXPECT_EQ(t.fontStyle, 400);
@@ -208,24 +208,24 @@ TEST_F(LoadSettingsTest, LoadRepairsWhatTheFileGetsWrong) {
               t.icon = "/icons/own.ico";
             }),
        [](const SettingsContext& c) {
-         ThemeRecord t = ThemeAt(c, 5);
+         ThemeRecord t = themeAt(c, 5);
          EXPECT_EQ(t.defaultWallpaper, 1);
          EXPECT_EQ(t.tileWallpaper, 0);
          EXPECT_EQ(t.defaultIcon, 0);
          EXPECT_EQ(t.icon, "/icons/own.ico");
        }},
       {"wrong theme ids are renumbered", Edit(2, [](ThemeRecord& t) { t.id = 7; }),
-       [](const SettingsContext& c) { EXPECT_EQ(ThemeAt(c, 2).id, 2); }},
+       [](const SettingsContext& c) { EXPECT_EQ(themeAt(c, 2).id, 2); }},
   };
   for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path_);
-    SettingsContext saved = Load();
+    SettingsContext saved = load();
     c.edit(saved);
     SaveSettings(saved, path_, messages_);
-    SettingsContext loaded = Load();
+    SettingsContext loaded = load();
     c.check(loaded);
-    EXPECT_EQ(loaded.current, ThemeAt(loaded, loaded.defaults.defaultNs));
+    EXPECT_EQ(loaded.current, themeAt(loaded, loaded.defaults.defaultNs));
     EXPECT_TRUE(messages_.messages.empty());
   }
 }
@@ -233,10 +233,10 @@ TEST_F(LoadSettingsTest, LoadRepairsWhatTheFileGetsWrong) {
 TEST_F(LoadSettingsTest, WrongNumberOfThemesGivesNineDefaultThemes) {
   for (int count : {0, 1, 8, 10}) {
     SCOPED_TRACE(count);
-    SettingsContext saved = Load();
+    SettingsContext saved = load();
     ThemeList themes;
     for (int p = 1; p <= count; ++p) {
-      ThemeRecord t = ThemeAt(saved, p > kThemeCount ? 1 : p);
+      ThemeRecord t = themeAt(saved, p > kThemeCount ? 1 : p);
       t.nname = "Mine";
       t.useDefaultColors = 0;
       t.fg = 1;
@@ -245,42 +245,42 @@ TEST_F(LoadSettingsTest, WrongNumberOfThemesGivesNineDefaultThemes) {
     saved.themes = themes;
     SaveSettings(saved, path_, messages_);
 
-    SettingsContext loaded = Load();
+    SettingsContext loaded = load();
     ASSERT_EQ(loaded.themes.Count(), kThemeCount);
     for (int p = 1; p <= kUserThemeCount; ++p) {
-      EXPECT_EQ(ThemeAt(loaded, p).nname, kNames[p - 1]);
-      EXPECT_EQ(ThemeAt(loaded, p).fg, kBlack);
+      EXPECT_EQ(themeAt(loaded, p).nname, kNames[p - 1]);
+      EXPECT_EQ(themeAt(loaded, p).fg, kBlack);
     }
     EXPECT_TRUE(messages_.messages.empty()) << "no \"NSettings Error\"";
   }
 
   // A file without a list at all.
-  WriteFile(path_,
+  writeFile(path_,
             "<ZorvSettings >\r\n<group>\r\n<data>\r\n  <defaultns>3</defaultns>\r\n"
             "</data>\r\n</group>\r\n</ZorvSettings>\r\n");
-  SettingsContext loaded = Load();
+  SettingsContext loaded = load();
   EXPECT_EQ(loaded.themes.Count(), kThemeCount);
   EXPECT_EQ(loaded.current.nname, "Orange");
   EXPECT_TRUE(messages_.messages.empty());
 }
 
 TEST_F(LoadSettingsTest, DamagedFilesLoadWhatCanBeRead) {
-  SettingsContext saved = Load();
+  SettingsContext saved = load();
   saved.defaults.lazyDisplay = 1;
   saved.defaults.mouseWheel = 9;
   SaveSettings(saved, path_, messages_);
-  const std::string text = ReadFile(path_);
+  const std::string text = readFile(path_);
 
   // Cut inside the list: the defaults are read, the themes rebuilt.
-  WriteFile(path_, text.substr(0, text.find("<nname>", text.find("<queue>")) + 3));
-  SettingsContext truncated = Load();
+  writeFile(path_, text.substr(0, text.find("<nname>", text.find("<queue>")) + 3));
+  SettingsContext truncated = load();
   EXPECT_EQ(truncated.defaults.lazyDisplay, 1);
   EXPECT_EQ(truncated.defaults.mouseWheel, 9);
   EXPECT_EQ(truncated.themes.Count(), kThemeCount);
 
   // Cut inside the defaults: those before the cut are read.
-  WriteFile(path_, text.substr(0, text.find("<mousewheel>") + 14));
-  SettingsContext cut = Load();
+  writeFile(path_, text.substr(0, text.find("<mousewheel>") + 14));
+  SettingsContext cut = load();
   EXPECT_EQ(cut.defaults.lazyDisplay, 1);
   EXPECT_EQ(cut.defaults.mouseWheel, 1);
 
@@ -293,17 +293,17 @@ TEST_F(LoadSettingsTest, DamagedFilesLoadWhatCanBeRead) {
                     "ELF\x02\x01\x01\0\0\0<group>\0<data>",
                     23),
         std::string(3u << 20, '<'), manyRecords, std::string("<group><data><data><data>") + text}) {
-    WriteFile(path_, foreign);
-    SettingsContext loaded = Load();
+    writeFile(path_, foreign);
+    SettingsContext loaded = load();
     EXPECT_EQ(loaded.themes.Count(), kThemeCount);
     EXPECT_GE(loaded.defaults.defaultNs, 1);
   }
-  EXPECT_EQ(ReadFile(path_).size(), 25 + text.size()) << "a load never writes an existing file";
+  EXPECT_EQ(readFile(path_).size(), 25 + text.size()) << "a load never writes an existing file";
 }
 
 TEST_F(LoadSettingsTest, ReadFailuresAreReportedAndDefaultsUsed) {
-  WriteFile(path_, "<ZorvSettings ><group");
-  SettingsContext missingBracket = Load();
+  writeFile(path_, "<ZorvSettings ><group");
+  SettingsContext missingBracket = load();
   ASSERT_EQ(messages_.messages.size(), 1u);
   EXPECT_EQ(messages_.messages[0].text, "MyXML.Load 1 Error = -1");
   EXPECT_EQ(missingBracket.defaults.lNoteFontName, "Arial");
@@ -312,7 +312,7 @@ TEST_F(LoadSettingsTest, ReadFailuresAreReportedAndDefaultsUsed) {
   messages_.messages.clear();
   std::filesystem::remove(path_);
   std::filesystem::create_directory(path_);  // exists, but cannot be read
-  SettingsContext unreadable = Load();
+  SettingsContext unreadable = load();
   ASSERT_EQ(messages_.messages.size(), 2u);
   EXPECT_EQ(messages_.messages[0].text, "MyXML.Load 1 Error = 21");
   EXPECT_EQ(messages_.messages[1].text, "MyXML.Load 2 Error = 21");
@@ -321,8 +321,8 @@ TEST_F(LoadSettingsTest, ReadFailuresAreReportedAndDefaultsUsed) {
 }
 
 TEST_F(LoadSettingsTest, FailedSaveKeepsTheOldFile) {
-  SettingsContext saved = Load();
-  const std::string before = ReadFile(path_);
+  SettingsContext saved = load();
+  const std::string before = readFile(path_);
   saved.defaults.mouseWheel = 7;
 
   // A file size limit makes the writes fail part way, as a full disk would.
@@ -341,11 +341,11 @@ TEST_F(LoadSettingsTest, FailedSaveKeepsTheOldFile) {
 
   ASSERT_EQ(messages_.messages.size(), 1u);
   EXPECT_EQ(messages_.messages[0].text, "MyXML.Save 2 Error = " + std::to_string(EFBIG));
-  EXPECT_EQ(ReadFile(path_), before);
-  EXPECT_EQ(FileCount(), 1u) << "the temporary file is removed";
+  EXPECT_EQ(readFile(path_), before);
+  EXPECT_EQ(fileCount(), 1u) << "the temporary file is removed";
 
   messages_.messages.clear();
-  SaveSettings(saved, PathOf("missing/Zorv.xml"), messages_);
+  SaveSettings(saved, pathOf("missing/Zorv.xml"), messages_);
   ASSERT_EQ(messages_.messages.size(), 2u);
   EXPECT_EQ(messages_.messages[0].text, "MyXML.Save 1 Error = " + std::to_string(ENOENT));
   EXPECT_EQ(messages_.messages[1].text, "MyXML.Save 2 Error = " + std::to_string(ENOENT));
@@ -364,8 +364,8 @@ TEST_F(LoadSettingsTest, ThemeNamesAreCheckedOnAnyList) {
   messages_.messages.clear();
   CheckThemeNames(context, messages_);
   EXPECT_EQ(messages_.messages.size(), 1u);
-  EXPECT_EQ(ThemeAt(context, 1).nname, "Red");
-  EXPECT_EQ(ThemeAt(context, 2).nname, "Mine");
+  EXPECT_EQ(themeAt(context, 1).nname, "Red");
+  EXPECT_EQ(themeAt(context, 2).nname, "Mine");
 }
 
 TEST(SettingsPathTest, InstallDirectoryGivesTheSettingsFile) {

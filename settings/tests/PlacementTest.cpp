@@ -18,11 +18,11 @@ class PlacementTest : public testing::TempDirectoryTest {
  protected:
   void SetUp() override {
     TempDirectoryTest::SetUp();
-    ini_.emplace(PathOf("Zorv.ini"));
+    ini_.emplace(pathOf("Zorv.ini"));
   }
 
   // The six keys as saved; "-" for a missing key.
-  std::array<std::string, 6> SavedKeys() const {
+  std::array<std::string, 6> savedKeys() const {
     std::array<std::string, 6> values;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
       values[i] = ini_->Read(kSection, kKeys[i], "-");
@@ -53,7 +53,7 @@ TEST_F(PlacementTest, SaveWritesAndRemovesKeysByWindowState) {
     // Start from a full entry so that removals show.
     ASSERT_TRUE(SavePlacement(*ini_, kSection, {1, 2, 3, 4, false, false, true}));
     ASSERT_TRUE(SavePlacement(*ini_, kSection, c.state));
-    EXPECT_EQ(SavedKeys(), c.keys);
+    EXPECT_EQ(savedKeys(), c.keys);
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(PlacementTest, RestoreAppliesTheSavedEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(ini_->Path(), "[Win:Zorvik]\n" + std::string(c.entry));
+    writeFile(ini_->Path(), "[Win:Zorvik]\n" + std::string(c.entry));
     WindowState state = c.opened;
     EXPECT_EQ(RestorePlacement(*ini_, kSection, state), c.restored);
     EXPECT_EQ(state, c.expected);
@@ -138,7 +138,7 @@ TEST_F(PlacementTest, SavedPositionDecidesCentring) {
   SavePlacement(*ini_, kSection, {10, 20, 300, 200, true, false, true});
   EXPECT_TRUE(HasSavedPosition(*ini_, kSection)) << "Maximize alone counts";
   EXPECT_FALSE(HasSavedPosition(*ini_, kTokenFormSection));
-  WriteFile(ini_->Path(), "[Frm:CalcTokens]\nXPos=4\n");
+  writeFile(ini_->Path(), "[Frm:CalcTokens]\nXPos=4\n");
   EXPECT_TRUE(HasSavedPosition(*ini_, kTokenFormSection)) << "XPos alone counts";
 
   ASSERT_TRUE(SavePlacement(*ini_, kSection, {10, 20, 300, 200, false, false, true}));
@@ -151,7 +151,7 @@ TEST_F(PlacementTest, FirstRunFileAfterProgramEnd) {
   SavePlacement(*ini_, kSection, {10, 20, 300, 200, false, false, false});
   SaveSplitterPosition(*ini_, kTokenBrowserSection, 140);
   ASSERT_TRUE(ClosePlacementFile(*ini_));
-  EXPECT_EQ(ReadFile(ini_->Path()),
+  EXPECT_EQ(readFile(ini_->Path()),
             "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=10\nYPos=20\n\n"
             "[Brw:CalcTokens]\nmhSplit SplitRegion=140\n\n"
             "[__Dont_Touch_Me__]\nSectors=0\n");

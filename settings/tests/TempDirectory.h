@@ -22,15 +22,15 @@ class TempDirectoryTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  std::size_t FileCount() const {
+  std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::size_t fileCount() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
   }
 
-  static void WriteFile(const std::string& path, const std::string& content) {
+  static void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
-  static std::string ReadFile(const std::string& path) {
+  static std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();

@@ -40,7 +40,7 @@ void MakeLargeLibrary(const TempDirectory& dir, const std::string& file) {
   {
     RecordingMessageSink messages;
     TokenStore store;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   }
   const char* fill = file == "Formulas.ktb"
                          ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -117,10 +117,10 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
 
   RecordingMessageSink messages;
   TokenStore store;
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)) << store.LastError();
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)) << store.LastError();
 
   std::vector<fs::path> kept =
-      FilesStartingWith(dir.path(), std::string(damage.file) + ".damaged-");
+      FilesStartingWith(dir.Path(), std::string(damage.file) + ".damaged-");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(ReadBytes(kept[0]), damagedBytes);
   ASSERT_EQ(messages.messages.size(), 1u);
@@ -134,7 +134,7 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
   ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
   store.Close();
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(messages.messages.size(), 1u);
   EXPECT_TRUE(store.FetchCategoryByKey(7, "after"));
   EXPECT_EQ(store.TokenCount(), 1);
@@ -171,7 +171,7 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
     MakeLargeLibrary(dir, "Formulas.ktb");
     RecordingMessageSink messages;
     TokenStore store;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
     ASSERT_TRUE(messages.messages.empty());
 
     // Every page after the first overwritten, and the change counter moved so
@@ -184,7 +184,7 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
     WriteBytes(dir.File("Formulas.ktb"), bytes);
 
     step.run(store);
-    std::vector<fs::path> kept = FilesStartingWith(dir.path(), "Formulas.ktb.damaged-");
+    std::vector<fs::path> kept = FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-");
     ASSERT_EQ(kept.size(), 1u);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "Token library");
@@ -207,7 +207,7 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
   {
     RecordingMessageSink messages;
     TokenStore store;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   }
   ASSERT_EQ(ExecuteOnFile(dir.File("Formulas.ktb"),
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -222,8 +222,8 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
 
   RecordingMessageSink messages;
   TokenStore store;
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
-  EXPECT_EQ(FilesStartingWith(dir.path(), "Formulas.ktb.damaged-").size(), 1u);
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+  EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 1u);
   EXPECT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(store.TokenCount(), 0);
 }
@@ -240,9 +240,9 @@ TEST(DamagedFileNameTest, SecondDamageInTheSameMinuteKeepsBothCopies) {
   for (int i = 0; i < 2; ++i) {
     WriteBytes(dir.File("Formulas.ktb"), "garbage " + std::to_string(i) + std::string(600, '!'));
     TokenStore store;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   }
-  EXPECT_EQ(FilesStartingWith(dir.path(), "Formulas.ktb.damaged-").size(), 2u);
+  EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 2u);
   EXPECT_EQ(messages.messages.size(), 2u);
 }
 

@@ -47,7 +47,7 @@ TEST(DurabilityTest, RecordCommittedBeforeAKillSurvivesAndTheFilesStayReadable) 
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipeEnds[0]);
-    WriteUntilKilled(dir.path(), pipeEnds[1]);
+    WriteUntilKilled(dir.Path(), pipeEnds[1]);
   }
   close(pipeEnds[1]);
 
@@ -66,7 +66,7 @@ TEST(DurabilityTest, RecordCommittedBeforeAKillSurvivesAndTheFilesStayReadable) 
 
   RecordingMessageSink messages;
   TokenStore store;
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)) << store.LastError();
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)) << store.LastError();
   EXPECT_TRUE(messages.messages.empty());  // nothing had to be set aside
   std::optional<TokenRecord> token = store.FindToken(1);
   ASSERT_TRUE(token);
@@ -135,7 +135,7 @@ TEST(DurabilityTest, KillDuringTheSeedLeavesAllStandardTokensOrNone) {
   std::chrono::microseconds seedTime;
   {
     TempDirectory dir;
-    seedTime = KillSeedAfter(dir.path(), std::chrono::seconds(20));
+    seedTime = KillSeedAfter(dir.Path(), std::chrono::seconds(20));
     ASSERT_GT(seedTime.count(), 0) << "the seed did not finish";
   }
   std::mt19937 random(11);
@@ -144,7 +144,7 @@ TEST(DurabilityTest, KillDuringTheSeedLeavesAllStandardTokensOrNone) {
   int complete = 0;
   for (int i = 0; i < kills; ++i) {
     TempDirectory dir;
-    KillSeedAfter(dir.path(), std::chrono::microseconds(moment(random)));
+    KillSeedAfter(dir.Path(), std::chrono::microseconds(moment(random)));
     std::vector<std::vector<std::string>> count =
         testing::QueryFile(dir.File("Formulas.ktb"), "SELECT count(*) FROM CalcTokens");
     ASSERT_EQ(count.size(), 1u);
@@ -154,7 +154,7 @@ TEST(DurabilityTest, KillDuringTheSeedLeavesAllStandardTokensOrNone) {
 
     SilentMessageSink messages;
     TokenStore store;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)) << store.LastError();
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)) << store.LastError();
     SeedStandardTokens(store, messages);
     EXPECT_EQ(store.TokenCount(), 55);
     EXPECT_EQ(store.ListedCategories().size(), 7u);  // six and the no-category entry

@@ -154,24 +154,24 @@ const std::string kProtected = "{This base function is protected and cannot be e
 
 class StandardTokensTest : public ::testing::Test {
  protected:
-  void SetUp() override { Open(); }
-  void Open() { ASSERT_TRUE(store.OpenTokenStore(dir.path(), 0, 0xFFFFFF, messages)); }
-  void Reopen() {
-    store.Close();
-    Open();
+  void SetUp() override { open(); }
+  void open() { ASSERT_TRUE(store_.OpenTokenStore(dir_.Path(), 0, 0xFFFFFF, messages_)); }
+  void reopen() {
+    store_.Close();
+    open();
   }
 
-  TempDirectory dir;
-  RecordingMessageSink messages;
-  TokenStore store;
+  TempDirectory dir_;
+  RecordingMessageSink messages_;
+  TokenStore store_;
 };
 
 TEST_F(StandardTokensTest, EmptyInstallationGetsTheStandardTable) {
-  SeedStandardTokens(store, messages);
-  EXPECT_TRUE(messages.messages.empty());
-  Reopen();
+  SeedStandardTokens(store_, messages_);
+  EXPECT_TRUE(messages_.messages.empty());
+  reopen();
 
-  std::vector<TokenRow> rows = store.TokensInCategoryOrder();
+  std::vector<TokenRow> rows = store_.TokensInCategoryOrder();
   ASSERT_EQ(rows.size(), std::size(kExpected));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ExpectedToken& expected = kExpected[i];
@@ -186,46 +186,46 @@ TEST_F(StandardTokensTest, EmptyInstallationGetsTheStandardTable) {
     EXPECT_EQ(row.category->decription, expected.category);
   }
 
-  std::vector<CategoryRecord> listed = store.ListedCategories();
+  std::vector<CategoryRecord> listed = store_.ListedCategories();
   for (const ExpectedCategory& expected : kExpectedCategories) {
     SCOPED_TRACE(expected.name);
-    EXPECT_EQ(store.FindCategory(expected.sysId),
+    EXPECT_EQ(store_.FindCategory(expected.sysId),
               (CategoryRecord{expected.sysId, 7, expected.name, 0, expected.backColor, 0}));
   }
   EXPECT_EQ(listed.size(), 7u);  // the six and the no-category entry
-  EXPECT_EQ(QueryFile(dir.File("category.ktb"), "SELECT SysID FROM CategoriesDisk").size(), 6u);
+  EXPECT_EQ(QueryFile(dir_.File("category.ktb"), "SELECT SysID FROM CategoriesDisk").size(), 6u);
 
-  ASSERT_TRUE(store.PrimeToken());
-  EXPECT_EQ(store.CurrentToken().sysId, 56);
+  ASSERT_TRUE(store_.PrimeToken());
+  EXPECT_EQ(store_.CurrentToken().sysId, 56);
 }
 
 TEST_F(StandardTokensTest, SeedRunsOnlyOnAnEmptyTokenTable) {
-  SeedStandardTokens(store, messages);
-  Reopen();
-  SeedStandardTokens(store, messages);
-  EXPECT_EQ(store.TokenCount(), 55);
-  EXPECT_EQ(store.ListedCategories().size(), 7u);
+  SeedStandardTokens(store_, messages_);
+  reopen();
+  SeedStandardTokens(store_, messages_);
+  EXPECT_EQ(store_.TokenCount(), 55);
+  EXPECT_EQ(store_.ListedCategories().size(), 7u);
 
   // Emptied by the user, the table is seeded again into the same categories.
-  for (const TokenRow& row : store.TokensInCategoryOrder())
-    ASSERT_TRUE(store.DeleteToken(row.token));
-  SeedStandardTokens(store, messages);
-  EXPECT_EQ(store.TokenCount(), 55);
-  EXPECT_EQ(store.ListedCategories().size(), 7u);
-  EXPECT_TRUE(messages.messages.empty());
+  for (const TokenRow& row : store_.TokensInCategoryOrder())
+    ASSERT_TRUE(store_.DeleteToken(row.token));
+  SeedStandardTokens(store_, messages_);
+  EXPECT_EQ(store_.TokenCount(), 55);
+  EXPECT_EQ(store_.ListedCategories().size(), 7u);
+  EXPECT_TRUE(messages_.messages.empty());
 }
 
 TEST_F(StandardTokensTest, ExistingCategoryIsReusedWhateverItsLetterCase) {
   CategoryRecord mine{0, 7, "gEOMETRY", 0x0000FF, 0x00FF00, 1};
-  ASSERT_TRUE(store.InsertCategory(mine));
-  std::int32_t mineId = store.CurrentCategory().sysId;
+  ASSERT_TRUE(store_.InsertCategory(mine));
+  std::int32_t mineId = store_.CurrentCategory().sysId;
   ASSERT_EQ(mineId, 2);
-  Reopen();  // the category now comes from the disk table
+  reopen();  // the category now comes from the disk table
 
-  SeedStandardTokens(store, messages);
-  EXPECT_EQ(store.ListedCategories().size(), 7u);
-  EXPECT_EQ(store.FindCategory(mineId)->backColor, 0x00FF00);
-  for (const TokenRow& row : store.TokensInCategoryOrder()) {
+  SeedStandardTokens(store_, messages_);
+  EXPECT_EQ(store_.ListedCategories().size(), 7u);
+  EXPECT_EQ(store_.FindCategory(mineId)->backColor, 0x00FF00);
+  for (const TokenRow& row : store_.TokensInCategoryOrder()) {
     if (row.token.sysId >= 48)
       EXPECT_EQ(row.token.category, mineId) << row.token.name;
     else
@@ -242,32 +242,32 @@ TEST_F(StandardTokensTest, RowProblemsAreReportedAndTheSeedGoesOn) {
                            0,
                            0};
   std::int32_t counter = 0;
-  ASSERT_TRUE(AddStandardToken(store, messages, tooLong, counter));
-  ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0],
+  ASSERT_TRUE(AddStandardToken(store_, messages_, tooLong, counter));
+  ASSERT_EQ(messages_.messages.size(), 1u);
+  EXPECT_EQ(messages_.messages[0],
             (Message{"Formula import error",
                      "Token Name A name that is longer than thirty characters is too long = 44",
                      MessageIcon::Information}));
-  EXPECT_EQ(store.FindToken(1)->name, "A name that is longer than thi");
-  EXPECT_EQ(store.FindToken(1)->token, "1+1");
+  EXPECT_EQ(store_.FindToken(1)->name, "A name that is longer than thi");
+  EXPECT_EQ(store_.FindToken(1)->token, "1+1");
 
   // A token whose SysID is taken is reported with the storage layer's text.
   counter = 0;
-  EXPECT_FALSE(AddStandardToken(store, messages, StandardTokenRows()[0], counter));
-  ASSERT_EQ(messages.messages.size(), 2u);
-  EXPECT_EQ(messages.messages[1].title, "Warning");
-  EXPECT_EQ(messages.messages[1].icon, MessageIcon::None);
-  EXPECT_EQ(messages.messages[1].text.rfind("Unexpected error "), 0u);
-  EXPECT_NE(messages.messages[1].text.find(
+  EXPECT_FALSE(AddStandardToken(store_, messages_, StandardTokenRows()[0], counter));
+  ASSERT_EQ(messages_.messages.size(), 2u);
+  EXPECT_EQ(messages_.messages[1].title, "Warning");
+  EXPECT_EQ(messages_.messages[1].icon, MessageIcon::None);
+  EXPECT_EQ(messages_.messages[1].text.rfind("Unexpected error "), 0u);
+  EXPECT_NE(messages_.messages[1].text.find(
                 "||Attempting to add a standard Zorvik token = Add - (1 + 1) = 2"),
             std::string::npos);
 
-  store.Close();
+  store_.Close();
   counter = 0;
-  EXPECT_FALSE(AddStandardToken(store, messages, StandardTokenRows()[0], counter));
+  EXPECT_FALSE(AddStandardToken(store_, messages_, StandardTokenRows()[0], counter));
   EXPECT_EQ(counter, 0);
-  ASSERT_EQ(messages.messages.size(), 3u);
-  EXPECT_EQ(messages.messages[2],
+  ASSERT_EQ(messages_.messages.size(), 3u);
+  EXPECT_EQ(messages_.messages[2],
             (Message{"Program error", "Error adding Zorvik standard category = ||Base functions",
                      MessageIcon::Information}));
 }

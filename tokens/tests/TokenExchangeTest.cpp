@@ -21,7 +21,7 @@ using testing::TempDirectory;
 std::string Export(const TempDirectory& dir, bool all) {
   TokenStore store;
   RecordingMessageSink messages;
-  EXPECT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
+  EXPECT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
       << store.LastError();
   std::string out, error;
   EXPECT_TRUE(WriteTokenFile(store, all, out, error)) << error;
@@ -39,7 +39,7 @@ ImportCounts Import(const TempDirectory& dir, std::string_view text, bool replac
   RecordingMessageSink messages;
   ImportCounts counts;
   std::string error;
-  EXPECT_TRUE(ImportTokenFile(dir.path(), Read(text), replace, messages, counts, error)) << error;
+  EXPECT_TRUE(ImportTokenFile(dir.Path(), Read(text), replace, messages, counts, error)) << error;
   EXPECT_TRUE(messages.messages.empty());
   return counts;
 }
@@ -57,16 +57,16 @@ void ExpectCounts(const ImportCounts& counts, int categories, int added, int rep
 class TokenExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store.OpenTokenStore(source.path(), kBlack, kWhite, messages));
-    SeedStandardTokens(store, messages);
+    ASSERT_TRUE(store_.OpenTokenStore(source_.Path(), kBlack, kWhite, messages_));
+    SeedStandardTokens(store_, messages_);
   }
 
-  std::int32_t AddCategory(const std::string& name, Colour fore, Colour back, bool alone) {
-    EXPECT_TRUE(store.InsertCategory(
+  std::int32_t addCategory(const std::string& name, Colour fore, Colour back, bool alone) {
+    EXPECT_TRUE(store_.InsertCategory(
         CategoryRecord{0, 7, name, fore, back, static_cast<std::uint8_t>(alone ? 1 : 0)}));
-    return store.CurrentCategory().sysId;
+    return store_.CurrentCategory().sysId;
   }
-  void AddToken(std::int32_t category, const std::string& name, const std::string& formula,
+  void addToken(std::int32_t category, const std::string& name, const std::string& formula,
                 std::uint8_t protectedFlag = 0) {
     TokenRecord token;
     token.category = category;
@@ -74,13 +74,13 @@ class TokenExchangeTest : public ::testing::Test {
     token.description = name + " does it";
     token.token = formula;
     token.protectedFlag = protectedFlag;
-    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+    EXPECT_TRUE(store_.InsertToken(token)) << store_.LastError();
   }
-  void AddUserLibrary() {
-    std::int32_t mine = AddCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
-    std::int32_t alone = AddCategory("Alone", kColourNone, kWhite, true);
-    AddCategory("Empty", kBlack, kWhite, false);
-    AddToken(mine, "Circle", "Pi*[NRadius]^2");
+  void addUserLibrary() {
+    std::int32_t mine = addCategory("Mine \xE9t\xE9", 0x0000FF, 0x80FFFF, false);
+    std::int32_t alone = addCategory("Alone", kColourNone, kWhite, true);
+    addCategory("Empty", kBlack, kWhite, false);
+    addToken(mine, "Circle", "Pi*[NRadius]^2");
     TokenRecord quoted;
     quoted.category = mine;
     quoted.name = "Quote \"it\"";
@@ -88,33 +88,33 @@ class TokenExchangeTest : public ::testing::Test {
     quoted.leftArrow = -3;
     quoted.lrScroll = 1;
     quoted.udScroll = 1;
-    EXPECT_TRUE(store.InsertToken(quoted));
-    AddToken(mine, "Guarded", "1", 1);
-    AddToken(alone, "Lonely", "2");
-    AddToken(kNoCategoryId, "Loose", "1+[Nx]");
-    AddToken(0, "Unfiled", "3");
-    AddToken(4242, "Orphan", "4");
+    EXPECT_TRUE(store_.InsertToken(quoted));
+    addToken(mine, "Guarded", "1", 1);
+    addToken(alone, "Lonely", "2");
+    addToken(kNoCategoryId, "Loose", "1+[Nx]");
+    addToken(0, "Unfiled", "3");
+    addToken(4242, "Orphan", "4");
     // A standard category gets a token of the user's.
-    AddToken(store.ListedCategories().back().sysId, "Extra", "5");
+    addToken(store_.ListedCategories().back().sysId, "Extra", "5");
   }
 
-  TempDirectory source;
-  TokenStore store;
-  RecordingMessageSink messages;
+  TempDirectory source_;
+  TokenStore store_;
+  RecordingMessageSink messages_;
 };
 
 TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
   TempDirectory dir;
   RecordingMessageSink messages;
   TokenStore store;
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_EQ(store.TokenCount(), 0);
   EXPECT_EQ(store.ListedCategories().size(), 1u);  // the no-category entry
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
   SeedStandardTokens(store, messages);
-  ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_EQ(store.TokenCount(), 55);
   TokenRecord token;
   token.name = "New";
@@ -124,11 +124,11 @@ TEST(ReadOnlyTokenStore, CreatesRenamesAndWritesNothing) {
             (std::vector<std::vector<std::string>>{{"55"}}));
 
   { std::ofstream(dir.File("Formulas.ktb"), std::ios::trunc) << "not a library"; }
-  EXPECT_FALSE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
+  EXPECT_FALSE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly));
   EXPECT_NE(store.LastError().find("Formulas.ktb"), std::string::npos) << store.LastError();
   EXPECT_TRUE(messages.messages.empty());
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"Formulas.ktb", "category.ktb"}));
@@ -139,7 +139,7 @@ TEST(TokenFileFormat, OneCategoryWithOneToken) {
   {
     TokenStore store;
     RecordingMessageSink messages;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
     ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Geometry", 0, 0xC0FFFF, 0}));
     TokenRecord token{0,
                       store.CurrentCategory().sysId,
@@ -179,11 +179,11 @@ TEST(TokenFileFormat, OneCategoryWithOneToken) {
 }
 
 TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
-  AddUserLibrary();
-  store.Close();
-  const std::string mine = Export(source, false);
-  const std::string all = Export(source, true);
-  EXPECT_EQ(Export(source, false), mine);  // stable
+  addUserLibrary();
+  store_.Close();
+  const std::string mine = Export(source_, false);
+  const std::string all = Export(source_, true);
+  EXPECT_EQ(Export(source_, false), mine);  // stable
   EXPECT_NE(mine.find("\"name\": \"Mine \xC3\xA9t\xC3\xA9\""), std::string::npos);
   EXPECT_NE(mine.find("\"foreColor\": \"#FF0000\""), std::string::npos);
   EXPECT_NE(mine.find("\"foreColor\": -1"), std::string::npos);
@@ -210,10 +210,10 @@ TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
 }
 
 TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtected) {
-  std::int32_t mine = AddCategory("Mine", kBlack, kWhite, false);
-  AddToken(mine, "Circle", "old");
-  AddToken(mine, "Guarded", "kept", 1);
-  store.Close();
+  std::int32_t mine = addCategory("Mine", kBlack, kWhite, false);
+  addToken(mine, "Circle", "old");
+  addToken(mine, "Guarded", "kept", 1);
+  store_.Close();
   const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
     {"name": "MINE", "foreColor": "#123456", "tokens": [
       {"name": "circle", "token": "new"},
@@ -221,39 +221,39 @@ TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtecte
       {"name": "Fresh", "token": "1"}]},
     {"name": "Trigonometry", "tokens": [{"name": "Sine", "token": "2*3"}]}]})";
   auto stored = [&] {
-    return QueryFile(source.File("Formulas.ktb"),
+    return QueryFile(source_.File("Formulas.ktb"),
                      "SELECT Name, Token FROM CalcTokens WHERE Category = " + std::to_string(mine) +
                          " ORDER BY SysID");
   };
 
-  ExpectCounts(Import(source, file, false), 0, 2, 0, 2, 1);
+  ExpectCounts(Import(source_, file, false), 0, 2, 0, 2, 1);
   EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
                           {"Circle", "old"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
-  ExpectCounts(Import(source, file, true), 0, 0, 3, 1, 1);
+  ExpectCounts(Import(source_, file, true), 0, 0, 3, 1, 1);
   EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{
                           {"circle", "new"}, {"Guarded", "kept"}, {"Fresh", "1"}}));
   // A matched category keeps its own colours.
-  EXPECT_EQ(QueryFile(source.File("category.ktb"),
+  EXPECT_EQ(QueryFile(source_.File("category.ktb"),
                       "SELECT ForeColor FROM CategoriesDisk WHERE SysID = " + std::to_string(mine)),
             (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
-  store.Close();
+  store_.Close();
   ASSERT_EQ(
-      ExecuteOnFile(source.File("Formulas.ktb"),
+      ExecuteOnFile(source_.File("Formulas.ktb"),
                     "CREATE TRIGGER refuse BEFORE INSERT ON CalcTokens WHEN NEW.Name = 'Boom' "
                     "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
       SQLITE_OK);
-  const std::string before = Export(source, true);
+  const std::string before = Export(source_, true);
   TokenFile file = Read(R"({"format": "zorvik-tokens", "version": 1, "categories": [
       {"name": "New", "tokens": [{"name": "Fine"}, {"name": "Boom"}]}]})");
   RecordingMessageSink sink;
   ImportCounts counts;
   std::string error;
-  EXPECT_FALSE(ImportTokenFile(source.path(), file, false, sink, counts, error));
+  EXPECT_FALSE(ImportTokenFile(source_.Path(), file, false, sink, counts, error));
   EXPECT_NE(error.find("refused by a trigger"), std::string::npos) << error;
-  EXPECT_EQ(Export(source, true), before);
+  EXPECT_EQ(Export(source_, true), before);
   EXPECT_EQ(counts.tokensAdded, 0);
 }
 

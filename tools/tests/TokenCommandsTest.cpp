@@ -41,13 +41,14 @@ class TokenCommandsTest : public ::testing::Test {
  protected:
   // The lock lives in a runtime directory of the test's own, so that a copy
   // of the program running elsewhere on the machine does not count.
-  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1); }
 
   // zorv-eval started in `dir` with `args` and `input` on standard input.
-  EvalRun Run(const TempDirectory& dir, const std::string& args, const std::string& input = "") {
-    fs::path in = io.File("in"), out = io.File("out"), err = io.File("err");
+  EvalRun runEval(const TempDirectory& dir, const std::string& args,
+                  const std::string& input = "") {
+    fs::path in = io_.File("in"), out = io_.File("out"), err = io_.File("err");
     std::ofstream(in, std::ios::binary) << input;
-    std::string command = "cd '" + dir.path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
+    std::string command = "cd '" + dir.Path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
                           in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -56,10 +57,10 @@ class TokenCommandsTest : public ::testing::Test {
   // A small library: two categories, one of them "Display alone", and a
   // token without a category; `seeded` adds the standard tokens first, as
   // the program's first start does.
-  void MakeLibrary(const TempDirectory& dir, bool seeded = false) {
+  void makeLibrary(const TempDirectory& dir, bool seeded = false) {
     tokens::TokenStore store;
     RecordingMessageSink messages;
-    ASSERT_TRUE(store.OpenTokenStore(dir.path(), kBlack, kWhite, messages));
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages));
     if (seeded)
       tokens::SeedStandardTokens(store, messages);
     ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "Shapes", 0, 0xC0FFFF, 0}));
@@ -78,12 +79,12 @@ class TokenCommandsTest : public ::testing::Test {
       ASSERT_TRUE(store.InsertToken(row)) << store.LastError();
   }
 
-  TempDirectory runtime, io, library;
+  TempDirectory runtime_, io_, library_;
 };
 
 TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
-  MakeLibrary(library);
-  EvalRun run = Run(library, "", ":TOKENS\n:tokens private\n:TOKENS nothing\n:help\n");
+  makeLibrary(library_);
+  EvalRun run = runEval(library_, "", ":TOKENS\n:tokens private\n:TOKENS nothing\n:help\n");
   EXPECT_EQ(run.status, 0);
   std::string listing =
       "-- no category --  Twice      Second of two\n"
@@ -96,14 +97,14 @@ TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
   EXPECT_EQ(run.err, "No category is named \"nothing\".\n");
   // Listing writes nothing: an empty directory stays empty.
   TempDirectory empty;
-  EXPECT_EQ(Run(empty, "", ":TOKENS\n:T x\n").status, 0);
-  EXPECT_TRUE(fs::is_empty(empty.path()));
+  EXPECT_EQ(runEval(empty, "", ":TOKENS\n:T x\n").status, 0);
+  EXPECT_TRUE(fs::is_empty(empty.Path()));
 }
 
 TEST_F(TokenCommandsTest, ComputesATokenWithAnswersFromTheNextLines) {
-  MakeLibrary(library);
+  makeLibrary(library_);
   // Asked in character-code order: Height1, Length of base 1, length of base 1.
-  EvalRun run = Run(library, "", ":T trapezoid\n 2 \n4\n6\nResult+1\n:t Circle \xC3\xA9\n1\n");
+  EvalRun run = runEval(library_, "", ":T trapezoid\n 2 \n4\n6\nResult+1\n:t Circle \xC3\xA9\n1\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "10\n11\n3.1415926535898\n");
   EXPECT_EQ(run.err,
@@ -115,8 +116,8 @@ TEST_F(TokenCommandsTest, ComputesATokenWithAnswersFromTheNextLines) {
 }
 
 TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
-  MakeLibrary(library);
-  EvalRun run = Run(library, "", ":T Trapezoid\n2\n\n1+1\n:T Trapezoid\n3");
+  makeLibrary(library_);
+  EvalRun run = runEval(library_, "", ":T Trapezoid\n2\n\n1+1\n:T Trapezoid\n3");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2\n");
   EXPECT_EQ(run.err,
@@ -131,8 +132,8 @@ TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
 }
 
 TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
-  MakeLibrary(library);
-  EvalRun run = Run(library, "", ":T Nothing\n:T twice\n:T\n");
+  makeLibrary(library_);
+  EvalRun run = runEval(library_, "", ":T Nothing\n:T twice\n:T\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "No token is named \"Nothing\"; :TOKENS lists them.\n"
@@ -142,41 +143,41 @@ TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
 }
 
 TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
-  MakeLibrary(library, true);
-  std::string file = io.File("library.json");
-  EvalRun exported = Run(library, "--export-tokens '" + file + "'");
+  makeLibrary(library_, true);
+  std::string file = io_.File("library.json");
+  EvalRun exported = runEval(library_, "--export-tokens '" + file + "'");
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err, "");
   std::string text = ReadFile(file);
   EXPECT_EQ(text.find("\"Twice\",\n          \"description\": \"First"), std::string::npos);
 
   TempDirectory fresh;
-  EvalRun imported = Run(fresh, "--import-tokens='" + file + "'");
+  EvalRun imported = runEval(fresh, "--import-tokens='" + file + "'");
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out,
             "4 tokens added, 0 replaced, 8 skipped (0 of them protected); 2 categories added\n");
-  EXPECT_EQ(Run(fresh, "--export-tokens '" + io.File("again.json") + "'").status, 0);
-  EXPECT_EQ(ReadFile(io.File("again.json")), text);
+  EXPECT_EQ(runEval(fresh, "--export-tokens '" + io_.File("again.json") + "'").status, 0);
+  EXPECT_EQ(ReadFile(io_.File("again.json")), text);
   // The fresh installation got the standard tokens too.
   EXPECT_EQ(
       tokens::testing::QueryFile(fresh.File("Formulas.ktb"), "SELECT count(*) FROM CalcTokens"),
       (std::vector<std::vector<std::string>>{{"59"}}));
 
-  EvalRun again = Run(fresh, "--replace --import-tokens '" + file + "'");
+  EvalRun again = runEval(fresh, "--replace --import-tokens '" + file + "'");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out,
             "0 tokens added, 12 replaced, 0 skipped (0 of them protected); 0 categories added\n");
 }
 
 TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
-  MakeLibrary(library);
-  const std::string tokens = ReadFile(library.File("Formulas.ktb"));
-  const std::string categories = ReadFile(library.File("category.ktb"));
-  std::string file = io.File("bad.json");
+  makeLibrary(library_);
+  const std::string tokens = ReadFile(library_.File("Formulas.ktb"));
+  const std::string categories = ReadFile(library_.File("category.ktb"));
+  std::string file = io_.File("bad.json");
   std::ofstream(file) << "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [\n"
                          "  {\"name\": \"New\", \"tokens\": [{\"name\": \"A\"}]},\n"
                          "  {\"name\": \"Shapes\" \"tokens\": []}]}\n";
-  EvalRun run = Run(library, "--import-tokens '" + file + "'");
+  EvalRun run = runEval(library_, "--import-tokens '" + file + "'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zorv-eval: " + file + ":3:21: ',' or '}' was expected\n");
@@ -186,19 +187,19 @@ TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
   ASSERT_EQ(platform::AcquireInstanceLock(platform::InstanceLockPath(platform::kInstanceLockName),
                                           &descriptor),
             platform::InstanceLockResult::Acquired);
-  run = Run(library, "--import-tokens '" + io.File("missing.json") + "'");
+  run = runEval(library_, "--import-tokens '" + io_.File("missing.json") + "'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "zorv-eval: Zorvik is running. Close it, then import the tokens again; nothing was "
             "imported.\n");
   ::close(descriptor);
 
-  run = Run(library, "--import-tokens '" + io.File("missing.json") + "'");
+  run = runEval(library_, "--import-tokens '" + io_.File("missing.json") + "'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "zorv-eval: cannot read " + io.File("missing.json") + ": No such file or directory\n");
-  EXPECT_EQ(ReadFile(library.File("Formulas.ktb")), tokens);
-  EXPECT_EQ(ReadFile(library.File("category.ktb")), categories);
+            "zorv-eval: cannot read " + io_.File("missing.json") + ": No such file or directory\n");
+  EXPECT_EQ(ReadFile(library_.File("Formulas.ktb")), tokens);
+  EXPECT_EQ(ReadFile(library_.File("category.ktb")), categories);
 }
 
 TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {
@@ -214,7 +215,7 @@ TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {
   };
   for (const char* args : cases) {
     SCOPED_TRACE(args);
-    EvalRun run = Run(library, args);
+    EvalRun run = runEval(library_, args);
     EXPECT_EQ(run.status, 2);
     // The option table answers a missing value itself, the token options the rest.
     EXPECT_TRUE(run.err.find("Usage: zorv-eval --export-tokens FILE [--all]") !=

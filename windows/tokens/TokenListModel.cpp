@@ -35,7 +35,7 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
   list_ = store.TokenRows();
   filtered_.clear();
   if (list_ != nullptr) {
-    generation_ = list_->generation();
+    generation_ = list_->Generation();
     // The list is in the standard order, so one category is one range and
     // the unfiltered list needs one category look-up per range.
     auto addRange = [this](std::size_t first, std::size_t last) {
@@ -47,11 +47,11 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
           list_->RangeOfCategory(filter.noCategory ? tokens::kNoCategoryId : filter.category);
       addRange(first, last);
     } else {
-      filtered_.reserve(list_->size());
-      for (std::size_t first = 0; first < list_->size();) {
-        const tokens::TokenRecord token = list_->token(first);
+      filtered_.reserve(list_->Size());
+      for (std::size_t first = 0; first < list_->Size();) {
+        const tokens::TokenRecord token = list_->Token(first);
         const std::size_t last = list_->RangeOfCategory(token.category).second;
-        if (filter.Passes(token, list_->categoryOf(first)))
+        if (filter.Passes(token, list_->CategoryOf(first)))
           addRange(first, last);
         first = last;
       }
@@ -63,7 +63,7 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
 
 std::optional<std::size_t> TokenListModel::listIndex(int index) const {
   if (list_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= shown_.size() ||
-      list_->generation() != generation_)
+      list_->Generation() != generation_)
     return std::nullopt;
   return shown_[static_cast<std::size_t>(index)];
 }
@@ -72,7 +72,7 @@ tokens::TokenListRow TokenListModel::row(int index) const {
   const std::optional<std::size_t> at = listIndex(index);
   if (!at)
     return {tokens::TokenRecord{}, nullptr};
-  return {list_->token(*at), list_->categoryOf(*at)};
+  return {list_->Token(*at), list_->CategoryOf(*at)};
 }
 
 int TokenListModel::rowCount(const QModelIndex& parent) const {
@@ -89,12 +89,12 @@ QVariant TokenListModel::data(const QModelIndex& index, int role) const {
     return {};
   switch (role) {
     case Qt::DisplayRole:
-      return ToQString(index.column() == NameColumn ? list_->nameOf(*at)
-                                                    : list_->descriptionOf(*at));
+      return ToQString(index.column() == NameColumn ? list_->NameOf(*at)
+                                                    : list_->DescriptionOf(*at));
     case Qt::ForegroundRole:
-      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).fore);
+      return ToQColor(RowColours(list_->CategoryOf(*at), uncatFg_, uncatBg_).fore);
     case Qt::BackgroundRole:
-      return ToQColor(RowColours(list_->categoryOf(*at), uncatFg_, uncatBg_).back);
+      return ToQColor(RowColours(list_->CategoryOf(*at), uncatFg_, uncatBg_).back);
     default:
       return {};
   }
@@ -132,13 +132,13 @@ void TokenListModel::applySort() {
 
 CategoryColours TokenListModel::coloursOf(int index) const {
   const std::optional<std::size_t> at = listIndex(index);
-  return RowColours(at ? list_->categoryOf(*at) : nullptr, uncatFg_, uncatBg_);
+  return RowColours(at ? list_->CategoryOf(*at) : nullptr, uncatFg_, uncatBg_);
 }
 
 int TokenListModel::rowOf(std::int32_t sysId) const {
   for (int i = 0; i < rowCount(); ++i) {
     const std::optional<std::size_t> at = listIndex(i);
-    if (at && list_->sysIdOf(*at) == sysId)
+    if (at && list_->SysIdOf(*at) == sysId)
       return i;
   }
   return -1;
