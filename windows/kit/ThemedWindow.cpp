@@ -92,7 +92,10 @@ bool ThemedWindow::setWallpaper(const std::string& name) {
   }
   wallpaper_ = name;
   wallpaperIsVector_ = IsVectorImage(name);
-  wallpaperImage_ = name.empty() ? QPixmap() : LoadPixmap(name);
+  // A one-pixel drawing tells a sound vector image from a broken one.
+  wallpaperImage_ = name.empty() || wallpaperIsVector_ ? QPixmap() : LoadPixmap(name);
+  wallpaperFound_ =
+      wallpaperIsVector_ ? !LoadPixmap(name, QSize(1, 1)).isNull() : !wallpaperImage_.isNull();
   scaledWallpaper_ = QPixmap();
   update();
   return true;
@@ -146,21 +149,27 @@ QPixmap ThemedWindow::wallpaperFor(QSize size) {
   if (wallpaperIsVector_ && !lazy_) {
     scaledWallpaper_ = LoadPixmap(wallpaper_, pixels);
   } else {
-    scaledWallpaper_ = wallpaperImage_.scaled(
+    scaledWallpaper_ = wallpaperPicture().scaled(
         pixels, Qt::IgnoreAspectRatio, lazy_ ? Qt::FastTransformation : Qt::SmoothTransformation);
   }
   scaledWallpaper_.setDevicePixelRatio(ratio);
   return scaledWallpaper_;
 }
 
+const QPixmap& ThemedWindow::wallpaperPicture() {
+  if (wallpaperImage_.isNull() && wallpaperFound_)
+    wallpaperImage_ = LoadPixmap(wallpaper_);
+  return wallpaperImage_;
+}
+
 void ThemedWindow::paintEvent(QPaintEvent* event) {
-  if (wallpaperImage_.isNull()) {
+  if (!wallpaperFound_) {
     QDialog::paintEvent(event);
     return;
   }
   QPainter painter(this);
   if (tiled_) {
-    painter.drawTiledPixmap(rect(), wallpaperImage_);
+    painter.drawTiledPixmap(rect(), wallpaperPicture());
   } else {
     painter.drawPixmap(rect(), wallpaperFor(size()));
   }

@@ -47,7 +47,7 @@ class ThemedWindow : public QDialog {
   // image leaves the window without wallpaper.
   bool setWallpaper(const std::string& name);
   const std::string& wallpaper() const { return wallpaper_; }
-  bool hasWallpaperImage() const { return !wallpaperImage_.isNull(); }
+  bool hasWallpaperImage() const { return wallpaperFound_; }
   bool setWallpaperTiled(bool tiled);
   bool wallpaperTiled() const { return tiled_; }
   // Window icon by name; a missing image keeps the platform's default icon.
@@ -70,11 +70,16 @@ class ThemedWindow : public QDialog {
  private:
   void answerLogOffQuestion(QSessionManager& manager);
   QPixmap wallpaperFor(QSize size);
+  const QPixmap& wallpaperPicture();
 
   std::string windowName_;
   std::string wallpaper_;
   std::string iconName_;
-  QPixmap wallpaperImage_;  // tile, or the picture made for the first size
+  // The tile, or the picture lazy display scales. A vector wallpaper that is
+  // stretched is drawn at the window's size only, so its picture is made
+  // when first needed rather than when the wallpaper is set.
+  QPixmap wallpaperImage_;
+  bool wallpaperFound_ = false;
   bool wallpaperIsVector_ = false;
   bool hasOwnIcon_ = false;
   QPixmap scaledWallpaper_;
