@@ -20,8 +20,8 @@ constexpr unsigned kWideButton = kSquareIcon | kAutoDefault;
 constexpr unsigned kIconButton = kIconOnly | kTabFocusOnly | kAutoRaise;
 
 // The two wide buttons one above the other, the two icon buttons side by side
-// below them. An icon button's text gives its Alt key; a screen reader has
-// always called it by that letter.
+// below them. An icon button's text gives its Alt key; a screen reader names
+// it by its tooltip, as in every other window.
 constexpr ControlRow kControls[] = {
     {.number = 1,
      .name = "XPSFORMAT",
@@ -49,7 +49,6 @@ constexpr ControlRow kControls[] = {
      .text = "&O",
      .tip = {"Accept Operation"},
      .statusTip = "Accept operation",
-     .accessibleName = "O",
      .placing = Placing::Geometry,
      .place = {54, 48, 14, 14},
      .image = "OK.ICO",
@@ -61,7 +60,6 @@ constexpr ControlRow kControls[] = {
      .text = "&C",
      .tip = {"Cancel Operation"},
      .statusTip = "Cancel Operation",
-     .accessibleName = "C",
      .placing = Placing::Geometry,
      .place = {86, 48, 14, 14},
      .image = "Cancel.ico",
