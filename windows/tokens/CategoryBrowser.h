@@ -8,6 +8,7 @@
 
 #include "tokens/CategoryRecord.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QKeyEvent;
 class QTableView;
@@ -98,7 +99,7 @@ class CategoryBrowser : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;  // restored, never saved
   CategoryBrowseMode mode_;
   std::optional<tokens::CategoryRecord> selected_;
   CategoryListModel* model_;

@@ -10,6 +10,7 @@
 #include "tokens/CategoryRecord.h"
 #include "tokens/TokenRecord.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QLabel;
 class QLineEdit;
@@ -134,12 +135,11 @@ class TokenForm : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;
   TokenRequest request_;
   tokens::TokenRecord record_;
   std::uint8_t openingProtected_ = 0;
   bool fixedPitch_ = false;
-  bool opened_ = false;
   CategoryPicker pickCategory_;
   QToolButton* categoryButton_ = nullptr;
   QLabel* categoryName_ = nullptr;
