@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "EvalTestSupport.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchCheck.h"
 #include "tokens/StandardTokens.h"
@@ -22,20 +22,11 @@ namespace zorv::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EvalRun;
+using testing::ReadFile;
 using tokens::CategoryRecord;
 using tokens::TokenRecord;
 using tokens::testing::TempDirectory;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct EvalRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class TokenCommandsTest : public ::testing::Test {
  protected:

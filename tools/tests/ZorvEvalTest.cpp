@@ -10,24 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "EvalTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct EvalRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using zorv::tools::testing::EvalRun;
+using zorv::tools::testing::ReadFile;
 
 // Quoted for sh: arguments reach zorv-eval exactly as written here.
 std::string ShellQuoted(const std::string& text) {
