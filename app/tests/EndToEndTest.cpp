@@ -117,6 +117,12 @@ class XServer {
   std::string display_;
 };
 
+// Whether twm and xdotool, which the tests under a window manager drive, are
+// installed.
+bool WindowManagerToolsInstalled() {
+  return fs::exists("/usr/bin/twm") && fs::exists("/usr/bin/xdotool");
+}
+
 // An Xvfb server with twm as its window manager, and a connection to it.
 class ManagedDisplay {
  public:
@@ -464,7 +470,7 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
 // to the calculator under the pointer, and Qt passes it on to the window
 // that is open on top.
 TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
   ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
@@ -578,7 +584,7 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
 // Ctrl+V in the formula box with nothing on the clipboard (no program owns
 // it) pastes nothing and the program goes on.
 TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
   ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
@@ -599,7 +605,7 @@ TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
 // The help chooser opened and closed again and again stays where it was
 // saved: its place is restored as it is saved, the frame's.
 TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
   ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
