@@ -33,10 +33,6 @@ class Clock;
 class FormulaEngine;
 }  // namespace zorv::engine
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SettingsContext;
 }

@@ -14,10 +14,6 @@ class QKeyEvent;
 class QTableView;
 class QToolButton;
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;

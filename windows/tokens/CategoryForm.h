@@ -13,10 +13,6 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;

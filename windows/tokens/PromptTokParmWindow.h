@@ -15,10 +15,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;

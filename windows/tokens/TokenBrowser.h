@@ -24,10 +24,6 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;

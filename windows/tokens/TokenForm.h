@@ -18,10 +18,6 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace zorv::platform {
-class IniFile;
-}
-
 namespace zorv::settings {
 struct SystemDefaults;
 struct ThemeRecord;
