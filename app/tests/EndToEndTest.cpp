@@ -19,12 +19,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/Messages.h"
+#include "common/tests/WholeFile.h"
 #include "tokens/TokenStore.h"
 
 namespace {
@@ -288,13 +288,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return done();
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -429,7 +422,7 @@ TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb", "Zorv.ini"}) {
     EXPECT_TRUE(fs::exists(install_ / file)) << file;
   }
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_NE(ini.find("[Win:Zorvik]"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Sectors=0"), std::string::npos) << ini;
 
@@ -459,7 +452,7 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
   EXPECT_TRUE(calculatorSeen);
   EXPECT_EQ(*exitCode, 0);
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_EQ(ini.substr(0, placed.size()), placed) << ini;
 }
 
@@ -639,7 +632,7 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
     EXPECT_EQ(place, places.front());
 
   EXPECT_EQ(closeAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_NE(ini.find(saved), std::string::npos) << ini;
 }
 
