@@ -19,12 +19,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/Messages.h"
+#include "common/tests/WholeFile.h"
 #include "tokens/TokenStore.h"
 
 namespace {
@@ -110,33 +110,39 @@ class XServer {
       display_ = ":" + number.substr(0, number.find('\n'));
   }
   ~XServer() { Stop(pid_); }
-  const std::string& display() const { return display_; }
+  const std::string& Display() const { return display_; }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
 };
 
+// Whether twm and xdotool, which the tests under a window manager drive, are
+// installed.
+bool WindowManagerToolsInstalled() {
+  return fs::exists("/usr/bin/twm") && fs::exists("/usr/bin/xdotool");
+}
+
 // An Xvfb server with twm as its window manager, and a connection to it.
 class ManagedDisplay {
  public:
   ManagedDisplay() {
-    if (server_.display().empty())
+    if (server_.Display().empty())
       return;
-    manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.display(), "LC_ALL=C"});
+    manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.Display(), "LC_ALL=C"});
     std::this_thread::sleep_for(500ms);
-    connection_ = xcb_connect(server_.display().c_str(), nullptr);
+    connection_ = xcb_connect(server_.Display().c_str(), nullptr);
   }
   ~ManagedDisplay() {
     if (connection_ != nullptr)
       xcb_disconnect(connection_);
     Stop(manager_);
   }
-  bool ready() const {
+  bool Ready() const {
     return manager_ > 0 && connection_ != nullptr && xcb_connection_has_error(connection_) == 0;
   }
-  const std::string& display() const { return server_.display(); }
-  xcb_connection_t* connection() const { return connection_; }
+  const std::string& Display() const { return server_.Display(); }
+  xcb_connection_t* Connection() const { return connection_; }
 
  private:
   XServer server_;
@@ -282,13 +288,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return done();
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -310,7 +309,7 @@ class EndToEndTest : public ::testing::Test {
     fs::remove_all(scratch_, ignored);
   }
 
-  std::vector<std::string> Environment(const std::string& display) const {
+  std::vector<std::string> environment(const std::string& display) const {
     return {"DISPLAY=" + display,
             "QT_QPA_PLATFORM=xcb",
             "LC_ALL=C.UTF-8",
@@ -324,14 +323,14 @@ class EndToEndTest : public ::testing::Test {
   // shows, calls `whileShown` once, then closes every window with that title
   // (a close request that reaches a late splash only closes it sooner) until
   // the program ends. The exit code, or nothing when it did not end.
-  std::optional<int> RunAndClose(const std::string& display,
+  std::optional<int> runAndClose(const std::string& display,
                                  const std::function<void()>& whileShown, bool& calculatorSeen) {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {
       xcb_disconnect(connection);
       return std::nullopt;
     }
-    program_ = Start((install_ / "Zorv").string(), {}, install_.string(), Environment(display));
+    program_ = Start((install_ / "Zorv").string(), {}, install_.string(), environment(display));
     std::optional<int> exitCode;
     calculatorSeen = false;
     const auto deadline = Clock::now() + 60s;
@@ -356,10 +355,10 @@ class EndToEndTest : public ::testing::Test {
 
   // Starts the program on `screen` and waits for the calculator window, with
   // the standard tokens seeded; 0 when it did not show.
-  xcb_window_t StartCalculator(const ManagedDisplay& screen) {
+  xcb_window_t startCalculator(const ManagedDisplay& screen) {
     program_ =
-        Start((install_ / "Zorv").string(), {}, install_.string(), Environment(screen.display()));
-    const auto calculators = [&] { return ShownWindows(screen.connection(), kTitle); };
+        Start((install_ / "Zorv").string(), {}, install_.string(), environment(screen.Display()));
+    const auto calculators = [&] { return ShownWindows(screen.Connection(), kTitle); };
     const bool shown = WaitUntil(
         [&] { return fs::exists(install_ / "Formulas.ktb") && calculators().size() == 1; }, 60s);
     return shown ? calculators().front() : 0;
@@ -367,7 +366,7 @@ class EndToEndTest : public ::testing::Test {
 
   // Sends a close request to every window with one of `titles` until the
   // program ends; its exit code, or nothing when it did not end.
-  std::optional<int> CloseAll(xcb_connection_t* connection,
+  std::optional<int> closeAll(xcb_connection_t* connection,
                               const std::vector<const char*>& titles) {
     std::optional<int> exitCode;
     const auto deadline = Clock::now() + 30s;
@@ -383,6 +382,16 @@ class EndToEndTest : public ::testing::Test {
     return exitCode;
   }
 
+  // Opens the token file the program left, as the program opens it, and
+  // checks how many tokens it holds.
+  void expectTokenCount(int expected) {
+    zorv::tokens::TokenStore store;
+    zorv::SilentMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+    EXPECT_EQ(store.TokenCount(), expected);
+    store.Close();
+  }
+
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
 };
@@ -390,16 +399,16 @@ class EndToEndTest : public ::testing::Test {
 TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   ASSERT_TRUE(fs::exists(install_ / "Zorv"));
   XServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
 
   // While the first copy runs, a second one ends at once, silently.
   std::optional<int> secondCopyExit;
   bool calculatorSeen = false;
-  const std::optional<int> exitCode = RunAndClose(
-      server.display(),
+  const std::optional<int> exitCode = runAndClose(
+      server.Display(),
       [&] {
         const pid_t second = Start((install_ / "Zorv").string(), {}, install_.string(),
-                                   Environment(server.display()));
+                                   environment(server.Display()));
         secondCopyExit = WaitFor(second, 20s);
         if (!secondCopyExit)
           Stop(second);
@@ -413,15 +422,11 @@ TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb", "Zorv.ini"}) {
     EXPECT_TRUE(fs::exists(install_ / file)) << file;
   }
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_NE(ini.find("[Win:Zorvik]"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Sectors=0"), std::string::npos) << ini;
 
-  zorv::tokens::TokenStore store;
-  zorv::SilentMessageSink messages;
-  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
-  EXPECT_EQ(store.TokenCount(), 55);
-  store.Close();
+  expectTokenCount(55);
 }
 
 // A window manager frames the window; the placement saved at the end is the
@@ -430,8 +435,8 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
   if (!fs::exists("/usr/bin/twm"))
     GTEST_SKIP() << "twm is not installed";
   XServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  const pid_t manager = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server.display(), "LC_ALL=C"});
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const pid_t manager = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server.Display(), "LC_ALL=C"});
   ASSERT_GT(manager, 0);
   std::this_thread::sleep_for(500ms);
   ASSERT_FALSE(WaitFor(manager, 10ms).has_value()) << "twm did not start";
@@ -441,13 +446,13 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
       "Width=440\nHeight=360\n";
   std::ofstream(install_ / "Zorv.ini") << placed;
   bool calculatorSeen = false;
-  const std::optional<int> exitCode = RunAndClose(
-      server.display(), [] {}, calculatorSeen);
+  const std::optional<int> exitCode = runAndClose(
+      server.Display(), [] {}, calculatorSeen);
   Stop(manager);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
   EXPECT_TRUE(calculatorSeen);
   EXPECT_EQ(*exitCode, 0);
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_EQ(ini.substr(0, placed.size()), placed) << ini;
 }
 
@@ -458,12 +463,12 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
 // to the calculator under the pointer, and Qt passes it on to the window
 // that is open on top.
 TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
-  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
-  const std::string& display = screen.display();
-  xcb_connection_t* connection = screen.connection();
+  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
   const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
   const auto count = [&shown](const char* title) { return shown(title).size(); };
   const auto xdotool = [&display](std::vector<std::string> arguments) {
@@ -477,7 +482,7 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
   std::ofstream(install_ / "Zorv.ini")
       << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=0\nYPos=0\nWidth=" << kWidth
       << "\nHeight=" << kHeight << "\n";
-  const xcb_window_t calculator = StartCalculator(screen);
+  const xcb_window_t calculator = startCalculator(screen);
   ASSERT_NE(calculator, 0u) << "the calculator did not show";
   // The window manager gives the keyboard focus to the window that the
   // pointer enters.
@@ -562,34 +567,30 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
 
   // Everything closes in turn; the program ends with 0.
   const std::optional<int> exitCode =
-      CloseAll(connection, {kPromptTitle, kFormTitle, kBrowserTitle, kTitle});
+      closeAll(connection, {kPromptTitle, kFormTitle, kBrowserTitle, kTitle});
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
   EXPECT_EQ(*exitCode, 0);
 
-  zorv::tokens::TokenStore store;
-  zorv::SilentMessageSink messages;
-  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
-  EXPECT_EQ(store.TokenCount(), 56);
-  store.Close();
+  expectTokenCount(56);
 }
 
 // Ctrl+V in the formula box with nothing on the clipboard (no program owns
 // it) pastes nothing and the program goes on.
 TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
-  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
-  xcb_connection_t* connection = screen.connection();
-  const xcb_window_t calculator = StartCalculator(screen);
+  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+  xcb_connection_t* connection = screen.Connection();
+  const xcb_window_t calculator = startCalculator(screen);
   ASSERT_NE(calculator, 0u) << "the calculator did not show";
   // The window manager gives the keyboard to the window under the pointer;
   // the formula box has the focus.
-  Xdotool(screen.display(),
+  Xdotool(screen.Display(),
           {"mousemove", "--window", std::to_string(calculator), "20", "20", "sleep", "0.3", "key",
            "ctrl+v", "sleep", "0.3", "key", "ctrl+v", "sleep", "0.5"});
   EXPECT_EQ(ShownWindows(connection, kTitle).size(), 1u);
-  const std::optional<int> exitCode = CloseAll(connection, {kTitle});
+  const std::optional<int> exitCode = closeAll(connection, {kTitle});
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
   EXPECT_EQ(*exitCode, 0);
 }
@@ -597,12 +598,12 @@ TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
 // The help chooser opened and closed again and again stays where it was
 // saved: its place is restored as it is saved, the frame's.
 TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
-  if (!fs::exists("/usr/bin/twm") || !fs::exists("/usr/bin/xdotool"))
+  if (!WindowManagerToolsInstalled())
     GTEST_SKIP() << "twm or xdotool is not installed";
   ManagedDisplay screen;
-  ASSERT_TRUE(screen.ready()) << "Xvfb or twm did not start";
-  const std::string& display = screen.display();
-  xcb_connection_t* connection = screen.connection();
+  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
   constexpr char kChooserTitle[] = "Select help style";
   const auto count = [connection](const char* title) {
     return ShownWindows(connection, title).size();
@@ -610,7 +611,7 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
 
   const std::string saved = "[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n";
   std::ofstream(install_ / "Zorv.ini") << saved;
-  const xcb_window_t shownCalculator = StartCalculator(screen);
+  const xcb_window_t shownCalculator = startCalculator(screen);
   ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
   const std::string calculator = std::to_string(shownCalculator);
   std::vector<std::pair<int, int>> places;
@@ -630,8 +631,8 @@ TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
   for (const auto& place : places)
     EXPECT_EQ(place, places.front());
 
-  EXPECT_EQ(CloseAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
-  const std::string ini = ReadAll(install_ / "Zorv.ini");
+  EXPECT_EQ(closeAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
+  const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_NE(ini.find(saved), std::string::npos) << ini;
 }
 

@@ -7,9 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "common/tests/WholeFile.h"
 
 namespace zorv::platform {
 namespace {
@@ -27,12 +28,7 @@ class IniFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   void writeRaw(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-  std::string readRaw() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string readRaw() const { return ReadWholeFile(path_); }
   std::size_t filesInDirectory() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }

@@ -7,8 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "common/tests/WholeFile.h"
 
 namespace zorv::settings::testing {
 
@@ -30,12 +31,7 @@ class TempDirectoryTest : public ::testing::Test {
   static void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
-  static std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  static std::string readFile(const std::string& path) { return ReadWholeFile(path); }
 
   std::filesystem::path dir_;
 };

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
+#include "common/tests/WholeFile.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/TokenStore.h"
 #include "tokens/tests/TokenTestSupport.h"
@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecuteOnFile;
 using testing::TempDirectory;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -55,7 +50,7 @@ void MakeLargeLibrary(const TempDirectory& dir, const std::string& file) {
 // A large library file cut in the middle of its data.
 void MakeTruncated(const TempDirectory& dir, const std::string& file) {
   MakeLargeLibrary(dir, file);
-  std::string bytes = ReadBytes(dir.File(file));
+  std::string bytes = ReadWholeFile(dir.File(file));
   ASSERT_GT(bytes.size(), 8192u);
   WriteBytes(dir.File(file), bytes.substr(0, bytes.size() / 2));
 }
@@ -63,7 +58,7 @@ void MakeTruncated(const TempDirectory& dir, const std::string& file) {
 // A large library file of the right size whose middle pages were overwritten.
 void MakeTornPages(const TempDirectory& dir, const std::string& file) {
   MakeLargeLibrary(dir, file);
-  std::string bytes = ReadBytes(dir.File(file));
+  std::string bytes = ReadWholeFile(dir.File(file));
   ASSERT_GT(bytes.size(), 4u * 8192);
   bytes.replace(bytes.size() / 2, 8192, std::string(8192, '\xAB'));
   WriteBytes(dir.File(file), bytes);
@@ -113,7 +108,7 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   damage.damage(dir, damage.file);
   if (::testing::Test::HasFatalFailure())
     return;
-  std::string damagedBytes = ReadBytes(dir.File(damage.file));
+  std::string damagedBytes = ReadWholeFile(dir.File(damage.file));
 
   RecordingMessageSink messages;
   TokenStore store;
@@ -122,7 +117,7 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   std::vector<fs::path> kept =
       FilesStartingWith(dir.Path(), std::string(damage.file) + ".damaged-");
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(ReadBytes(kept[0]), damagedBytes);
+  EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes);
   ASSERT_EQ(messages.messages.size(), 1u);
   const std::string& text = messages.messages[0].text;
   EXPECT_NE(text.find(dir.File(damage.file)), std::string::npos) << text;
@@ -176,7 +171,7 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
 
     // Every page after the first overwritten, and the change counter moved so
     // that the store's connection reads the file anew.
-    std::string bytes = ReadBytes(dir.File("Formulas.ktb"));
+    std::string bytes = ReadWholeFile(dir.File("Formulas.ktb"));
     const std::size_t pageSize = 4096;
     ASSERT_GT(bytes.size(), 4 * pageSize);
     bytes.replace(pageSize, bytes.size() - pageSize, std::string(bytes.size() - pageSize, '\xAB'));
@@ -196,7 +191,7 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
     ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
     EXPECT_EQ(store.TokenCount(), static_cast<int>(store.TokensInCategoryOrder().size()));
     EXPECT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(ReadBytes(kept[0]), bytes);
+    EXPECT_EQ(ReadWholeFile(kept[0]), bytes);
   }
 }
 
@@ -214,7 +209,7 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
                           "WHERE i < 6000) INSERT INTO CalcTokens SELECT i, 0, 0, 0, 0, 0, "
                           "'token ' || i, '', printf('%.900c', 'x') FROM n"),
             0);
-  std::string bytes = ReadBytes(dir.File("Formulas.ktb"));
+  std::string bytes = ReadWholeFile(dir.File("Formulas.ktb"));
   ASSERT_GT(bytes.size(), 5u * 1024 * 1024);
   for (int i = 1; i <= 3; ++i)
     bytes.replace(bytes.size() * i / 4, 4096, std::string(4096, '\0'));

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "EvalTestSupport.h"
+#include "common/tests/WholeFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchCheck.h"
 #include "tokens/StandardTokens.h"
@@ -22,20 +23,10 @@ namespace zorv::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EvalRun;
 using tokens::CategoryRecord;
 using tokens::TokenRecord;
 using tokens::testing::TempDirectory;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct EvalRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class TokenCommandsTest : public ::testing::Test {
  protected:
@@ -51,7 +42,7 @@ class TokenCommandsTest : public ::testing::Test {
     std::string command = "cd '" + dir.Path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
                           in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
     int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
   }
 
   // A small library: two categories, one of them "Display alone", and a
@@ -148,7 +139,7 @@ TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
   EvalRun exported = runEval(library_, "--export-tokens '" + file + "'");
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err, "");
-  std::string text = ReadFile(file);
+  std::string text = ReadWholeFile(file);
   EXPECT_EQ(text.find("\"Twice\",\n          \"description\": \"First"), std::string::npos);
 
   TempDirectory fresh;
@@ -157,7 +148,7 @@ TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
   EXPECT_EQ(imported.out,
             "4 tokens added, 0 replaced, 8 skipped (0 of them protected); 2 categories added\n");
   EXPECT_EQ(runEval(fresh, "--export-tokens '" + io_.File("again.json") + "'").status, 0);
-  EXPECT_EQ(ReadFile(io_.File("again.json")), text);
+  EXPECT_EQ(ReadWholeFile(io_.File("again.json")), text);
   // The fresh installation got the standard tokens too.
   EXPECT_EQ(
       tokens::testing::QueryFile(fresh.File("Formulas.ktb"), "SELECT count(*) FROM CalcTokens"),
@@ -171,8 +162,8 @@ TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
 
 TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
   makeLibrary(library_);
-  const std::string tokens = ReadFile(library_.File("Formulas.ktb"));
-  const std::string categories = ReadFile(library_.File("category.ktb"));
+  const std::string tokens = ReadWholeFile(library_.File("Formulas.ktb"));
+  const std::string categories = ReadWholeFile(library_.File("category.ktb"));
   std::string file = io_.File("bad.json");
   std::ofstream(file) << "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [\n"
                          "  {\"name\": \"New\", \"tokens\": [{\"name\": \"A\"}]},\n"
@@ -198,8 +189,8 @@ TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "zorv-eval: cannot read " + io_.File("missing.json") + ": No such file or directory\n");
-  EXPECT_EQ(ReadFile(library_.File("Formulas.ktb")), tokens);
-  EXPECT_EQ(ReadFile(library_.File("category.ktb")), categories);
+  EXPECT_EQ(ReadWholeFile(library_.File("Formulas.ktb")), tokens);
+  EXPECT_EQ(ReadWholeFile(library_.File("category.ktb")), categories);
 }
 
 TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {

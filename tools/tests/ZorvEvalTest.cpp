@@ -10,24 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "EvalTestSupport.h"
+#include "common/tests/WholeFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct EvalRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using zorv::ReadWholeFile;
+using zorv::tools::testing::EvalRun;
 
 // Quoted for sh: arguments reach zorv-eval exactly as written here.
 std::string ShellQuoted(const std::string& text) {
@@ -60,7 +53,7 @@ EvalRun RunZorvEval(const std::string& input, const std::vector<std::string>& ar
   command.append(" > ").append(ShellQuoted(output.empty() ? out.string() : output));
   command.append(" 2> ").append(ShellQuoted(err.string()));
   int status = std::system(command.c_str());
-  EvalRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  EvalRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
   fs::remove_all(dir);
   return run;
 }
@@ -198,7 +191,7 @@ TEST(ZorvEval, WriteErrorsEndWithStatusOneAndAMessage) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadFile(err), "zorv-eval: cannot write the results: Broken pipe\n");
+  EXPECT_EQ(ReadWholeFile(err), "zorv-eval: cannot write the results: Broken pipe\n");
   fs::remove(err);
 }
 

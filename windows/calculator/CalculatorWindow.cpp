@@ -252,7 +252,7 @@ std::string TakeLatin1Text(QLineEdit& box, const QString& typed) {
 CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
     : ThemedWindow(kWindowName, parent),
       settings_(services.settings),
-      placement_(services.placement),
+      placement_(&services.placement, settings::kCalculatorSection, true),
       engine_(services.engine),
       clock_(services.clock),
       documents_(services.documents),
@@ -476,13 +476,10 @@ void CalculatorWindow::openWindow() {
   // manager takes a move that comes before it has framed the window as the
   // position of the inside, which would shift the window by its frame at
   // every start. Centring and bringing it onto the desktop need the frame.
-  const bool placed = restorePlacement();
+  const bool placed = placement_.HasSavedPlace();
+  placement_.Restore(*this);
   ShowThemed();
-  opened_ = true;
-  if (placed)
-    MoveOntoDesktop(*this);
-  else
-    centreOnScreen();
+  placement_.Settle(*this, placed, Unplaced::Centred);
   showFields();
   refresh();
   formula_->setFocus();
@@ -603,7 +600,7 @@ void CalculatorWindow::openHelp() {
   {
     HelpChooser chooser(settings_.current, settings_.defaults, platform::CurrentDirectory(),
                         documents_, messages_, this);
-    chooser.setPlacementFile(&placement_);
+    chooser.setPlacementFile(placement_.file());
     chooser.Run();
   }
   refresh();
@@ -613,7 +610,7 @@ void CalculatorWindow::openConfiguration() {
   {
     ConfigWindow config(settings_, settings::SettingsFilePath(installDirectory_),
                         platform::CurrentDirectory(), documents_, messages_, this);
-    config.setPlacementFile(&placement_);
+    config.setPlacementFile(placement_.file());
     // Refused while a configuration window is open: the theme it edits must
     // not be fetched anew under it.
     if (config.Run() == kRefused)
@@ -623,16 +620,17 @@ void CalculatorWindow::openConfiguration() {
 }
 
 void CalculatorWindow::insertToken() {
-  WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, &placement_, this);
+  WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placement_.file(),
+                                     this);
   calculator::PromptTokenParameter& prompt = tokenPrompt_ != nullptr ? *tokenPrompt_ : windowPrompt;
   std::string tokenText;
   int leftArrow = -1;
   {
     TokenBrowser browser(
-        TokenBrowserServices{tokens_, settings_.current, settings_.defaults, &placement_, prompt,
-                             messages_, noCalcPrompts_,
+        TokenBrowserServices{tokens_, settings_.current, settings_.defaults, placement_.file(),
+                             prompt, messages_, noCalcPrompts_,
                              TokenBrowserActions::Windows(tokens_, settings_.current,
-                                                          settings_.defaults, &placement_)},
+                                                          settings_.defaults, placement_.file())},
         tokenText, this);
     browser.Run();
     tokenText = browser.result();
@@ -736,28 +734,11 @@ void CalculatorWindow::done(int result) {
       namesBound_ = false;
     }
     tokens_.Close();
-    if (opened_)
-      savePlacement();
+    placement_.SaveOnClose(*this);
     editMenu_->deleteLater();
     editMenu_ = nullptr;
   }
   ThemedWindow::done(result);
-}
-
-bool CalculatorWindow::restorePlacement() {
-  const std::string_view section = settings::kCalculatorSection;
-  if (!settings::HasSavedPosition(placement_, section))
-    return false;
-  RestoreWindowPlacement(*this, placement_, section, true);
-  return true;
-}
-
-void CalculatorWindow::centreOnScreen() {
-  CentreOnScreen(*this);
-}
-
-void CalculatorWindow::savePlacement() {
-  SaveWindowPlacement(*this, placement_, settings::kCalculatorSection, true);
 }
 
 }  // namespace zorv::windows

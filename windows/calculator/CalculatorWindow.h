@@ -14,6 +14,7 @@
 #include "windows/help/SplashWindow.h"
 #include "windows/kit/MessageBoxSink.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QLabel;
 class QLayout;
@@ -31,10 +32,6 @@ namespace zorv::engine {
 class Clock;
 class FormulaEngine;
 }  // namespace zorv::engine
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SettingsContext;
@@ -140,15 +137,10 @@ class CalculatorWindow : public ThemedWindow {
   // Keys that belong to the whole window: "=" and Alt with keypad plus.
   bool handleWindowKey(const QKeyEvent& event);
 
-  // Applies the saved placement; false when the section has neither "XPos"
-  // nor "Maximize", and the window is to be centred instead.
-  bool restorePlacement();
-  void centreOnScreen();
-  void savePlacement();
   std::vector<QWidget*> alternateTextControls() const;
 
   settings::SettingsContext& settings_;
-  platform::IniFile& placement_;
+  KeptPlacement placement_;
   engine::FormulaEngine& engine_;
   const engine::Clock& clock_;
   DocumentOpener& documents_;
@@ -164,7 +156,6 @@ class CalculatorWindow : public ThemedWindow {
   bool fixedFont_ = false;
   bool noCalcPrompts_ = false;
   bool namesBound_ = false;
-  bool opened_ = false;
   bool closed_ = false;
   bool showingFields_ = false;
 

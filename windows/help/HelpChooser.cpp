@@ -77,7 +77,8 @@ HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDef
       defaults_(defaults),
       directory_(std::move(directory)),
       opener_(opener),
-      messages_(messages) {
+      messages_(messages),
+      placement_(nullptr, settings::kHelpChooserSection, false) {
   setWindowTitle("Select help style");
   setFont(ThemeFont("Tahoma", 10, 400));
   setIconName("CALC.ICO");
@@ -104,21 +105,15 @@ void HelpChooser::Open() {
   // first shows. Moved once shown, before the window manager has framed it,
   // the inside would land there instead, and the chooser would creep by its
   // frame at every opening.
-  if (placement_ != nullptr) {
-    RestoreWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
-  }
+  const bool placed = placement_.Restore(*this);
   // The chooser is shown at once rather than kept hidden while themed.
   ApplyWindowTheme(*this, theme_, defaults_, false);
   ShowThemed();
-  MoveOntoDesktop(*this);
-  opened_ = true;
+  placement_.Settle(*this, placed, Unplaced::BroughtOntoDesktop);
 }
 
 void HelpChooser::done(int result) {
-  if (opened_ && placement_ != nullptr) {
-    SaveWindowPlacement(*this, *placement_, settings::kHelpChooserSection, false);
-  }
-  opened_ = false;
+  placement_.SaveOnClose(*this);
   ThemedWindow::done(result);
 }
 

@@ -6,13 +6,10 @@
 
 #include "common/Messages.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QPushButton;
 class QToolButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -35,7 +32,7 @@ class HelpChooser : public ThemedWindow {
 
   // The placement file; without one the window opens where Qt puts it and
   // nothing is saved.
-  void setPlacementFile(platform::IniFile* file) { placement_ = file; }
+  void setPlacementFile(platform::IniFile* file) { placement_.setFile(file); }
 
   // Themes the window, shows it at once and restores its placement; does
   // not block.
@@ -56,8 +53,7 @@ class HelpChooser : public ThemedWindow {
   std::string directory_;
   DocumentOpener& opener_;
   MessageSink& messages_;
-  platform::IniFile* placement_ = nullptr;
-  bool opened_ = false;
+  KeptPlacement placement_;
   QPushButton* xps_;
   QPushButton* pdf_;
   QToolButton* ok_;

@@ -139,4 +139,28 @@ void CentreOnScreen(QWidget& window) {
   }
 }
 
+bool KeptPlacement::HasSavedPlace() const {
+  return file_ != nullptr && settings::HasSavedPosition(*file_, section_);
+}
+
+bool KeptPlacement::Restore(QWidget& window) const {
+  return file_ != nullptr && RestoreWindowPlacement(window, *file_, section_, resizable_);
+}
+
+void KeptPlacement::Settle(QWidget& window, bool placed, Unplaced unplaced) {
+  if (placed || unplaced == Unplaced::BroughtOntoDesktop) {
+    MoveOntoDesktop(window);
+  } else if (unplaced == Unplaced::Centred) {
+    CentreOnScreen(window);
+  }
+  opened_ = true;
+}
+
+void KeptPlacement::SaveOnClose(const QWidget& window) {
+  if (opened_ && file_ != nullptr) {
+    SaveWindowPlacement(window, *file_, section_, resizable_);
+  }
+  opened_ = false;
+}
+
 }  // namespace zorv::windows

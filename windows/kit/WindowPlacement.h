@@ -31,4 +31,40 @@ void MoveOntoDesktop(QWidget& window);
 // window that has no saved one.
 void CentreOnScreen(QWidget& window);
 
+// Where a window goes once shown when the placement file gave it no place.
+enum class Unplaced { StaysWhereQtPutsIt, BroughtOntoDesktop, Centred };
+
+// One window's section of the placement file: restored as the window opens,
+// saved as it closes, and only when it was opened. Without a file nothing is
+// restored or saved.
+class KeptPlacement {
+ public:
+  KeptPlacement(platform::IniFile* file, std::string_view section, bool resizable)
+      : file_(file), section_(section), resizable_(resizable) {}
+
+  platform::IniFile* file() const { return file_; }
+  void setFile(platform::IniFile* file) { file_ = file; }
+  // Whether the section holds a position or "Maximize".
+  bool HasSavedPlace() const;
+  // Applies the saved placement. Called while the window is still hidden: a
+  // window manager takes a move made before it has framed the window as the
+  // inside's position, which would shift the window by its frame at every
+  // opening. False when nothing was applied.
+  bool Restore(QWidget& window) const;
+  // Called once the window shows (centring and bringing onto the desktop
+  // need the frame): a placed window is brought onto the desktop, an
+  // unplaced one goes where `unplaced` says. From now on closing saves.
+  void Settle(QWidget& window, bool placed, Unplaced unplaced);
+  // Whether closing now would save: the window was opened, with a file.
+  bool SavesOnClose() const { return opened_ && file_ != nullptr; }
+  // Called as the window closes: saves the placement when it was opened.
+  void SaveOnClose(const QWidget& window);
+
+ private:
+  platform::IniFile* file_;
+  std::string_view section_;
+  bool resizable_;
+  bool opened_ = false;
+};
+
 }  // namespace zorv::windows

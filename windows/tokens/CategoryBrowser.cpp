@@ -149,7 +149,7 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement),
+      placement_(placement, kCategoryBrowserSection, true),
       mode_(mode),
       model_(new CategoryListModel(this)) {
   setObjectName(QString::fromLatin1(kCategoryBrowserSection));
@@ -259,17 +259,11 @@ void CategoryBrowser::Open() {
   refresh(std::nullopt);
   // Placed before it shows, so that a window manager does not shift it by
   // its frame; the position is never saved.
-  const bool placed = placement_ != nullptr &&
-                      settings::HasSavedPosition(*placement_, kCategoryBrowserSection) &&
-                      RestoreWindowPlacement(*this, *placement_, kCategoryBrowserSection, true);
+  const bool placed = placement_.Restore(*this);
   ShowThemed();
   // Without a saved place the browser opens centred on the screen, not over
   // the window that opened it.
-  if (placed) {
-    MoveOntoDesktop(*this);
-  } else {
-    CentreOnScreen(*this);
-  }
+  placement_.Settle(*this, placed, Unplaced::Centred);
   list_->setFocus();
 }
 
@@ -334,7 +328,8 @@ void CategoryBrowser::insertCategory() {
     return;
   }
   const std::int32_t primed = store_.CurrentCategory().sysId;
-  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Insert, this);
+  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Insert,
+                        this);
   refresh(primed);
 }
 
@@ -343,7 +338,8 @@ void CategoryBrowser::changeHighlighted() {
     return;
   }
   const std::int32_t sysId = store_.CurrentCategory().sysId;
-  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Change, this);
+  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Change,
+                        this);
   refresh(sysId);
 }
 
@@ -351,7 +347,8 @@ void CategoryBrowser::deleteHighlighted() {
   if (!fetchHighlighted()) {
     return;
   }
-  CategoryForm::Perform(store_, theme_, defaults_, placement_, CategoryRequest::Delete, this);
+  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Delete,
+                        this);
   refresh(std::nullopt);
 }
 

@@ -8,14 +8,11 @@
 
 #include "tokens/CategoryRecord.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QKeyEvent;
 class QTableView;
 class QToolButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -98,7 +95,7 @@ class CategoryBrowser : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;  // restored, never saved
   CategoryBrowseMode mode_;
   std::optional<tokens::CategoryRecord> selected_;
   CategoryListModel* model_;

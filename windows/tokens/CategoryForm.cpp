@@ -114,7 +114,7 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement),
+      placement_(placement, settings::kCategoryFormSection, false),
       request_(EffectiveRequest(store.CurrentCategory(), request)),
       record_(store.CurrentCategory()) {
   setObjectName(QString::fromLatin1(settings::kCategoryFormSection));
@@ -249,23 +249,14 @@ void CategoryForm::Open() {
   ApplyWindowTheme(*this, theme_, defaults_, true);
   AddFrameBox(*name_, FrameOptions{}, theme_);
   refresh();
-  const bool placed =
-      placement_ != nullptr &&
-      settings::HasSavedPosition(*placement_, settings::kCategoryFormSection) &&
-      RestoreWindowPlacement(*this, *placement_, settings::kCategoryFormSection, false);
+  const bool placed = placement_.Restore(*this);
   ShowThemed();
-  if (placed) {
-    MoveOntoDesktop(*this);
-  }
-  opened_ = true;
+  placement_.Settle(*this, placed, Unplaced::StaysWhereQtPutsIt);
   (request_ == CategoryRequest::View ? static_cast<QWidget*>(cancel_) : name_)->setFocus();
 }
 
 void CategoryForm::done(int result) {
-  if (opened_ && placement_ != nullptr) {
-    SaveWindowPlacement(*this, *placement_, settings::kCategoryFormSection, false);
-  }
-  opened_ = false;
+  placement_.SaveOnClose(*this);
   ThemedWindow::done(result);
 }
 

@@ -6,15 +6,12 @@
 
 #include "tokens/CategoryRecord.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -106,10 +103,9 @@ class CategoryForm : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;
   CategoryRequest request_;
   tokens::CategoryRecord record_;
-  bool opened_ = false;
   QLineEdit* name_;
   QToolButton* foreground_;
   QToolButton* background_;

@@ -89,7 +89,10 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
                                          platform::IniFile* placement, std::string_view description,
                                          std::string_view placeholder, std::string_view title,
                                          QWidget* parent)
-    : ThemedWindow(kWindowName, parent), theme_(theme), defaults_(defaults), placement_(placement) {
+    : ThemedWindow(kWindowName, parent),
+      theme_(theme),
+      defaults_(defaults),
+      placement_(placement, settings::kPromptSection, false) {
   setObjectName(QString::fromLatin1(kWindowName));
   // The type letter decides the title; a letter without a title of its own
   // leaves it empty.
@@ -161,18 +164,14 @@ void PromptTokParmWindow::Open() {
   AddFrameBox(*entry_, frame, theme_);
   // The saved place goes on before the window shows, so that a window
   // manager does not shift it by its frame at every opening.
-  if (placement_ != nullptr)
-    RestoreWindowPlacement(*this, *placement_, settings::kPromptSection, false);
+  const bool placed = placement_.Restore(*this);
   ShowThemed();
-  MoveOntoDesktop(*this);
-  opened_ = true;
+  placement_.Settle(*this, placed, Unplaced::BroughtOntoDesktop);
   entry_->setFocus();
 }
 
 void PromptTokParmWindow::done(int result) {
-  if (opened_ && placement_ != nullptr)
-    SaveWindowPlacement(*this, *placement_, settings::kPromptSection, false);
-  opened_ = false;
+  placement_.SaveOnClose(*this);
   ThemedWindow::done(result);
 }
 

@@ -8,15 +8,12 @@
 
 #include "calculator/TokenPreparation.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -63,9 +60,8 @@ class PromptTokParmWindow : public ThemedWindow {
 
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;
   std::string answer_;
-  bool opened_ = false;
   QLabel* description_;
   QLabel* prompt_;
   QLineEdit* entry_;

@@ -109,7 +109,7 @@ TokenBrowser::TokenBrowser(TokenBrowserServices services, std::string result, QW
       store_(services.store),
       theme_(services.theme),
       defaults_(services.defaults),
-      placement_(services.placement),
+      placement_(services.placement, settings::kTokenBrowserSection, true),
       prompt_(services.prompt),
       messages_(services.messages),
       noCalcPrompts_(services.noCalcPrompts),
@@ -235,20 +235,14 @@ void TokenBrowser::Open() {
 
   // The saved place goes on before the window shows (a window manager would
   // shift a later move by its frame); centring needs the frame.
-  const bool placed = placement_ != nullptr &&
-                      settings::HasSavedPosition(*placement_, settings::kTokenBrowserSection);
-  if (placed)
-    RestoreWindowPlacement(*this, *placement_, settings::kTokenBrowserSection, true);
+  const bool placed = placement_.HasSavedPlace();
+  placement_.Restore(*this);
   ShowThemed();
-  if (placed) {
-    MoveOntoDesktop(*this);
-  } else {
-    CentreOnScreen(*this);
-  }
+  placement_.Settle(*this, placed, Unplaced::Centred);
   const int savedSplit =
-      placement_ == nullptr
+      placement_.file() == nullptr
           ? 0
-          : settings::ReadSplitterPosition(*placement_, settings::kTokenBrowserSection, 0);
+          : settings::ReadSplitterPosition(*placement_.file(), settings::kTokenBrowserSection, 0);
   if (savedSplit > 0) {
     layout()->activate();
     const int top = splitter_->mapTo(this, QPoint(0, 0)).y();
@@ -256,18 +250,18 @@ void TokenBrowser::Open() {
     const int listHeight = std::clamp(savedSplit - top, 0, total);
     splitter_->setSizes({listHeight, total - listHeight});
   }
-  opened_ = true;
   setCurrentRow(model_->rowCount() > 0 ? 0 : -1);
   showHighlighted();
   list_->setFocus();
 }
 
 void TokenBrowser::done(int result) {
-  if (opened_ && placement_ != nullptr) {
-    SaveWindowPlacement(*this, *placement_, settings::kTokenBrowserSection, true);
-    settings::SaveSplitterPosition(*placement_, settings::kTokenBrowserSection, splitterPosition());
+  const bool saving = placement_.SavesOnClose();
+  placement_.SaveOnClose(*this);
+  if (saving) {
+    settings::SaveSplitterPosition(*placement_.file(), settings::kTokenBrowserSection,
+                                   splitterPosition());
   }
-  opened_ = false;
   ThemedWindow::done(result);
 }
 

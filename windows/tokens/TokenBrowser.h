@@ -12,6 +12,7 @@
 #include "calculator/TokenPreparation.h"
 #include "tokens/TokenStore.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 #include "windows/tokens/TokenForm.h"
 #include "windows/tokens/TokenListModel.h"
 
@@ -22,10 +23,6 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QToolButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -122,7 +119,7 @@ class TokenBrowser : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;
   calculator::PromptTokenParameter& prompt_;
   MessageSink& messages_;
   bool noCalcPrompts_;
@@ -132,7 +129,6 @@ class TokenBrowser : public ThemedWindow {
   bool preparing_ = false;  // a select action is asking for placeholders
   TokenFilter filter_;
   std::string filterDesc_;
-  bool opened_ = false;
   int sortColumn_ = -1;
   int sortClicks_ = 0;
 

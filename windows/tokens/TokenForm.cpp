@@ -229,7 +229,7 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement),
+      placement_(placement, settings::kTokenFormSection, true),
       request_(EffectiveRequest(store.CurrentToken(), request)),
       record_(store.CurrentToken()),
       openingProtected_(record_.protectedFlag) {
@@ -251,7 +251,7 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
       break;
   }
   pickCategory_ = [this](QWidget* parent) {
-    return CategoryBrowser::Select(store_, theme_, defaults_, placement_, parent);
+    return CategoryBrowser::Select(store_, theme_, defaults_, placement_.file(), parent);
   };
   buildControls();
   loadFields();
@@ -449,25 +449,16 @@ void TokenForm::Open() {
 
   // The saved place goes on while the window is still hidden, so that a
   // window manager does not shift it by its frame; centring needs the frame.
-  const bool placed =
-      placement_ != nullptr && settings::HasSavedPosition(*placement_, settings::kTokenFormSection);
-  if (placed)
-    RestoreWindowPlacement(*this, *placement_, settings::kTokenFormSection, true);
+  const bool placed = placement_.HasSavedPlace();
+  placement_.Restore(*this);
   ShowThemed();
-  opened_ = true;
-  if (placed) {
-    MoveOntoDesktop(*this);
-  } else {
-    CentreOnScreen(*this);
-  }
+  placement_.Settle(*this, placed, Unplaced::Centred);
   refresh();
   name_->setFocus();
 }
 
 void TokenForm::done(int result) {
-  if (opened_ && placement_ != nullptr)
-    SaveWindowPlacement(*this, *placement_, settings::kTokenFormSection, true);
-  opened_ = false;
+  placement_.SaveOnClose(*this);
   ThemedWindow::done(result);
 }
 

@@ -10,16 +10,13 @@
 #include "tokens/CategoryRecord.h"
 #include "tokens/TokenRecord.h"
 #include "windows/kit/ThemedWindow.h"
+#include "windows/kit/WindowPlacement.h"
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QToolButton;
-
-namespace zorv::platform {
-class IniFile;
-}
 
 namespace zorv::settings {
 struct SystemDefaults;
@@ -134,12 +131,11 @@ class TokenForm : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  platform::IniFile* placement_;
+  KeptPlacement placement_;
   TokenRequest request_;
   tokens::TokenRecord record_;
   std::uint8_t openingProtected_ = 0;
   bool fixedPitch_ = false;
-  bool opened_ = false;
   CategoryPicker pickCategory_;
   QToolButton* categoryButton_ = nullptr;
   QLabel* categoryName_ = nullptr;
