@@ -298,7 +298,7 @@ void TokenBrowser::reload(std::optional<std::int32_t> keepSysId) {
     row = 0;
   setCurrentRow(row);
   showHighlighted();
-  filterOff_->setEnabled(filter_.on());
+  filterOff_->setEnabled(filter_.IsOn());
 }
 
 void TokenBrowser::showHighlighted() {
