@@ -23,7 +23,7 @@ class BindingLevel {
   // (which keeps the spelling of its first binding).
   void Put(std::string_view name, Binding binding);
   bool Remove(std::string_view name);
-  bool empty() const { return bindings_.empty(); }
+  bool IsEmpty() const { return bindings_.empty(); }
 
   // Lookups that reach an opaque level stop there.
   bool opaque = false;

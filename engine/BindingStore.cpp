@@ -50,7 +50,7 @@ bool BindingStore::CloseLevel() {
 
 bool BindingStore::IsEmpty() const {
   for (std::size_t i = levels_.size(); i-- > 0;) {
-    if (!levels_[i].empty())
+    if (!levels_[i].IsEmpty())
       return false;
     if (i > 0 && levels_[i - 1].opaque)
       return true;

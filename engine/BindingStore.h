@@ -30,7 +30,7 @@ class BindingStore {
   bool IsEmpty() const;
   void InstallBuiltinsIfEmpty();
 
-  std::size_t levelCount() const { return levels_.size(); }
+  std::size_t LevelCount() const { return levels_.size(); }
 
  private:
   std::vector<BindingLevel> levels_;

@@ -105,7 +105,7 @@ class Arguments {
   Arguments(const FormulaNode& call, FormulaEvaluator& evaluator)
       : call_(call), evaluator_(evaluator) {}
 
-  bool Present(std::uint32_t k) const { return evaluator_.tree().Child(call_, k) >= 0; }
+  bool Present(std::uint32_t k) const { return evaluator_.Tree().Child(call_, k) >= 0; }
   bool AllPresent(std::uint32_t count) const {
     for (std::uint32_t k = 0; k < count; ++k) {
       if (!Present(k))
@@ -115,9 +115,9 @@ class Arguments {
   }
   std::uint32_t Written() const { return call_.count; }
 
-  std::string Text(std::uint32_t k) { return evaluator_.Text(Slot(k)); }
-  std::int32_t Integer(std::uint32_t k) { return evaluator_.Integer(Slot(k)); }
-  double Real(std::uint32_t k) { return evaluator_.Real(Slot(k)); }
+  std::string Text(std::uint32_t k) { return evaluator_.Text(slot(k)); }
+  std::int32_t Integer(std::uint32_t k) { return evaluator_.Integer(slot(k)); }
+  double Real(std::uint32_t k) { return evaluator_.Real(slot(k)); }
   std::optional<std::int32_t> OptionalInteger(std::uint32_t k) {
     if (!Present(k))
       return std::nullopt;
@@ -125,7 +125,7 @@ class Arguments {
   }
 
  private:
-  std::int32_t Slot(std::uint32_t k) const { return evaluator_.tree().Child(call_, k); }
+  std::int32_t slot(std::uint32_t k) const { return evaluator_.Tree().Child(call_, k); }
 
   const FormulaNode& call_;
   FormulaEvaluator& evaluator_;
@@ -183,7 +183,7 @@ Value Choose(Arguments& args, FormulaEvaluator& evaluator) {
                              ? static_cast<std::uint32_t>(selector)
                              : values;
   if (!args.Present(chosen)) {
-    evaluator.errors().Set(kOmittedParameter);
+    evaluator.Errors().Set(kOmittedParameter);
     return Value::OfText({});
   }
   return Value::OfText(args.Text(chosen));
@@ -218,7 +218,7 @@ Value GetIni(Arguments& args) {
 
 // There are no short names: a path is its own short and long form.
 Value PathForm(Arguments& args, FormulaEvaluator& evaluator) {
-  evaluator.errors().Clear();
+  evaluator.Errors().Clear();
   std::string path = args.Present(0) ? args.Text(0) : std::string();
   if (TrimSpaces(path).empty())
     path = platform::CurrentDirectory();
@@ -231,7 +231,7 @@ Value PathForm(Arguments& args, FormulaEvaluator& evaluator) {
 // A needed slot is empty: the call gives the empty text, which reads as 0 or
 // 0.0 where a number is asked for.
 Value Omitted(FormulaEvaluator& evaluator) {
-  evaluator.errors().Set(kOmittedParameter);
+  evaluator.Errors().Set(kOmittedParameter);
   return Value::OfText({});
 }
 
@@ -363,21 +363,21 @@ Value PictureCall(BuiltinFunction function, Arguments& args, FormulaEvaluator& e
     return Omitted(evaluator);
   const std::string t = args.Text(0);
   if (function == F::Format)
-    return Value::OfText(FormatPicture(t, args.Text(1), evaluator.clock()));
+    return Value::OfText(FormatPicture(t, args.Text(1), evaluator.Clock()));
   const std::string picture = args.Present(1) ? args.Text(1) : std::string(kDefaultDeformatPicture);
-  return Value::OfText(DeformatPicture(t, picture, evaluator.clock()));
+  return Value::OfText(DeformatPicture(t, picture, evaluator.Clock()));
 }
 
 Value DateCall(Arguments& args, FormulaEvaluator& evaluator) {
   if (!args.AllPresent(3))
     return Omitted(evaluator);
   std::int32_t month = args.Integer(0), day = args.Integer(1);
-  return Value::OfInteger(Date(month, day, args.Integer(2), evaluator.clock()));
+  return Value::OfInteger(Date(month, day, args.Integer(2), evaluator.Clock()));
 }
 
 Value AgeCall(Arguments& args, FormulaEvaluator& evaluator) {
   std::int32_t birth = args.Integer(0);
-  return Value::OfText(Age(birth, args.OptionalInteger(1), evaluator.clock()));
+  return Value::OfText(Age(birth, args.OptionalInteger(1), evaluator.Clock()));
 }
 
 }  // namespace
@@ -432,7 +432,7 @@ Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
     case F::Null:
       return Value::OfInteger(args.Integer(0) == 0 ? 1 : 0);
     case F::Memory:
-      evaluator.errors().Set(kOmittedParameter);
+      evaluator.Errors().Set(kOmittedParameter);
       return Value::OfInteger(0);
 
     // Selection.
@@ -472,9 +472,9 @@ Value ComputeBuiltin(const FormulaNode& call, FormulaEvaluator& evaluator) {
 
     // Dates and times.
     case F::Today:
-      return Value::OfInteger(Today(evaluator.clock()));
+      return Value::OfInteger(Today(evaluator.Clock()));
     case F::Clock:
-      return Value::OfInteger(ClockTime(evaluator.clock()));
+      return Value::OfInteger(ClockTime(evaluator.Clock()));
     case F::Date:
       return DateCall(args, evaluator);
     case F::Day:

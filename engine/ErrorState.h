@@ -20,8 +20,8 @@ class ErrorState {
   // Error 1010 with "at pos N".
   void SetAtPosition(int code, std::size_t position);
 
-  int code() const { return code_; }
-  const std::string& message() const { return message_; }
+  int Code() const { return code_; }
+  const std::string& Message() const { return message_; }
 
  private:
   int code_ = 0;

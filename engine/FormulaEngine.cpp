@@ -126,7 +126,7 @@ void FormulaEngine::Compute(std::string_view formula, std::string& result) {
 
   FormulaParser parser(formula, impl.store, impl.errors, tree, impl.parsing);
   if (!parser.Parse()) {
-    if (impl.errors.code() == kNoError)
+    if (impl.errors.Code() == kNoError)
       impl.errors.Set(kInvalidExpression);
     result.clear();
     return;
@@ -137,11 +137,11 @@ void FormulaEngine::Compute(std::string_view formula, std::string& result) {
 }
 
 int FormulaEngine::ErrorCode() const {
-  return impl_->errors.code();
+  return impl_->errors.Code();
 }
 
 const std::string& FormulaEngine::ErrorMessage() const {
-  return impl_->errors.message();
+  return impl_->errors.Message();
 }
 
 void FormulaEngine::SetClock(const Clock* clock) {

@@ -191,7 +191,7 @@ std::uint32_t FormulaEvaluator::Draw15() {
 }
 
 std::string FormulaEvaluator::Text(std::int32_t index) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return IntegerToText(node.payload);
@@ -214,7 +214,7 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
     case NodeOp::Divide:
     case NodeOp::Modulus:
     case NodeOp::Power:
-      return RealToText(Arithmetic(index));
+      return RealToText(arithmetic(index));
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return std::string(tree_.TextOf(node));
@@ -222,11 +222,11 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
     default:
       break;
   }
-  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToText();
+  return (IsBinary(node.op) ? binary(index) : Natural(index)).ToText();
 }
 
 void FormulaEvaluator::TextInto(std::int32_t index, std::string& out) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   if (IsArithmetic(node.op) || node.op == NodeOp::Negate || node.op == NodeOp::RealConstant) {
     char text[kRealTextCapacity];
     out.assign(text, RealToChars(Real(index), text));
@@ -236,7 +236,7 @@ void FormulaEvaluator::TextInto(std::int32_t index, std::string& out) {
 }
 
 std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return node.payload;
@@ -263,11 +263,11 @@ std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
     default:
       break;
   }
-  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToInteger();
+  return (IsBinary(node.op) ? binary(index) : Natural(index)).ToInteger();
 }
 
 double FormulaEvaluator::Real(std::int32_t index) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return node.payload;
@@ -290,7 +290,7 @@ double FormulaEvaluator::Real(std::int32_t index) {
     case NodeOp::Divide:
     case NodeOp::Modulus:
     case NodeOp::Power:
-      return Arithmetic(index);
+      return arithmetic(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return 0.0;
@@ -298,11 +298,11 @@ double FormulaEvaluator::Real(std::int32_t index) {
     default:
       break;
   }
-  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToReal();
+  return (IsBinary(node.op) ? binary(index) : Natural(index)).ToReal();
 }
 
 bool FormulaEvaluator::Truth(std::int32_t index) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return node.payload != 0;
@@ -328,13 +328,13 @@ bool FormulaEvaluator::Truth(std::int32_t index) {
     default:
       break;
   }
-  return (IsBinary(node.op) ? Binary(index) : Natural(index)).ToTruth();
+  return (IsBinary(node.op) ? binary(index) : Natural(index)).ToTruth();
 }
 
 Value FormulaEvaluator::Natural(std::int32_t index) {
-  const FormulaNode& node = tree_.node(index);
+  const FormulaNode& node = tree_.Node(index);
   if (IsBinary(node.op))
-    return Binary(index);
+    return binary(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return Value::OfInteger(node.payload);
@@ -356,22 +356,22 @@ Value FormulaEvaluator::Natural(std::int32_t index) {
       return Value::OfLogical(!Truth(tree_.Child(node, 0)));
     case NodeOp::Element:
     case NodeOp::Slice:
-      return Subscript(index);
+      return subscript(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return Value::OfLogical(false);
       return ComputeBuiltin(node, *this);
     case NodeOp::ProcedureCall:
-      return Call(node);
+      return call(node);
     default:
       return Value::EmptyOf(node.kind);
   }
 }
 
-Value FormulaEvaluator::Operand(std::int32_t index, OperandForm form) {
+Value FormulaEvaluator::operand(std::int32_t index, OperandForm form) {
   // Straight to the operator: fewer frames per level of a deep formula.
-  if (IsBinary(tree_.node(index).op))
-    return InForm(Binary(index), form);
+  if (IsBinary(tree_.Node(index).op))
+    return InForm(binary(index), form);
   switch (form) {
     case OperandForm::Text:
       return Value::OfText(Text(index));
@@ -389,22 +389,22 @@ Value FormulaEvaluator::Operand(std::int32_t index, OperandForm form) {
 // one loop with explicit stacks: a long chain such as 1+1+...+1 (a deep left
 // spine) or an operand opening every precedence level (a right spine) costs
 // no stack, and only unary operators, calls and subscripts recurse.
-Value FormulaEvaluator::Binary(std::int32_t index) {
+Value FormulaEvaluator::binary(std::int32_t index) {
   const std::size_t base = scratch_.binaries.size();
   std::int32_t next = index;
   for (;;) {
     // Down the left operands: each binary node waits for both of its own.
-    while (IsBinary(tree_.node(next).op)) {
+    while (IsBinary(tree_.Node(next).op)) {
       scratch_.binaries.push_back({next, false});
-      next = tree_.Child(tree_.node(next), 0);
+      next = tree_.Child(tree_.Node(next), 0);
     }
-    const OperandForm form = tree_.node(scratch_.binaries.back().node).operandForm;
-    Value leaf = Operand(next, form);
+    const OperandForm form = tree_.Node(scratch_.binaries.back().node).operandForm;
+    Value leaf = operand(next, form);
     scratch_.operands.push_back(std::move(leaf));
     // Up again: every node whose right operand is now there is applied.
     for (;;) {
       PendingBinary& top = scratch_.binaries.back();
-      const FormulaNode& node = tree_.node(top.node);
+      const FormulaNode& node = tree_.Node(top.node);
       if (!top.leftDone) {
         top.leftDone = true;
         next = tree_.Child(node, 1);
@@ -417,7 +417,7 @@ Value FormulaEvaluator::Binary(std::int32_t index) {
       scratch_.binaries.pop_back();
       if (scratch_.binaries.size() == base)
         return result;
-      result = InForm(std::move(result), tree_.node(scratch_.binaries.back().node).operandForm);
+      result = InForm(std::move(result), tree_.Node(scratch_.binaries.back().node).operandForm);
       scratch_.operands.push_back(std::move(result));
     }
   }
@@ -426,34 +426,34 @@ Value FormulaEvaluator::Binary(std::int32_t index) {
 // An arithmetic chain on a stack of plain reals. Binary operators of other
 // kinds below it are leaves, computed by Binary with its own stacks, so the
 // recursion stays as shallow as there.
-double FormulaEvaluator::Arithmetic(std::int32_t index) {
+double FormulaEvaluator::arithmetic(std::int32_t index) {
   std::vector<PendingBinary>& pending = scratch_.binaries;
   std::vector<double>& values = scratch_.reals;
   const std::size_t base = pending.size();
   // An operand that is no arithmetic: a constant is taken as it stands.
   auto leafValue = [this](std::int32_t at) {
-    const FormulaNode& operand = tree_.node(at);
+    const FormulaNode& operand = tree_.Node(at);
     return operand.op == NodeOp::IntegerConstant ? operand.payload
            : operand.op == NodeOp::RealConstant  ? tree_.RealOf(operand)
                                                  : Real(at);
   };
   std::int32_t next = index;
   for (;;) {
-    while (IsArithmetic(tree_.node(next).op)) {
+    while (IsArithmetic(tree_.Node(next).op)) {
       pending.push_back({next, false});
-      next = tree_.Child(tree_.node(next), 0);
+      next = tree_.Child(tree_.Node(next), 0);
     }
     values.push_back(leafValue(next));
     for (;;) {
       const PendingBinary top = pending.back();
-      const FormulaNode& node = tree_.node(top.node);
+      const FormulaNode& node = tree_.Node(top.node);
       double right;
       if (top.leftDone) {
         right = values.back();
         values.pop_back();
       } else {
         const std::int32_t rightIndex = tree_.Child(node, 1);
-        if (IsArithmetic(tree_.node(rightIndex).op)) {
+        if (IsArithmetic(tree_.Node(rightIndex).op)) {
           pending.back().leftDone = true;
           next = rightIndex;
           break;
@@ -473,7 +473,7 @@ double FormulaEvaluator::Arithmetic(std::int32_t index) {
   }
 }
 
-Value FormulaEvaluator::Call(const FormulaNode& node) {
+Value FormulaEvaluator::call(const FormulaNode& node) {
   std::vector<std::string> arguments;
   arguments.reserve(node.count);
   for (std::uint32_t k = 0; k < node.count; ++k) {
@@ -508,14 +508,14 @@ Value FormulaEvaluator::Call(const FormulaNode& node) {
 // the variable is ever read. In a list, [i, j] takes [j] of the text of [i];
 // the list is walked from the variable outwards without recursion, so its
 // length does not matter.
-Value FormulaEvaluator::Subscript(std::int32_t index) {
+Value FormulaEvaluator::subscript(std::int32_t index) {
   std::vector<std::int32_t> list;
   std::int32_t variable = index;
   do {
     list.push_back(variable);
-    variable = tree_.Child(tree_.node(variable), 0);
-  } while (IsSubscript(tree_.node(variable).op));
-  const FormulaNode& bottom = tree_.node(variable);
+    variable = tree_.Child(tree_.Node(variable), 0);
+  } while (IsSubscript(tree_.Node(variable).op));
+  const FormulaNode& bottom = tree_.Node(variable);
   const bool numberVariable =
       bottom.op == NodeOp::Variable && !IsTextStorage(tree_.VariableOf(bottom).type);
   std::string owned;
@@ -536,7 +536,7 @@ Value FormulaEvaluator::Subscript(std::int32_t index) {
       text = owned;
       length = owned.size();
     }
-    const FormulaNode& node = tree_.node(list[i]);
+    const FormulaNode& node = tree_.Node(list[i]);
     const std::int64_t from = Integer(tree_.Child(node, 1));
     const std::int64_t to = node.op == NodeOp::Slice ? Integer(tree_.Child(node, 2)) : from;
     if (first && numberVariable) {

@@ -52,18 +52,18 @@ class FormulaEvaluator {
   // The node's value in its own kind.
   Value Natural(std::int32_t node);
 
-  const FormulaTree& tree() const { return tree_; }
-  ErrorState& errors() { return context_.errors; }
-  const Clock& clock() const { return context_.clock; }
+  const FormulaTree& Tree() const { return tree_; }
+  ErrorState& Errors() { return context_.errors; }
+  const engine::Clock& Clock() const { return context_.clock; }
   // One 15-bit pseudo-random draw.
   std::uint32_t Draw15();
 
  private:
-  Value Binary(std::int32_t node);
-  double Arithmetic(std::int32_t node);
-  Value Operand(std::int32_t node, OperandForm form);
-  Value Call(const FormulaNode& node);
-  Value Subscript(std::int32_t node);
+  Value binary(std::int32_t node);
+  double arithmetic(std::int32_t node);
+  Value operand(std::int32_t node, OperandForm form);
+  Value call(const FormulaNode& node);
+  Value subscript(std::int32_t node);
 
   const FormulaTree& tree_;
   EvaluationContext context_;

@@ -64,7 +64,7 @@ bool FitsByLength(int radix, std::size_t count, char first) {
 }
 
 // What a token's first character tells by itself; the characters it tells
-// nothing about (Other) are read by ReadOther().
+// nothing about (Other) are read by readOther().
 enum class Start : unsigned char { Other, Blank, Operator, Digit, OpenParen, CloseParen };
 constexpr std::array<Start, 256> kStarts = [] {
   std::array<Start, 256> table{};
@@ -111,7 +111,7 @@ void FormulaLexer::Next() {
       token_.op = c;
       return;
     case Start::Digit:
-      return ReadNumber();
+      return readNumber();
     case Start::OpenParen:
       ++cursor_;
       token_.kind = TokenKind::OpenParen;
@@ -121,20 +121,20 @@ void FormulaLexer::Next() {
       token_.kind = TokenKind::CloseParen;
       return;
     default:
-      return ReadOther(c);
+      return readOther(c);
   }
 }
 
-void FormulaLexer::ReadOther(char c) {
+void FormulaLexer::readOther(char c) {
   const std::size_t n = text_.size();
   if (c == '.' && cursor_ + 1 < n && IsDigit(text_[cursor_ + 1])) {
-    ReadNumber();
+    readNumber();
   } else if (IsNameStart(text_, cursor_)) {
-    ReadName();
+    readName();
   } else if (c == '\'') {
-    ReadString();
+    readString();
   } else if (c == '@') {
-    ReadPicture();
+    readPicture();
   } else {
     ++cursor_;
     switch (c) {
@@ -151,12 +151,12 @@ void FormulaLexer::ReadOther(char c) {
         token_.kind = TokenKind::Colon;
         break;
       default:
-        Fault();
+        fault();
     }
   }
 }
 
-void FormulaLexer::ReadName() {
+void FormulaLexer::readName() {
   std::size_t start = cursor_;
   std::size_t p = cursor_ + 1;
   const std::size_t n = text_.size();
@@ -169,7 +169,7 @@ void FormulaLexer::ReadName() {
   const Binding* binding = store_.Lookup(name);
   if (binding == nullptr) {
     errors_.Set(kNotBound, name);
-    Fault();
+    fault();
     return;
   }
   if (binding->kind == Binding::Kind::WordOperator) {
@@ -184,7 +184,7 @@ void FormulaLexer::ReadName() {
 
 // number ::= digits [H|O|B] | digits '.' [digits] [exponent] | '.' digits [exponent]
 // The whole run of letters and digits is read first, then validated once.
-void FormulaLexer::ReadNumber() {
+void FormulaLexer::readNumber() {
   const std::size_t n = text_.size();
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
@@ -221,12 +221,12 @@ void FormulaLexer::ReadNumber() {
       return;
     }
   }
-  ReadLongNumber();
+  readLongNumber();
 }
 
 // Every other number: a radix suffix, an exponent, or too many digits for
 // the short forms.
-void FormulaLexer::ReadLongNumber() {
+void FormulaLexer::readLongNumber() {
   const std::size_t n = text_.size();
   const std::size_t start = cursor_;
   std::size_t p = cursor_;
@@ -252,7 +252,7 @@ void FormulaLexer::ReadLongNumber() {
     } else {
       for (std::size_t q = runStart; q < p; ++q) {
         if (!IsDigit(text_[q]))
-          return Fault();
+          return fault();
       }
     }
     if (radix != 10)
@@ -263,7 +263,7 @@ void FormulaLexer::ReadLongNumber() {
   token_.kind = TokenKind::Literal;
   if (p < n && text_[p] == '.') {
     if (radix != 10)
-      return Fault();
+      return fault();
     ++p;
     while (p < n && IsDigit(text_[p]))
       ++p;
@@ -276,7 +276,7 @@ void FormulaLexer::ReadLongNumber() {
         negative = text_[p++] == '-';
       if (p >= n || !IsDigit(text_[p])) {
         cursor_ = p;
-        return Fault();
+        return fault();
       }
       for (; p < n && IsDigit(text_[p]); ++p) {
         if (exponent <= kLargestExponent)
@@ -321,14 +321,14 @@ void FormulaLexer::ReadLongNumber() {
 }
 
 // string ::= "'" { char | "''" } "'"
-void FormulaLexer::ReadString() {
+void FormulaLexer::readString() {
   std::size_t p = cursor_ + 1;
   token_.text.clear();
   for (;;) {
     std::size_t quote = text_.find('\'', p);
     if (quote == std::string_view::npos) {
       cursor_ = text_.size();
-      return Fault();
+      return fault();
     }
     token_.text.append(text_.substr(p, quote - p));
     if (quote + 1 < text_.size() && text_[quote + 1] == '\'') {
@@ -344,12 +344,12 @@ void FormulaLexer::ReadString() {
 }
 
 // picture ::= '@' ( P ... P [B] | K ... K [B] | chars up to a blank, ',' or ')', or through B )
-void FormulaLexer::ReadPicture() {
+void FormulaLexer::readPicture() {
   const std::size_t n = text_.size();
   const std::size_t begin = cursor_ + 1;
   if (begin >= n) {
     cursor_ = n;
-    return Fault();
+    return fault();
   }
   char first = text_[begin];
   std::size_t end;

@@ -43,12 +43,12 @@ class FormulaLexer {
 
   FormulaLexer(std::string_view text, const BindingStore& store, ErrorState& errors);
 
-  // Reads the next token into token().
+  // Reads the next token into CurrentToken().
   void Next();
-  const Token& token() const { return token_; }
+  const Token& CurrentToken() const { return token_; }
   // Where the current token's scan began: the end of the previous token,
   // before the blanks that precede this one.
-  std::size_t scanStart() const { return scanStart_; }
+  std::size_t ScanStart() const { return scanStart_; }
 
   // With the cursor just after the '(' of SQL(: takes the raw text up to the
   // matching ')' (parentheses counted outside quoted strings, leading blanks
@@ -57,13 +57,13 @@ class FormulaLexer {
 
  private:
   // Tokens whose first character alone does not tell their kind.
-  void ReadOther(char c);
-  void ReadName();
-  void ReadNumber();
-  [[gnu::noinline]] void ReadLongNumber();
-  void ReadString();
-  void ReadPicture();
-  void Fault() { token_.kind = TokenKind::Fault; }
+  void readOther(char c);
+  void readName();
+  void readNumber();
+  [[gnu::noinline]] void readLongNumber();
+  void readString();
+  void readPicture();
+  void fault() { token_.kind = TokenKind::Fault; }
 
   std::string_view text_;
   std::size_t cursor_ = 0;

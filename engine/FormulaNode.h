@@ -103,7 +103,7 @@ struct FormulaTree {
   void SetReal(FormulaNode& node, double value);
   void SetVariable(FormulaNode& node, const VariableRef& variable);
 
-  const FormulaNode& node(std::int32_t index) const { return nodes[index]; }
+  const FormulaNode& Node(std::int32_t index) const { return nodes[index]; }
   std::string_view TextOf(const FormulaNode& node) const {
     return std::string_view(texts).substr(static_cast<std::uint32_t>(node.payload),
                                           node.textLength);

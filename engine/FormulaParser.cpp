@@ -53,29 +53,29 @@ FormulaParser::FormulaParser(std::string_view text, const BindingStore& store, E
 bool FormulaParser::Parse() {
   tree_.Clear();
   lexer_.Next();
-  std::int32_t root = Expression();
-  if (root >= 0 && Check(TokenKind::End)) {
+  std::int32_t root = expression();
+  if (root >= 0 && check(TokenKind::End)) {
     tree_.root = root;
     return true;
   }
-  if (errors_.code() == kNoError) {
+  if (errors_.Code() == kNoError) {
     if (root < 0) {
       errors_.SetAtPosition(kInvalidExpression, failPosition_);
-    } else if (Check(TokenKind::Fault)) {
+    } else if (check(TokenKind::Fault)) {
       // A character that starts no token is reported where it stands, even
       // after a complete expression.
-      errors_.SetAtPosition(kInvalidExpression, lexer_.scanStart());
+      errors_.SetAtPosition(kInvalidExpression, lexer_.ScanStart());
     }
   }
   tree_.Clear();
   return false;
 }
 
-std::int32_t FormulaParser::Fail() {
-  return FailAt(lexer_.scanStart());
+std::int32_t FormulaParser::fail() {
+  return failAt(lexer_.ScanStart());
 }
 
-std::int32_t FormulaParser::FailAt(std::size_t position) {
+std::int32_t FormulaParser::failAt(std::size_t position) {
   if (!failed_) {
     failed_ = true;
     failPosition_ = position;
@@ -90,36 +90,36 @@ std::int32_t FormulaParser::FailAt(std::size_t position) {
 // Precedence climbing without recursion: an operator waits on pending_ until
 // one that binds no tighter arrives (all levels group left), so a prefix NOT
 // takes the comparison after it and a prefix '-' only its primary.
-std::int32_t FormulaParser::Expression() {
+std::int32_t FormulaParser::expression() {
   const std::size_t base = pending_.size();
   int operandLevel = 1;  // the loosest level at which the next operand starts
   for (;;) {
-    if (operandLevel <= kNotLevel && IsOperator('~')) {
+    if (operandLevel <= kNotLevel && isOperator('~')) {
       int count = 0;
-      for (; IsOperator('~'); lexer_.Next())
+      for (; isOperator('~'); lexer_.Next())
         ++count;
       if (count % 2 != 0)
         pending_.push_back({NodeOp::Not, kNotLevel, -1});
     }
-    if (IsOperator('+') || IsOperator('-')) {
+    if (isOperator('+') || isOperator('-')) {
       int minus = 0;
-      for (; IsOperator('+') || IsOperator('-'); lexer_.Next())
-        minus += IsOperator('-');
+      for (; isOperator('+') || isOperator('-'); lexer_.Next())
+        minus += isOperator('-');
       if (minus % 2 != 0)
         pending_.push_back({NodeOp::Negate, kPrefixLevel, -1});
     }
-    std::int32_t operand = Primary();
+    std::int32_t operand = primary();
     if (operand < 0)
       return -1;
     NodeOp op{};
     int level = 0;
-    if (!BinaryOperator(op, level))
+    if (!binaryOperator(op, level))
       return -1;
     while (pending_.size() > base && pending_.back().level >= level) {
       const PendingOperator waiting = pending_.back();
       pending_.pop_back();
-      operand = waiting.left < 0 ? MakeUnary(waiting.op, operand)
-                                 : MakeBinary(waiting.op, waiting.left, operand);
+      operand = waiting.left < 0 ? makeUnary(waiting.op, operand)
+                                 : makeBinary(waiting.op, waiting.left, operand);
     }
     if (level == 0)
       return operand;
@@ -130,11 +130,11 @@ std::int32_t FormulaParser::Expression() {
 
 // comparison ::= '=' | '<' | '>' | '<' '>' | '<' '=' | '>' '=' | '=' '<' | '=' '>'
 //              | '~' '=' | '~' '<' | '~' '>'
-bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
+bool FormulaParser::binaryOperator(NodeOp& op, int& level) {
   level = 0;
-  if (!Check(TokenKind::Operator))
+  if (!check(TokenKind::Operator))
     return true;
-  const char first = lexer_.token().op;
+  const char first = lexer_.CurrentToken().op;
   if (static_cast<unsigned char>(first) < kBinaryByToken.size()) {
     const BinaryEntry& entry = kBinaryByToken[static_cast<unsigned char>(first)];
     if (entry.level != 0) {
@@ -145,9 +145,9 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
     }
   }
   // '=', '<', '>', '~'
-  const std::size_t firstAt = lexer_.scanStart();
+  const std::size_t firstAt = lexer_.ScanStart();
   lexer_.Next();
-  const char second = Check(TokenKind::Operator) ? lexer_.token().op : 0;
+  const char second = check(TokenKind::Operator) ? lexer_.CurrentToken().op : 0;
   bool combined = true;
   switch (first) {
     case '<':
@@ -171,7 +171,7 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
         op = NodeOp::LessEqual;
       } else {
         // A lone NOT after an operand is no operator: the fault is the NOT.
-        FailAt(firstAt);
+        failAt(firstAt);
         return false;
       }
   }
@@ -182,18 +182,18 @@ bool FormulaParser::BinaryOperator(NodeOp& op, int& level) {
 }
 
 // primary ::= '(' expression ')' | literal | variable [subscripts] | call
-std::int32_t FormulaParser::Primary() {
-  const Token& token = lexer_.token();
+std::int32_t FormulaParser::primary() {
+  const Token& token = lexer_.CurrentToken();
   switch (token.kind) {
     case TokenKind::OpenParen: {
       if (++nesting_ > kMaxNesting)
-        return Fail();
+        return fail();
       lexer_.Next();
-      std::int32_t inner = Expression();
+      std::int32_t inner = expression();
       if (inner < 0)
         return -1;
-      if (!Check(TokenKind::CloseParen))
-        return Fail();
+      if (!check(TokenKind::CloseParen))
+        return fail();
       lexer_.Next();
       --nesting_;
       return inner;
@@ -218,30 +218,30 @@ std::int32_t FormulaParser::Primary() {
       const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
       // Two operands side by side.
-      if (Check(TokenKind::Literal) || Check(TokenKind::Name))
-        return Fail();
+      if (check(TokenKind::Literal) || check(TokenKind::Name))
+        return fail();
       return index;
     }
     case TokenKind::Name: {
       const Binding& binding = *token.binding;
       if (binding.kind != Binding::Kind::Variable)
-        return Call(binding);
+        return call(binding);
       FormulaNode& node = tree_.AddBlank();
       node.op = NodeOp::Variable;
       node.kind = binding.valueKind;
       tree_.SetVariable(node, binding.variable);
       const std::int32_t index = tree_.LastIndex();
       lexer_.Next();
-      return Check(TokenKind::OpenBracket) ? Subscripts(index) : index;
+      return check(TokenKind::OpenBracket) ? subscripts(index) : index;
     }
     default:
-      return Fail();
+      return fail();
   }
 }
 
 // call ::= name '(' [ [arg] { ',' [arg] } ] ')'     -- the last argument written is present
 //        | SQL '(' raw text ')'
-std::int32_t FormulaParser::Call(const Binding& binding) {
+std::int32_t FormulaParser::call(const Binding& binding) {
   FormulaNode node;
   node.kind = binding.valueKind;
   node.builtin = binding.builtin;
@@ -255,46 +255,46 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
   const bool raw = node.op == NodeOp::BuiltinCall && binding.builtin == BuiltinFunction::Sql;
 
   lexer_.Next();
-  if (!Check(TokenKind::OpenParen))
-    return Fail();
+  if (!check(TokenKind::OpenParen))
+    return fail();
   if (++nesting_ > kMaxNesting)
-    return Fail();
+    return fail();
   if (raw) {
     std::string text;
     if (!lexer_.ReadRawArgument(text))
-      return Fail();
+      return fail();
     tree_.SetText(node, text);
     --nesting_;
     return tree_.Add(node);
   }
   lexer_.Next();
   const std::size_t base = arguments_.size();
-  if (!Check(TokenKind::CloseParen)) {
+  if (!check(TokenKind::CloseParen)) {
     for (;;) {
       if (static_cast<int>(arguments_.size() - base) == most)
-        return Fail();
-      if (Check(TokenKind::Comma)) {
+        return fail();
+      if (check(TokenKind::Comma)) {
         arguments_.push_back(-1);
       } else {
-        std::int32_t argument = Expression();
+        std::int32_t argument = expression();
         if (argument < 0)
           return -1;
         arguments_.push_back(argument);
       }
-      if (!Check(TokenKind::Comma))
+      if (!check(TokenKind::Comma))
         break;
       lexer_.Next();
       // Too many: reported just after the ',' before the extra argument.
       if (static_cast<int>(arguments_.size() - base) == most)
-        return Fail();
+        return fail();
     }
   }
-  if (!Check(TokenKind::CloseParen))
-    return Fail();
+  if (!check(TokenKind::CloseParen))
+    return fail();
   lexer_.Next();
   const std::size_t count = arguments_.size() - base;
   if (static_cast<int>(count) < least)
-    return Fail();  // just after the ')'
+    return fail();  // just after the ')'
   --nesting_;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = static_cast<std::uint32_t>(count);
@@ -304,20 +304,20 @@ std::int32_t FormulaParser::Call(const Binding& binding) {
 }
 
 // subscripts ::= '[' expression { ',' expression } [ ':' expression ] ']'
-std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
+std::int32_t FormulaParser::subscripts(std::int32_t variable) {
   if (++nesting_ > kMaxNesting)
-    return Fail();
+    return fail();
   lexer_.Next();
-  const ValueKind kind = tree_.node(variable).kind;
+  const ValueKind kind = tree_.Node(variable).kind;
   std::int32_t base = variable;
   for (;;) {
-    std::int32_t index = Expression();
+    std::int32_t index = expression();
     if (index < 0)
       return -1;
     FormulaNode node;
-    if (Check(TokenKind::Colon)) {
+    if (check(TokenKind::Colon)) {
       lexer_.Next();
-      std::int32_t to = Expression();
+      std::int32_t to = expression();
       if (to < 0)
         return -1;
       node.first = static_cast<std::uint32_t>(tree_.children.size());
@@ -337,18 +337,18 @@ std::int32_t FormulaParser::Subscripts(std::int32_t variable) {
     node.kind = kind;
     node.count = 2;
     base = tree_.Add(node);
-    if (!Check(TokenKind::Comma))
+    if (!check(TokenKind::Comma))
       break;
     lexer_.Next();
   }
-  if (!Check(TokenKind::CloseBracket))
-    return Fail();
+  if (!check(TokenKind::CloseBracket))
+    return fail();
   lexer_.Next();
   --nesting_;
   return base;
 }
 
-std::int32_t FormulaParser::MakeUnary(NodeOp op, std::int32_t operand) {
+std::int32_t FormulaParser::makeUnary(NodeOp op, std::int32_t operand) {
   FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.kind = op == NodeOp::Not ? ValueKind::Logical : ValueKind::Real;
@@ -358,9 +358,9 @@ std::int32_t FormulaParser::MakeUnary(NodeOp op, std::int32_t operand) {
   return tree_.LastIndex();
 }
 
-std::int32_t FormulaParser::MakeBinary(NodeOp op, std::int32_t left, std::int32_t right) {
-  const ValueKind leftKind = tree_.node(left).kind;
-  const ValueKind rightKind = tree_.node(right).kind;
+std::int32_t FormulaParser::makeBinary(NodeOp op, std::int32_t left, std::int32_t right) {
+  const ValueKind leftKind = tree_.Node(left).kind;
+  const ValueKind rightKind = tree_.Node(right).kind;
   FormulaNode& node = tree_.AddBlank();
   node.op = op;
   node.first = static_cast<std::uint32_t>(tree_.children.size());

@@ -44,21 +44,23 @@ class FormulaParser {
   bool Parse();
 
  private:
-  std::int32_t Expression();
-  std::int32_t Primary();
-  std::int32_t Call(const Binding& binding);
-  std::int32_t Subscripts(std::int32_t variable);
+  std::int32_t expression();
+  std::int32_t primary();
+  std::int32_t call(const Binding& binding);
+  std::int32_t subscripts(std::int32_t variable);
   // Reads the binary operator at the current token, setting `level` (0: the
   // token is no operator). False when the tokens are no operator at all (a
   // lone '~' after an operand).
-  bool BinaryOperator(NodeOp& op, int& level);
-  std::int32_t MakeBinary(NodeOp op, std::int32_t left, std::int32_t right);
-  std::int32_t MakeUnary(NodeOp op, std::int32_t operand);
+  bool binaryOperator(NodeOp& op, int& level);
+  std::int32_t makeBinary(NodeOp op, std::int32_t left, std::int32_t right);
+  std::int32_t makeUnary(NodeOp op, std::int32_t operand);
   // Fails at the scan start of the current token, or at `position`.
-  std::int32_t Fail();
-  std::int32_t FailAt(std::size_t position);
-  bool Check(TokenKind kind) const { return lexer_.token().kind == kind; }
-  bool IsOperator(char op) const { return Check(TokenKind::Operator) && lexer_.token().op == op; }
+  std::int32_t fail();
+  std::int32_t failAt(std::size_t position);
+  bool check(TokenKind kind) const { return lexer_.CurrentToken().kind == kind; }
+  bool isOperator(char op) const {
+    return check(TokenKind::Operator) && lexer_.CurrentToken().op == op;
+  }
 
   FormulaLexer lexer_;
   ErrorState& errors_;

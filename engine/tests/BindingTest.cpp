@@ -13,7 +13,7 @@ class EngineBindingTest : public EngineTest {
 };
 
 TEST_F(EngineBindingTest, BuiltinsAreThereBeforeAnyBinding) {
-  ExpectResults({{"ABS(-2) AND 1", "1"}, {"  ", ""}, {"", ""}});
+  expectResults({{"ABS(-2) AND 1", "1"}, {"  ", ""}, {"", ""}});
 }
 
 TEST_F(EngineBindingTest, AllBlankFormulaGivesEmptyResultAndNoError) {
@@ -26,17 +26,17 @@ TEST_F(EngineBindingTest, AllBlankFormulaGivesEmptyResultAndNoError) {
 TEST_F(EngineBindingTest, NamesAreCaseInsensitiveAndRebindingReplaces) {
   engine_.BindVariable("Result", {StorageType::Real64, &one_});
   engine_.BindVariable("result", {StorageType::Real64, &two_});
-  ExpectResults({{"RESULT", "2"}});
+  expectResults({{"RESULT", "2"}});
   engine_.Unbind("Result");
-  ExpectErrors({{"Result", 1011, "BIND has not been called for Result"}});
+  expectErrors({{"Result", 1011, "BIND has not been called for Result"}});
 }
 
 TEST_F(EngineBindingTest, VariableNamesAreCutAtTheFirstNonNameCharacter) {
   engine_.BindVariable("Total$ value", {StorageType::Real64, &one_});
   engine_.BindVariable("A-B", {StorageType::Real64, &two_});
   engine_.BindVariable("Trail   ", {StorageType::Real64, &two_});
-  ExpectResults({{"Total$", "1"}, {"A", "2"}, {"trail", "2"}});
-  ExpectErrors({{"Total", 1011, "BIND has not been called for Total"}});
+  expectResults({{"Total$", "1"}, {"A", "2"}, {"trail", "2"}});
+  expectErrors({{"Total", 1011, "BIND has not been called for Total"}});
 }
 
 TEST_F(EngineBindingTest, ProceduresGetTextArgumentsAndGiveTheirKind) {
@@ -54,10 +54,10 @@ TEST_F(EngineBindingTest, ProceduresGetTextArgumentsAndGiveTheirKind) {
   engine_.BindProcedure(
       "Seven", [](const std::vector<std::string>&) { return std::string("7"); }, 0,
       ValueKind::Integer);
-  ExpectResults({{"Join(1/4, 'x')", "0.25-x"}, {"Half('0.') * 2", "1"}, {"Seven() = 7", "1"}});
-  ExpectResults({{"Join(,'b')", "-b"}});
+  expectResults({{"Join(1/4, 'x')", "0.25-x"}, {"Half('0.') * 2", "1"}, {"Seven() = 7", "1"}});
+  expectResults({{"Join(,'b')", "-b"}});
   EXPECT_EQ(seen, (std::vector<std::string>{"", "b"}));
-  ExpectErrors({{"Join(1)", 1010, "Invalid expression for ZORVATE at pos 7"}});
+  expectErrors({{"Join(1)", 1010, "Invalid expression for ZORVATE at pos 7"}});
 }
 
 TEST_F(EngineBindingTest, AProcedureThatThrowsGivesTheEmptyValue) {
@@ -65,7 +65,7 @@ TEST_F(EngineBindingTest, AProcedureThatThrowsGivesTheEmptyValue) {
       "Boom",
       [](const std::vector<std::string>&) -> std::string { throw std::runtime_error("no"); }, 0,
       ValueKind::Text);
-  ExpectResults({{"Boom() & 'x'", "x"}});
+  expectResults({{"Boom() & 'x'", "x"}});
 }
 
 TEST_F(EngineBindingTest, AProcedureMayComputeAnotherFormula) {
@@ -73,33 +73,33 @@ TEST_F(EngineBindingTest, AProcedureMayComputeAnotherFormula) {
       "Inner",
       [&](const std::vector<std::string>& args) { return engine_.Compute(args[0] + "*2"); }, 1,
       ValueKind::Real);
-  ExpectResults({{"Inner('1+2') + 1", "6"}});
+  expectResults({{"Inner('1+2') + 1", "6"}});
 }
 
 TEST_F(EngineBindingTest, OpaqueLevelHidesLowerBindingsButHasBuiltins) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.OpenLevel(false);
-  ExpectErrors({{"One", 1011, "BIND has not been called for One"}});
+  expectErrors({{"One", 1011, "BIND has not been called for One"}});
   engine_.Unbind("One");  // not visible, so not removed
   EXPECT_EQ(engine_.ErrorCode(), 1011);
-  ExpectResults({{"ABS(-1) OR 0", "1"}});
+  expectResults({{"ABS(-1) OR 0", "1"}});
   engine_.BindVariable("Two", {StorageType::Real64, &two_});
-  ExpectResults({{"Two", "2"}});
+  expectResults({{"Two", "2"}});
   engine_.CloseLevel();
-  ExpectResults({{"One", "1"}});
-  ExpectErrors({{"Two", 1011, "BIND has not been called for Two"}});
+  expectResults({{"One", "1"}});
+  expectErrors({{"Two", 1011, "BIND has not been called for Two"}});
 }
 
 TEST_F(EngineBindingTest, TransparentLevelSeesBelowAndShadows) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
   engine_.OpenLevel(true);
-  ExpectResults({{"One", "1"}});
+  expectResults({{"One", "1"}});
   engine_.BindVariable("One", {StorageType::Real64, &two_});
-  ExpectResults({{"One", "2"}});
+  expectResults({{"One", "2"}});
   engine_.Unbind("one");  // the top one
-  ExpectResults({{"One", "1"}});
+  expectResults({{"One", "1"}});
   engine_.CloseLevel();
-  ExpectResults({{"One", "1"}});
+  expectResults({{"One", "1"}});
 }
 
 TEST_F(EngineBindingTest, UnbindingAnUnknownNameSets1011AndChangesNothing) {
@@ -107,20 +107,20 @@ TEST_F(EngineBindingTest, UnbindingAnUnknownNameSets1011AndChangesNothing) {
   engine_.Unbind("Nope");
   EXPECT_EQ(engine_.ErrorCode(), 1011);
   EXPECT_EQ(engine_.ErrorMessage(), "BIND has not been called for Nope");
-  ExpectResults({{"One", "1"}});
+  expectResults({{"One", "1"}});
 }
 
 TEST_F(EngineBindingTest, ClosingTheLastLevelIsReportedAs1012) {
   engine_.CloseLevel();
   EXPECT_EQ(engine_.ErrorCode(), 1012);
   EXPECT_EQ(engine_.ErrorMessage(), "Mismatched PUSHBIND/POPBIND");
-  ExpectResults({{"1+1", "2"}});
+  expectResults({{"1+1", "2"}});
 }
 
 TEST_F(EngineBindingTest, AFailedComputeLeavesTheBindingsAsTheyWere) {
   engine_.BindVariable("One", {StorageType::Real64, &one_});
-  ExpectErrors({{"One +", 1010, "Invalid expression for ZORVATE at pos 5"}});
-  ExpectResults({{"One", "1"}});
+  expectErrors({{"One +", 1010, "Invalid expression for ZORVATE at pos 5"}});
+  expectResults({{"One", "1"}});
 }
 
 TEST(EnginePerThreadTest, EachThreadHasItsOwnEngine) {

@@ -29,7 +29,7 @@ TEST(EngineBuiltinTableTest, HoldsFiftySevenDistinctNames) {
 }
 
 TEST_F(EngineBuiltinsTest, NumericFunctions) {
-  ExpectResults({
+  expectResults({
       {"ABS(-3.5)", "3.5"},
       {"SQRT(4)", "2"},
       {"SQRT(-4)", "0"},
@@ -69,7 +69,7 @@ TEST_F(EngineBuiltinsTest, NumericFunctions) {
 }
 
 TEST_F(EngineBuiltinsTest, BitOperations) {
-  ExpectResults({
+  expectResults({
       {"BAND(255,0FH)", "15"},
       {"BAND(0FH,5)", "5"},
       {"BOR(1,2)", "3"},
@@ -84,7 +84,7 @@ TEST_F(EngineBuiltinsTest, BitOperations) {
 }
 
 TEST_F(EngineBuiltinsTest, ChooseAndInList) {
-  ExpectResults({
+  expectResults({
       {"CHOOSE(5 > 3,'yes','no')", "yes"},
       {"CHOOSE(5 < 3,'yes','no')", "no"},
       {"CHOOSE(0,'a','b')", "b"},
@@ -149,7 +149,7 @@ TEST_F(EngineBuiltinsTest, RandomStaysWithinItsRange) {
 
 TEST_F(EngineBuiltinsTest, PathsAreThemselvesOrTheCurrentDirectory) {
   const std::string here = platform::CurrentDirectory();
-  ExpectResults({
+  expectResults({
       {"PATH('/tmp/a b')", "/tmp/a b"},
       {"LONGPATH('x')", "x"},
   });
@@ -164,7 +164,7 @@ TEST_F(EngineBuiltinsTest, GetIniReadsTheNamedFile) {
   auto file = std::filesystem::temp_directory_path() / "zorv_engine_getini_test.ini";
   std::ofstream(file) << "[Main]\nColour=Blue\n";
   const std::string path = file.string();
-  ExpectResults({
+  expectResults({
       {("GETINI('main','colour','none','" + path + "')").c_str(), "Blue"},
       {("GETINI('Main','Size','none','" + path + "')").c_str(), "none"},
       {("GETINI('Main',,'none','" + path + "')").c_str(), "none"},
@@ -176,7 +176,7 @@ TEST_F(EngineBuiltinsTest, GetIniReadsTheNamedFile) {
 
 TEST_F(EngineBuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
   // The clock stands at 15 March 2008, 13:05:09.
-  ExpectResults({
+  expectResults({
       {"FORMAT(1234.5,@N$-13.2B)", "    $1,234.50"},
       {"'[' & FORMAT(5,@N9.2) & ']'", "[     5.00]"},
       {"FORMAT(0,@N$-13.2B)", "             "},
@@ -216,7 +216,7 @@ TEST_F(EngineBuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
       {"UNQUOTE(QUOTE('it''s',0))", "it's"},
       {"LEN(1/3)", "17"},
   });
-  ExpectErrors({{"FORMAT(,@N9)", 1015, "Not-omittable parameter of built-in function is omitted"}});
+  expectErrors({{"FORMAT(,@N9)", 1015, "Not-omittable parameter of built-in function is omitted"}});
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class EngineTest : public ::testing::Test {
  protected:
   EngineTest() : clock_(LocalDateTime{2008, 3, 15, 13, 5, 9, 0}) { engine_.SetClock(&clock_); }
 
-  void ExpectResults(std::initializer_list<FormulaCase> cases) {
+  void expectResults(std::initializer_list<FormulaCase> cases) {
     for (const FormulaCase& c : cases) {
       SCOPED_TRACE(c.formula);
       EXPECT_EQ(engine_.Compute(c.formula), c.expected);
@@ -34,7 +34,7 @@ class EngineTest : public ::testing::Test {
     }
   }
 
-  void ExpectErrors(std::initializer_list<ErrorCase> cases) {
+  void expectErrors(std::initializer_list<ErrorCase> cases) {
     for (const ErrorCase& c : cases) {
       SCOPED_TRACE(c.formula);
       engine_.Compute(c.formula);

@@ -91,7 +91,7 @@ TEST_F(EngineRobustnessTest, OddBytesAreFaultsNotCrashes) {
     engine_.Compute(std::string("@").append(1, static_cast<char>(byte)));
   }
   // Latin-1 letters start names, other high bytes start no token.
-  ExpectErrors({{"\xE9t\xE9", 1011, "BIND has not been called for \xE9t\xE9"},
+  expectErrors({{"\xE9t\xE9", 1011, "BIND has not been called for \xE9t\xE9"},
                 {"1 + \xA7", 1010, "Invalid expression for ZORVATE at pos 3"}});
 }
 

@@ -8,7 +8,7 @@ namespace {
 class EngineSyntaxTest : public EngineTest {};
 
 TEST_F(EngineSyntaxTest, NumberLiterals) {
-  ExpectResults({
+  expectResults({
       {"10B", "2"},
       {"10b", "2"},
       {"10H", "16"},
@@ -61,11 +61,11 @@ TEST_F(EngineSyntaxTest, ComputeIntoReusesTheResultText) {
 TEST_F(EngineSyntaxTest, IntegerAndRealLiteralsCompareByKind) {
   // An Integer literal against a Real one compares as reals, two Integers as
   // integers; a literal too large for 32 bits is Real.
-  ExpectResults({{"5 = 5.0", "1"}, {"2147483648 = 2147483648.", "1"}, {"7 = 7", "1"}});
+  expectResults({{"5 = 5.0", "1"}, {"2147483648 = 2147483648.", "1"}, {"7 = 7", "1"}});
 }
 
 TEST_F(EngineSyntaxTest, StringsAndPictures) {
-  ExpectResults({
+  expectResults({
       {"'it''s'", "it's"},
       {"''", ""},
       {"LEN('it''s')", "4"},
@@ -81,7 +81,7 @@ TEST_F(EngineSyntaxTest, StringsAndPictures) {
 }
 
 TEST_F(EngineSyntaxTest, PrecedenceAndGrouping) {
-  ExpectResults({
+  expectResults({
       {"9^2", "81"},
       {"9^.5", "3"},
       {"(7 % 3)", "1"},
@@ -108,7 +108,7 @@ TEST_F(EngineSyntaxTest, PrecedenceAndGrouping) {
 }
 
 TEST_F(EngineSyntaxTest, TwoTokenComparisons) {
-  ExpectResults({
+  expectResults({
       {"1 <> 2", "1"},
       {"1 < > 2", "1"},
       {"1 ~= 1", "0"},
@@ -124,7 +124,7 @@ TEST_F(EngineSyntaxTest, TwoTokenComparisons) {
 
 TEST_F(EngineSyntaxTest, FaultsWithPositions) {
   const char* invalid = "Invalid expression for ZORVATE";
-  ExpectErrors({
+  expectErrors({
       {"1 + * 2", 1010, "Invalid expression for ZORVATE at pos 3"},
       {"*5", 1010, "Invalid expression for ZORVATE at pos 0"},
       {"1 + NOT 2", 1010, "Invalid expression for ZORVATE at pos 3"},
@@ -179,22 +179,22 @@ TEST_F(EngineSyntaxTest, NameCharactersAndSuffixes) {
   engine_.BindProcedure(
       "?Ask", [](const std::vector<std::string>& args) { return "<" + args[0] + ">"; }, 1,
       ValueKind::Text);
-  ExpectResults({{"loc:total$ * 2", "14"},
+  expectResults({{"loc:total$ * 2", "14"},
                  {"_X", "7"},
                  {"count# + say\"", "14"},
                  {"?ask('x')", "<x>"},
                  {(std::string(99, 'n') + "ignored").c_str(), "7"}});
-  ExpectErrors({{"Count##", 1010, "Invalid expression for ZORVATE at pos 6"},
+  expectErrors({{"Count##", 1010, "Invalid expression for ZORVATE at pos 6"},
                 {"? Ask('x')", 1010, "Invalid expression for ZORVATE at pos 0"}});
 }
 
 TEST_F(EngineSyntaxTest, SqlTakesItsRawText) {
-  ExpectResults({
+  expectResults({
       {"SQL(  select (a) from ')' b )", "select (a) from ')' b "},
       {"SQL() & 'x'", "x"},
       {"SQL(x) + 1", "1"},
   });
-  ExpectErrors({{"SQL(1", 1010, "Invalid expression for ZORVATE at pos 5"}});
+  expectErrors({{"SQL(1", 1010, "Invalid expression for ZORVATE at pos 5"}});
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST(EngineNumberTextTest, ToleranceOfTwoToTheFifty) {
 class EngineValuesTest : public EngineTest {};
 
 TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
-  ExpectResults({
+  expectResults({
       {"1+1", "2"},
       {"10/4", "2.5"},
       {"2^0.5", "1.4142135623731"},
@@ -249,7 +249,7 @@ TEST_F(EngineValuesTest, ArithmeticAroundADeepOperand) {
 }
 
 TEST_F(EngineValuesTest, ComparisonsByKind) {
-  ExpectResults({
+  expectResults({
       {"0.1 + 0.2 = 0.3", "1"},
       {"1.0E-16 = 0", "1"},
       {"1.0E-15 = 0", "0"},
@@ -270,7 +270,7 @@ TEST_F(EngineValuesTest, ComparisonsByKind) {
 }
 
 TEST_F(EngineValuesTest, ConcatenationAndTruth) {
-  ExpectResults({
+  expectResults({
       {"'a ' & 'b'", "a b"},
       {"'a' & 'b'", "ab"},
       {"1 & 2 + 1", "13"},
@@ -300,7 +300,7 @@ class EngineVariablesTest : public EngineTest {
     engine_.BindVariable("Pi", {StorageType::Real64, &pi_});
     engine_.BindVariable("Count", {StorageType::Int32, &count_});
   }
-  void SetResult(const char* text) { std::strcpy(result_, text); }
+  void setResult(const char* text) { std::strcpy(result_, text); }
 
   char result_[255];
   char fixed_[6];
@@ -310,9 +310,9 @@ class EngineVariablesTest : public EngineTest {
 };
 
 TEST_F(EngineVariablesTest, ReadAtComputeTimeByStorageType) {
-  SetResult("0.333333333333333");
+  setResult("0.333333333333333");
   std::memcpy(fixed_, "ab", 2);
-  ExpectResults({
+  expectResults({
       {"Result * 3", "0.999999999999999"},
       {"Result", "0.333333333333333"},
       {"Fixed & '|'", "ab    |"},
@@ -323,23 +323,23 @@ TEST_F(EngineVariablesTest, ReadAtComputeTimeByStorageType) {
       {"Count = 42", "1"},
   });
   count_ = 7;
-  SetResult("abc");
-  ExpectResults({{"Count", "7"}, {"Result & Result", "abcabc"}});
+  setResult("abc");
+  expectResults({{"Count", "7"}, {"Result & Result", "abcabc"}});
 }
 
 TEST_F(EngineVariablesTest, TextVariableNumberReadings) {
-  SetResult("  2,5");
-  ExpectResults({{"INT(Result)", "2"}, {"Result + 0", "2"}, {"BAND(Result, 7)", "2"}});
+  setResult("  2,5");
+  expectResults({{"INT(Result)", "2"}, {"Result + 0", "2"}, {"BAND(Result, 7)", "2"}});
   pi_ = 2.9999999999999996;
-  ExpectResults({{"BOR(Pi, 0)", "3"}, {"INT(Pi)", "3"}});
-  SetResult("");
-  ExpectResults({{"Result OR 0", "0"}, {"NOT Result", "1"}});
+  expectResults({{"BOR(Pi, 0)", "3"}, {"INT(Pi)", "3"}});
+  setResult("");
+  expectResults({{"Result OR 0", "0"}, {"NOT Result", "1"}});
 }
 
 TEST_F(EngineVariablesTest, SubscriptsAndSlices) {
-  SetResult("Hello");
+  setResult("Hello");
   std::memcpy(fixed_, "abcdef", 6);
-  ExpectResults({
+  expectResults({
       {"Result[1]", "H"},
       {"Result[2 : 4]", "ell"},
       {"Result[5 : 7] & '|'", "o  |"},
@@ -352,7 +352,7 @@ TEST_F(EngineVariablesTest, SubscriptsAndSlices) {
 }
 
 TEST_F(EngineVariablesTest, SubscriptsOutsideTheVariableSetError1015) {
-  SetResult("Hello");
+  setResult("Hello");
   for (const char* formula : {"Result[0 : 2]", "Result[300]", "Result[255]", "Result[3 : 2]",
                               "Fixed[7]", "Fixed[-1]", "Counted[8]", "Fixed[1, 2]"}) {
     SCOPED_TRACE(formula);

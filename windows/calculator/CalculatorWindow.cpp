@@ -282,28 +282,28 @@ CalculatorWindow::~CalculatorWindow() {
 
 void CalculatorWindow::buildControls() {
   const BuiltControls built = BuildControls(*this, kControls);
-  resultPrompt_ = built.get<QLabel>("?RESULT:PROMPT");
-  result_ = built.get<QLineEdit>("?RESULT");
-  sto_ = built.get<QPushButton>("?STO");
-  rPlusM_ = built.get<QPushButton>("?RPLUSS");
-  rcl_ = built.get<QPushButton>("?RCL");
-  clearMemory_ = built.get<QPushButton>("?SCLEAR");
-  help_ = built.get<QPushButton>("?HELP");
-  storePrompt_ = built.get<QLabel>("?STORE:PROMPT");
-  store_ = built.get<QLineEdit>("?STORE");
-  formula_ = built.get<QPlainTextEdit>("?FORMULA");
-  dollarFormat_ = built.get<QPushButton>("?DOLLARFORMAT");
-  dateFormat_ = built.get<QPushButton>("?DATEFORMAT");
-  toClipboard_ = built.get<QToolButton>("?TOCLIPBOARD");
-  insertToken_ = built.get<QPushButton>("?INSERTTOKEN");
-  ok_ = built.get<QPushButton>("?OK");
-  lrScrollCheck_ = built.get<ThemedCheckBox>("?LRSCROLL");
-  setup_ = built.get<QToolButton>("?SETUP");
-  fixedFontCheck_ = built.get<ThemedCheckBox>("?FIXEDFONT");
-  udScrollCheck_ = built.get<ThemedCheckBox>("?UDSCROLL");
-  noPromptsCheck_ = built.get<ThemedCheckBox>("?GLO:NOCALCPROMPTS");
-  clear_ = built.get<QPushButton>("?CLEAR");
-  cancel_ = built.get<QToolButton>("?CANCELBUTTON");
+  resultPrompt_ = built.Get<QLabel>("?RESULT:PROMPT");
+  result_ = built.Get<QLineEdit>("?RESULT");
+  sto_ = built.Get<QPushButton>("?STO");
+  rPlusM_ = built.Get<QPushButton>("?RPLUSS");
+  rcl_ = built.Get<QPushButton>("?RCL");
+  clearMemory_ = built.Get<QPushButton>("?SCLEAR");
+  help_ = built.Get<QPushButton>("?HELP");
+  storePrompt_ = built.Get<QLabel>("?STORE:PROMPT");
+  store_ = built.Get<QLineEdit>("?STORE");
+  formula_ = built.Get<QPlainTextEdit>("?FORMULA");
+  dollarFormat_ = built.Get<QPushButton>("?DOLLARFORMAT");
+  dateFormat_ = built.Get<QPushButton>("?DATEFORMAT");
+  toClipboard_ = built.Get<QToolButton>("?TOCLIPBOARD");
+  insertToken_ = built.Get<QPushButton>("?INSERTTOKEN");
+  ok_ = built.Get<QPushButton>("?OK");
+  lrScrollCheck_ = built.Get<ThemedCheckBox>("?LRSCROLL");
+  setup_ = built.Get<QToolButton>("?SETUP");
+  fixedFontCheck_ = built.Get<ThemedCheckBox>("?FIXEDFONT");
+  udScrollCheck_ = built.Get<ThemedCheckBox>("?UDSCROLL");
+  noPromptsCheck_ = built.Get<ThemedCheckBox>("?GLO:NOCALCPROMPTS");
+  clear_ = built.Get<QPushButton>("?CLEAR");
+  cancel_ = built.Get<QToolButton>("?CANCELBUTTON");
   connectControls();
 
   statusLine_ = new QLabel(this);
@@ -371,15 +371,15 @@ void CalculatorWindow::connectControls() {
 // pixel wide, so multiplying a rounded unit would shrink every gap).
 struct CalculatorWindow::LayoutSteps {
   QFont font;
-  int across(int units) const { return SizeFromDialogUnits(font, units, 0).width(); }
-  int down(int units) const { return SizeFromDialogUnits(font, 0, units).height(); }
+  int Across(int units) const { return SizeFromDialogUnits(font, units, 0).width(); }
+  int Down(int units) const { return SizeFromDialogUnits(font, 0, units).height(); }
 };
 
 void CalculatorWindow::buildLayout() {
   const LayoutSteps steps{font()};
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(steps.across(4), steps.down(4), steps.across(4), steps.down(3));
-  outer->setSpacing(steps.down(3));
+  outer->setContentsMargins(steps.Across(4), steps.Down(4), steps.Across(4), steps.Down(3));
+  outer->setSpacing(steps.Down(3));
   outer->addLayout(registerRows(steps));
   outer->addLayout(keyRow(steps));
   outer->addLayout(formulaArea(steps), 1);
@@ -388,13 +388,13 @@ void CalculatorWindow::buildLayout() {
 // Result and Memory, growing in width.
 QLayout* CalculatorWindow::registerRows(const LayoutSteps& steps) {
   auto* registers = new QGridLayout;
-  registers->setHorizontalSpacing(steps.across(4));
-  registers->setVerticalSpacing(steps.down(3));
+  registers->setHorizontalSpacing(steps.Across(4));
+  registers->setVerticalSpacing(steps.Down(3));
   registers->addWidget(resultPrompt_, 0, 0);
   registers->addWidget(result_, 0, 1);
   registers->addWidget(storePrompt_, 1, 0);
   registers->addWidget(store_, 1, 1);
-  registers->setColumnMinimumWidth(0, steps.across(38));
+  registers->setColumnMinimumWidth(0, steps.Across(38));
   registers->setColumnStretch(1, 1);
   return registers;
 }
@@ -402,15 +402,15 @@ QLayout* CalculatorWindow::registerRows(const LayoutSteps& steps) {
 // Memory keys on the left; help and settings keep to the right edge.
 QLayout* CalculatorWindow::keyRow(const LayoutSteps& steps) {
   auto* keys = new QHBoxLayout;
-  keys->setSpacing(steps.across(2));
-  keys->addSpacing(steps.across(12));
+  keys->setSpacing(steps.Across(2));
+  keys->addSpacing(steps.Across(12));
   for (QWidget* key : std::initializer_list<QWidget*>{sto_, rPlusM_, rcl_, clearMemory_}) {
     keys->addWidget(key);
   }
   keys->addStretch(1);
   keys->addWidget(help_);
   keys->addWidget(setup_);
-  keys->addSpacing(steps.across(13));
+  keys->addSpacing(steps.Across(13));
   return keys;
 }
 
@@ -418,16 +418,16 @@ QLayout* CalculatorWindow::keyRow(const LayoutSteps& steps) {
 // button keep their distance to the bottom (and right) edge.
 QLayout* CalculatorWindow::formulaArea(const LayoutSteps& steps) {
   auto* body = new QGridLayout;
-  body->setHorizontalSpacing(steps.across(3));
-  body->setVerticalSpacing(steps.down(1));
+  body->setHorizontalSpacing(steps.Across(3));
+  body->setVerticalSpacing(steps.Down(1));
   auto* column = new QVBoxLayout;
-  column->setSpacing(steps.down(2));
+  column->setSpacing(steps.Down(2));
   column->addStretch(1);
   for (QWidget* button : std::initializer_list<QWidget*>{dateFormat_, dollarFormat_, toClipboard_,
                                                          insertToken_, clear_, ok_}) {
     column->addWidget(button);
   }
-  column->addSpacing(steps.down(9));
+  column->addSpacing(steps.Down(9));
   body->addLayout(column, 0, 0);
   body->addWidget(formula_, 0, 1);
   body->addWidget(lrScrollCheck_, 0, 2, Qt::AlignBottom | Qt::AlignLeft);
@@ -441,7 +441,7 @@ QLayout* CalculatorWindow::formulaArea(const LayoutSteps& steps) {
   // the window needs no more height for it.
   auto* lastRow = new QHBoxLayout;
   lastRow->addWidget(noPromptsCheck_);
-  lastRow->addSpacing(steps.across(4));
+  lastRow->addSpacing(steps.Across(4));
   lastRow->addWidget(statusLine_, 1);
   body->addLayout(lastRow, 2, 1);
   body->addWidget(cancel_, 1, 2, 2, 1, Qt::AlignBottom | Qt::AlignRight);

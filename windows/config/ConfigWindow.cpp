@@ -807,24 +807,24 @@ void ConfigWindow::buildControls() {
     if (row.number != 0)
       controls_[row.number] = made;
     if (row.kind == ControlKind::CheckBox)
-      checks_[row.number] = built.get<ThemedCheckBox>(row.number);
+      checks_[row.number] = built.Get<ThemedCheckBox>(row.number);
     if (row.kind == ControlKind::FrameBox)
-      headingBoxes_.push_back(built.get<FrameBox>(row.number));
+      headingBoxes_.push_back(built.Get<FrameBox>(row.number));
   }
-  sheet_ = built.get<QTabWidget>(kSheet);
-  themeName_ = built.get<QLineEdit>(kThemeName);
-  fontSize_ = built.get<QSpinBox>(kFontSize);
-  fixedFontSize_ = built.get<QSpinBox>(kFixedFontSize);
-  listFontSize_ = built.get<QSpinBox>(kListFontSize);
-  mouseWheel_ = built.get<QSpinBox>(kMouseWheel);
-  fontName_ = built.get<QLabel>(kFontName);
-  fixedFontName_ = built.get<QLabel>(kFixedFontName);
-  listFontName_ = built.get<QLabel>(kListFontName);
-  fontStyle_ = built.get<QLabel>(kFontStyle);
-  fixedFontStyle_ = built.get<QLabel>(kFixedFontStyle);
-  listFontStyle_ = built.get<QLabel>(kListFontStyle);
-  icon_ = built.get<QToolButton>(kIcon);
-  wallpaperButton_ = built.get<QToolButton>(kWallpaper);
+  sheet_ = built.Get<QTabWidget>(kSheet);
+  themeName_ = built.Get<QLineEdit>(kThemeName);
+  fontSize_ = built.Get<QSpinBox>(kFontSize);
+  fixedFontSize_ = built.Get<QSpinBox>(kFixedFontSize);
+  listFontSize_ = built.Get<QSpinBox>(kListFontSize);
+  mouseWheel_ = built.Get<QSpinBox>(kMouseWheel);
+  fontName_ = built.Get<QLabel>(kFontName);
+  fixedFontName_ = built.Get<QLabel>(kFixedFontName);
+  listFontName_ = built.Get<QLabel>(kListFontName);
+  fontStyle_ = built.Get<QLabel>(kFontStyle);
+  fixedFontStyle_ = built.Get<QLabel>(kFixedFontStyle);
+  listFontStyle_ = built.Get<QLabel>(kListFontStyle);
+  icon_ = built.Get<QToolButton>(kIcon);
+  wallpaperButton_ = built.Get<QToolButton>(kWallpaper);
   // The picture fills the wallpaper button but for a narrow rim.
   wallpaperButton_->setIconSize(wallpaperButton_->size() - QSize(6, 6));
   for (int button = 1; button <= 6; ++button) {

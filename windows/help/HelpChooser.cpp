@@ -85,10 +85,10 @@ HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDef
   setFixedSize(SizeFromDialogUnits(font(), 110, 66));
 
   const BuiltControls built = BuildControls(*this, kControls);
-  xps_ = built.get<QPushButton>("XPSFORMAT");
-  pdf_ = built.get<QPushButton>("PDFFORMAT");
-  ok_ = built.get<QToolButton>("OK");
-  cancel_ = built.get<QToolButton>("CANCEL");
+  xps_ = built.Get<QPushButton>("XPSFORMAT");
+  pdf_ = built.Get<QPushButton>("PDFFORMAT");
+  ok_ = built.Get<QToolButton>("OK");
+  cancel_ = built.Get<QToolButton>("CANCEL");
   connectControls();
 }
 

@@ -62,11 +62,11 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
   setFixedSize(SizeFromDialogUnits(font(), 224, 110));
 
   const BuiltControls built = BuildControls(*this, kControls);
-  auto* box = built.get<FrameBox>("BOX1");
+  auto* box = built.Get<FrameBox>("BOX1");
   box->setFillColour(Qt::white);
   box->setBorderColour(QColor(0x2F, 0x3A, 0x4A));
-  auto* contact = built.get<QLabel>("EMAILADDRESS");
-  contact->move(built.get<QLabel>("COPYRIGHT")->geometry().bottomLeft() + QPoint(0, 2));
+  auto* contact = built.Get<QLabel>("EMAILADDRESS");
+  contact->move(built.Get<QLabel>("COPYRIGHT")->geometry().bottomLeft() + QPoint(0, 2));
   contact->adjustSize();
 
   closeTimer_.setSingleShot(true);

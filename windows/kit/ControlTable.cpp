@@ -259,12 +259,12 @@ QWidget* BuiltControls::Find(int number) const {
 
 void BuiltControls::Add(const ControlRow& row, QWidget& control) {
   if (!byName_.emplace(row.name, &control).second)
-    Fail("a second row named", row.name);
+    fail("a second row named", row.name);
   if (row.number != 0 && !byNumber_.emplace(row.number, &control).second)
-    Fail("a second row numbered", std::to_string(row.number));
+    fail("a second row numbered", std::to_string(row.number));
 }
 
-void BuiltControls::Fail(const char* fault, std::string_view what) {
+void BuiltControls::fail(const char* fault, std::string_view what) {
   const std::string text(what);
   qFatal("Control table: %s %s", fault, text.c_str());
 }
@@ -307,7 +307,7 @@ void NameControls(const BuiltControls& built, std::span<const ControlRow> rows) 
     else
       unnamed.push_back(&row);
     if (row.buddy != nullptr)
-      built.get<QLabel>(row.name)->setBuddy(built.get<QWidget>(row.buddy));
+      built.Get<QLabel>(row.name)->setBuddy(built.Get<QWidget>(row.buddy));
   }
   for (const ControlRow* row : unnamed) {
     QWidget* control = built.Find(row->name);
@@ -326,7 +326,7 @@ BuiltControls BuildControls(QWidget& window, std::span<const ControlRow> rows) {
   BuiltControls built;
   const QFont units = window.font();
   for (const ControlRow& row : rows) {
-    QWidget* parent = row.parent != nullptr ? built.get<QWidget>(row.parent) : &window;
+    QWidget* parent = row.parent != nullptr ? built.Get<QWidget>(row.parent) : &window;
     QWidget* control = row.make != nullptr ? row.make(*parent) : MakeControl(row, *parent);
     built.Add(row, *control);
     SetUpCommon(row, window, *control);

@@ -10,7 +10,7 @@
 //        .font = {.points = 12, .style = 700}, .flags = kGrowsToText},
 //   };
 //   const BuiltControls built = BuildControls(*this, kControls);
-//   sto_ = built.get<QPushButton>("?STO");
+//   sto_ = built.Get<QPushButton>("?STO");
 
 #include <QKeyCombination>
 #include <QString>
@@ -128,25 +128,25 @@ class BuiltControls {
   // The control of the row; a missing name or another kind of control is a
   // fault of the window's table and stops the program with its name.
   template <typename Control>
-  Control* get(std::string_view name) const {
-    return Checked<Control>(Find(name), name);
+  Control* Get(std::string_view name) const {
+    return checked<Control>(Find(name), name);
   }
   template <typename Control>
-  Control* get(int number) const {
-    return Checked<Control>(Find(number), std::to_string(number));
+  Control* Get(int number) const {
+    return checked<Control>(Find(number), std::to_string(number));
   }
 
   void Add(const ControlRow& row, QWidget& control);
 
  private:
   template <typename Control>
-  static Control* Checked(QWidget* found, std::string_view what) {
+  static Control* checked(QWidget* found, std::string_view what) {
     auto* control = qobject_cast<Control*>(found);
     if (control == nullptr)
-      Fail(found != nullptr ? "another kind of control at" : "no control", what);
+      fail(found != nullptr ? "another kind of control at" : "no control", what);
     return control;
   }
-  [[noreturn]] static void Fail(const char* fault, std::string_view what);
+  [[noreturn]] static void fail(const char* fault, std::string_view what);
 
   std::map<std::string, QWidget*, std::less<>> byName_;
   std::map<int, QWidget*> byNumber_;

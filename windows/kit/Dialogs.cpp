@@ -79,7 +79,7 @@ MessageAnswer AnswerOf(int button) {
 }
 
 bool Scripted() {
-  return DialogScript::ForThread().enabled();
+  return DialogScript::ForThread().IsEnabled();
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ DialogScript& DialogScript::ForThread() {
   return script;
 }
 
-void DialogScript::clear() {
+void DialogScript::Clear() {
   messageAnswers_.clear();
   colourAnswers_.clear();
   fontAnswers_.clear();
@@ -101,37 +101,37 @@ void DialogScript::clear() {
   shown_.clear();
 }
 
-MessageAnswer DialogScript::takeMessageAnswer(MessageButtons buttons) {
+MessageAnswer DialogScript::TakeMessageAnswer(MessageButtons buttons) {
   return TakeOr(messageAnswers_, FirstAnswerOf(buttons));
 }
 
-std::optional<Colour> DialogScript::takeColourAnswer() {
+std::optional<Colour> DialogScript::TakeColourAnswer() {
   return TakeOr(colourAnswers_, std::optional<Colour>());
 }
 
-std::optional<FontChoice> DialogScript::takeFontAnswer() {
+std::optional<FontChoice> DialogScript::TakeFontAnswer() {
   return TakeOr(fontAnswers_, std::optional<FontChoice>());
 }
 
-std::optional<std::string> DialogScript::takeFileAnswer() {
+std::optional<std::string> DialogScript::TakeFileAnswer() {
   return TakeOr(fileAnswers_, std::optional<std::string>());
 }
 
 ScriptedDialogs::ScriptedDialogs() : script_(DialogScript::ForThread()) {
-  script_.clear();
-  script_.setEnabled(true);
+  script_.Clear();
+  script_.SetEnabled(true);
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-  script_.setEnabled(false);
-  script_.clear();
+  script_.SetEnabled(false);
+  script_.Clear();
 }
 
 MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageButtons buttons) {
   if (Scripted()) {
     DialogScript& script = DialogScript::ForThread();
-    script.record({DialogKind::Message, message.title, message.text, message.icon, buttons});
-    return script.takeMessageAnswer(buttons);
+    script.Record({DialogKind::Message, message.title, message.text, message.icon, buttons});
+    return script.TakeMessageAnswer(buttons);
   }
   QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageBoxText(message.text),
                   QtButtonsOf(buttons), parent);
@@ -141,8 +141,8 @@ MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageBut
 std::optional<Colour> ChooseColour(QWidget* parent, Colour initial, const std::string& title) {
   if (Scripted()) {
     DialogScript& script = DialogScript::ForThread();
-    script.record({DialogKind::Colour, title, {}, MessageIcon::None, MessageButtons::OkCancel});
-    return script.takeColourAnswer();
+    script.Record({DialogKind::Colour, title, {}, MessageIcon::None, MessageButtons::OkCancel});
+    return script.TakeColourAnswer();
   }
   const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, ToQString(title));
   if (!chosen.isValid()) {
@@ -155,9 +155,9 @@ std::optional<FontChoice> ChooseFont(QWidget* parent, const FontChoice& initial,
                                      const std::string& title) {
   if (Scripted()) {
     DialogScript& script = DialogScript::ForThread();
-    script.record(
+    script.Record(
         {DialogKind::Font, title, initial.name, MessageIcon::None, MessageButtons::OkCancel});
-    return script.takeFontAnswer();
+    return script.TakeFontAnswer();
   }
   bool accepted = false;
   const QFont font = QFontDialog::getFont(
@@ -178,9 +178,9 @@ std::optional<std::string> ChooseOpenFileName(QWidget* parent, const std::string
                                               const std::string& filter) {
   if (Scripted()) {
     DialogScript& script = DialogScript::ForThread();
-    script.record(
+    script.Record(
         {DialogKind::OpenFile, title, filter, MessageIcon::None, MessageButtons::OkCancel});
-    return script.takeFileAnswer();
+    return script.TakeFileAnswer();
   }
   const QString path = QFileDialog::getOpenFileName(parent, ToQString(title), ToQString(directory),
                                                     ToQString(filter));

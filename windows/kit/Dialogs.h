@@ -42,28 +42,28 @@ struct ShownDialog {
 
 // While enabled, the dialogs of this thread show nothing: each takes the next
 // queued answer of its kind (a message its first button, the others Cancel
-// when none is queued) and is recorded in shown().
+// when none is queued) and is recorded in Shown().
 class DialogScript {
  public:
   static DialogScript& ForThread();
 
-  bool enabled() const { return enabled_; }
-  void setEnabled(bool on) { enabled_ = on; }
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool on) { enabled_ = on; }
 
-  void answerNextMessage(MessageAnswer answer) { messageAnswers_.push_back(answer); }
-  void answerNextColour(std::optional<Colour> colour) { colourAnswers_.push_back(colour); }
-  void answerNextFont(std::optional<FontChoice> font) { fontAnswers_.push_back(font); }
-  void answerNextFile(std::optional<std::string> path) { fileAnswers_.push_back(path); }
+  void AnswerNextMessage(MessageAnswer answer) { messageAnswers_.push_back(answer); }
+  void AnswerNextColour(std::optional<Colour> colour) { colourAnswers_.push_back(colour); }
+  void AnswerNextFont(std::optional<FontChoice> font) { fontAnswers_.push_back(font); }
+  void AnswerNextFile(std::optional<std::string> path) { fileAnswers_.push_back(path); }
 
-  const std::vector<ShownDialog>& shown() const { return shown_; }
-  void clear();
+  const std::vector<ShownDialog>& Shown() const { return shown_; }
+  void Clear();
 
   // Used by the dialog functions below.
-  void record(ShownDialog dialog) { shown_.push_back(std::move(dialog)); }
-  MessageAnswer takeMessageAnswer(MessageButtons buttons);
-  std::optional<Colour> takeColourAnswer();
-  std::optional<FontChoice> takeFontAnswer();
-  std::optional<std::string> takeFileAnswer();
+  void Record(ShownDialog dialog) { shown_.push_back(std::move(dialog)); }
+  MessageAnswer TakeMessageAnswer(MessageButtons buttons);
+  std::optional<Colour> TakeColourAnswer();
+  std::optional<FontChoice> TakeFontAnswer();
+  std::optional<std::string> TakeFileAnswer();
 
  private:
   bool enabled_ = false;
@@ -81,8 +81,8 @@ class ScriptedDialogs {
   ~ScriptedDialogs();
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-  DialogScript& script() { return script_; }
-  const std::vector<ShownDialog>& shown() const { return script_.shown(); }
+  DialogScript& Script() { return script_; }
+  const std::vector<ShownDialog>& shown() const { return script_.Shown(); }
 
  private:
   DialogScript& script_;

@@ -11,7 +11,7 @@ namespace zorv::windows {
 class MessageBoxSink : public MessageSink {
  public:
   explicit MessageBoxSink(QWidget* parent = nullptr) : parent_(parent) {}
-  void setParent(QWidget* parent) { parent_ = parent; }
+  void SetParent(QWidget* parent) { parent_ = parent; }
   void Show(const Message& message) override;
 
  private:

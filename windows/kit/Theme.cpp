@@ -64,7 +64,7 @@ class PaletteChange {
  public:
   explicit PaletteChange(QWidget& widget) : widget_(widget), palette_(widget.palette()) {}
 
-  void set(QPalette::ColorRole role, const QColor& colour) {
+  void Set(QPalette::ColorRole role, const QColor& colour) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
       const QColor wanted = colour.isValid() ? colour : LightPalette().color(group, role);
       if (palette_.color(group, role) != wanted) {
@@ -74,7 +74,7 @@ class PaletteChange {
     }
   }
 
-  bool apply() {
+  bool Apply() {
     if (changed_) {
       widget_.setPalette(palette_);
     }
@@ -99,7 +99,7 @@ void SetBackground(QWidget& control, Colour colour, PaletteChange& change) {
     return;
   }
   const QPalette::ColorRole role = BackgroundRoleOf(control);
-  change.set(role, ToQColor(colour));
+  change.Set(role, ToQColor(colour));
   if (role != QPalette::Base && colour != kColourNone && !control.autoFillBackground()) {
     control.setAutoFillBackground(true);
   }
@@ -118,8 +118,8 @@ void MakeTransparent(QWidget& control) {
   control.setProperty(kTransparentProperty, true);
   control.setAutoFillBackground(false);
   PaletteChange change(control);
-  change.set(BackgroundRoleOf(control), Qt::transparent);
-  change.apply();
+  change.Set(BackgroundRoleOf(control), Qt::transparent);
+  change.Apply();
   if (auto* area = qobject_cast<QAbstractScrollArea*>(&control)) {
     area->viewport()->setAutoFillBackground(false);
   }
@@ -346,16 +346,16 @@ void ApplyAlternateFont(QWidget& window, settings::ThemeRecord& theme) {
   if (theme.reverseText != 1) {
     theme.revText = kBlack;
     PaletteChange change(window);
-    change.set(QPalette::WindowText, QColor());
-    change.set(QPalette::ButtonText, QColor());
-    change.apply();
+    change.Set(QPalette::WindowText, QColor());
+    change.Set(QPalette::ButtonText, QColor());
+    change.Apply();
     return;
   }
   SetFontIfDifferent(window, ThemeFont(kAlternateFontName, kAlternateFontSize, kRegularWeight));
   PaletteChange change(window);
-  change.set(QPalette::WindowText, ToQColor(theme.revText));
-  change.set(QPalette::ButtonText, ToQColor(theme.revText));
-  change.apply();
+  change.Set(QPalette::WindowText, ToQColor(theme.revText));
+  change.Set(QPalette::ButtonText, ToQColor(theme.revText));
+  change.Apply();
 }
 
 void ApplyWindowTheme(ThemedWindow& window, const settings::ThemeRecord& theme,
@@ -401,9 +401,9 @@ FrameBox& AddFrameBox(QWidget& control, FrameOptions options, const settings::Th
 void ApplyFieldColours(QWidget& control, const settings::ThemeRecord& theme) {
   PaletteChange change(control);
   SetBackground(control, theme.bg, change);
-  change.set(QPalette::HighlightedText, ToQColor(theme.bg));
-  change.set(QPalette::Highlight, ToQColor(theme.fg));
-  change.apply();
+  change.Set(QPalette::HighlightedText, ToQColor(theme.bg));
+  change.Set(QPalette::Highlight, ToQColor(theme.fg));
+  change.Apply();
 }
 
 void FillBox(FrameBox& box, const settings::ThemeRecord& theme) {
@@ -431,9 +431,9 @@ void SetCheckIcon(ThemedCheckBox& check, bool on, bool plain, const settings::Th
     check.setFont(font);
   }
   PaletteChange change(check);
-  change.set(check.foregroundRole(), ToQColor(text));
+  change.Set(check.foregroundRole(), ToQColor(text));
   SetBackground(check, theme.bg, change);
-  change.apply();
+  change.Apply();
 }
 
 void ApplyNoteFont(QWidget& control, bool fixedPitch, const settings::ThemeRecord& theme) {
@@ -441,8 +441,8 @@ void ApplyNoteFont(QWidget& control, bool fixedPitch, const settings::ThemeRecor
                                   : ThemeFont(theme.fontName, theme.fontSize, theme.fontStyle);
   SetFontIfDifferent(control, wanted);
   PaletteChange change(control);
-  change.set(TextRoleOf(control), ToQColor(theme.fg));
-  change.apply();
+  change.Set(TextRoleOf(control), ToQColor(theme.fg));
+  change.Apply();
 }
 
 void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& defaults,
@@ -451,10 +451,10 @@ void ApplyListTheme(QAbstractItemView& list, const settings::SystemDefaults& def
       list, ThemeFont(defaults.lNoteFontName, defaults.lNoteFontSize, defaults.lNoteFontStyle));
   SetGridColour(list, ToQColor(theme.border));
   PaletteChange change(list);
-  change.set(QPalette::Text, QColor());
+  change.Set(QPalette::Text, QColor());
   const bool transparent = theme.browseTransparent != 0;
-  change.set(QPalette::Base, transparent ? QColor(Qt::transparent) : QColor());
-  change.apply();
+  change.Set(QPalette::Base, transparent ? QColor(Qt::transparent) : QColor());
+  change.Apply();
   list.setProperty(kTransparentProperty, transparent);
   if (list.viewport()->autoFillBackground() == transparent) {
     list.viewport()->setAutoFillBackground(!transparent);
@@ -474,13 +474,13 @@ void ApplyCategoryColours(QWidget& control, Colour categoryForeColour, Colour ca
   PaletteChange change(control);
   if (BackgroundOf(control) != categoryBackColour) {
     SetBackground(control, categoryBackColour, change);
-    change.set(QPalette::HighlightedText, ToQColor(categoryBackColour));
+    change.Set(QPalette::HighlightedText, ToQColor(categoryBackColour));
   }
   if (TextColourOf(control) != ToQColor(categoryForeColour)) {
-    change.set(TextRoleOf(control), ToQColor(categoryForeColour));
-    change.set(QPalette::Highlight, ToQColor(categoryForeColour));
+    change.Set(TextRoleOf(control), ToQColor(categoryForeColour));
+    change.Set(QPalette::Highlight, ToQColor(categoryForeColour));
   }
-  change.apply();
+  change.Apply();
 }
 
 void ApplyAlternateTextColour(const std::vector<QWidget*>& controls,
@@ -495,8 +495,8 @@ void ApplyAlternateTextColour(const std::vector<QWidget*>& controls,
   for (QWidget* control : controls) {
     if (control != nullptr) {
       PaletteChange change(*control);
-      change.set(TextRoleOf(*control), wanted);
-      change.apply();
+      change.Set(TextRoleOf(*control), wanted);
+      change.Apply();
     }
   }
 }

@@ -272,7 +272,7 @@ void CategoryBrowserTest::deleteRemovesTheRowAfterConfirmation() {
   auto browser = makeBrowser(CategoryBrowseMode::Browse);
   browser->setCurrentRow(browser->model().rowOf(beta));
   zorv::windows::ScriptedDialogs dialogs;
-  dialogs.script().answerNextMessage(zorv::windows::MessageAnswer::Yes);
+  dialogs.Script().AnswerNextMessage(zorv::windows::MessageAnswer::Yes);
   QTest::keyClick(browser->list(), Qt::Key_Delete);
   QCOMPARE(dialogs.shown().size(), std::size_t{1});
   QCOMPARE(names(*browser), (QStringList{"-- no category --", "Alpha"}));
@@ -331,7 +331,7 @@ void CategoryBrowserTest::headerClickSortsAndLetterSearches() {
 }
 
 void CategoryBrowserTest::placementIsReadButNeverWritten() {
-  zorv::platform::IniFile placement(library_->path() + "/Zorv.ini");
+  zorv::platform::IniFile placement(library_->Path() + "/Zorv.ini");
   placement.Write("Brw:Categories", "Maximize", "No");
   placement.WriteInt("Brw:Categories", "XPos", 30);
   placement.WriteInt("Brw:Categories", "YPos", 40);

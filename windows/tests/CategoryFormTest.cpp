@@ -64,7 +64,7 @@ void CategoryFormTest::init() {
   QVERIFY(library_->opened);
   store_ = &library_->store;
   messages_ = &library_->messages;
-  const std::string path = library_->path();
+  const std::string path = library_->Path();
   placement_ = std::make_unique<zorv::platform::IniFile>(path + "/Zorv.ini");
   theme_ = {};
   theme_.id = 1;
@@ -116,7 +116,7 @@ void CategoryFormTest::titleAndEditabilityFollowTheRequest() {
   }
   // "-- no category --" is never deleted, not even without the form.
   ScriptedDialogs dialogs;
-  dialogs.script().answerNextMessage(MessageAnswer::Yes);
+  dialogs.Script().AnswerNextMessage(MessageAnswer::Yes);
   QVERIFY(store_->FetchCategoryById(zorv::tokens::kNoCategoryId));
   QTimer::singleShot(0, [] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -156,7 +156,7 @@ void CategoryFormTest::insertStartsBlackOnWhiteAndSavesToBothTables() {
 
   // The disk copy is there at the next start.
   store_->Close();
-  QVERIFY(store_->OpenTokenStore(library_->path(), 0, 0xFFFFFF, *messages_));
+  QVERIFY(store_->OpenTokenStore(library_->Path(), 0, 0xFFFFFF, *messages_));
   QVERIFY(store_->FindCategory(2).has_value());
 }
 
@@ -177,7 +177,7 @@ void CategoryFormTest::colourDialogsSetOrResetTheColours() {
       {false, std::nullopt, zorv::kBlack, zorv::kWhite},  // cancel: white
   };
   for (const Case& c : cases) {
-    dialogs.script().answerNextColour(c.answer);
+    dialogs.Script().AnswerNextColour(c.answer);
     (c.foreground ? form->foregroundButton() : form->backgroundButton())->click();
     QCOMPARE(dialogs.shown().back().kind, DialogKind::Colour);
     QCOMPARE(dialogs.shown().back().title,
@@ -192,7 +192,7 @@ void CategoryFormTest::colourDialogsSetOrResetTheColours() {
     QCOMPARE(form->sampleBox()->fillColour(), zorv::windows::ToQColor(c.back));
   }
   // Alt+F opens the foreground dialog.
-  dialogs.script().answerNextColour(0x0000AA);
+  dialogs.Script().AnswerNextColour(0x0000AA);
   form->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form.get()));
   QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
@@ -323,9 +323,9 @@ void CategoryFormTest::deleteAsksAndRespectsTheTokens() {
       {unused, MessageAnswer::Yes, true},
   };
   for (const Case& c : cases) {
-    dialogs.script().clear();
+    dialogs.Script().Clear();
     messages_->messages.clear();
-    dialogs.script().answerNextMessage(c.answer);
+    dialogs.Script().AnswerNextMessage(c.answer);
     QVERIFY(store_->FetchCategoryById(c.sysId));
     QCOMPARE(CategoryForm::Perform(*store_, theme_, defaults_, nullptr, CategoryRequest::Delete),
              c.deleted);
@@ -337,7 +337,7 @@ void CategoryFormTest::deleteAsksAndRespectsTheTokens() {
   }
   // The refusal for the category in use came from the store.
   store_->FetchCategoryById(used);
-  dialogs.script().answerNextMessage(MessageAnswer::Yes);
+  dialogs.Script().AnswerNextMessage(MessageAnswer::Yes);
   messages_->messages.clear();
   CategoryForm::Perform(*store_, theme_, defaults_, nullptr, CategoryRequest::Delete);
   QCOMPARE(messages_->messages.size(), std::size_t{1});

@@ -12,10 +12,10 @@ struct CategoryTestStore {
   static constexpr zorv::Colour kUncatFg = 0x0000FF;
   static constexpr zorv::Colour kUncatBg = 0xC0FFFF;
 
-  CategoryTestStore() { opened = store.OpenTokenStore(path(), kUncatFg, kUncatBg, messages); }
+  CategoryTestStore() { opened = store.OpenTokenStore(Path(), kUncatFg, kUncatBg, messages); }
   ~CategoryTestStore() { store.Close(); }
 
-  std::string path() const { return directory.path().toStdString(); }
+  std::string Path() const { return directory.path().toStdString(); }
 
   // Inserts a category with the next free id and returns the id.
   std::int32_t AddCategory(const std::string& name, zorv::Colour fore, zorv::Colour back,

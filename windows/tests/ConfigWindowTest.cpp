@@ -369,14 +369,14 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
   zorv::Colour colour = 0x102030;
   for (const Case& test : cases) {
     const QByteArray label = QByteArray(test.title);
-    dialogs_->script().clear();
+    dialogs_->Script().Clear();
     ++colour;
     // Cancel changes nothing; OK stores the colour and shows it.
     const ThemeRecord before = themeAt(1);
-    dialogs_->script().answerNextColour(std::nullopt);
+    dialogs_->Script().AnswerNextColour(std::nullopt);
     QTest::mouseClick(control(test.swatch), Qt::LeftButton);
     QVERIFY2(themeAt(1) == before, label);
-    dialogs_->script().answerNextColour(colour);
+    dialogs_->Script().AnswerNextColour(colour);
     QTest::mouseClick(control(test.swatch), Qt::LeftButton);
     QVERIFY2(themeAt(1).*test.field == colour, label);
     QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(test.swatch)),
@@ -428,7 +428,7 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
 void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
   open();
   for (int lookup : {ConfigWindow::kFontLookup, ConfigWindow::kFixedFontLookup}) {
-    dialogs_->script().answerNextFont(zorv::windows::FontChoice{"DejaVu Serif", 16, 400});
+    dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"DejaVu Serif", 16, 400});
     QTest::mouseClick(control(lookup), Qt::LeftButton);
   }
   for (int number : {ConfigWindow::kFontName, ConfigWindow::kFixedFontName}) {
@@ -442,7 +442,7 @@ void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
   open();
-  dialogs_->script().answerNextFont(zorv::windows::FontChoice{
+  dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{
       "A typeface with a name far longer than thirty-one", 12, 700 + 4096});
   QTest::mouseClick(control(ConfigWindow::kFontLookup), Qt::LeftButton);
   QCOMPARE(dialogs_->shown().back().title, std::string("Choose note display font"));
@@ -453,7 +453,7 @@ void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
   QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Bold ,Italic"));
   QVERIFY(control(ConfigWindow::kFontName)->font().italic());
 
-  dialogs_->script().answerNextFont(zorv::windows::FontChoice{"DejaVu Sans Mono", 9, 400 + 8192});
+  dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"DejaVu Sans Mono", 9, 400 + 8192});
   QTest::mouseClick(control(ConfigWindow::kFixedFontLookup), Qt::LeftButton);
   QCOMPARE(theme.ffontName, std::string("DejaVu Sans Mono"));
   QCOMPARE(control<QLabel>(ConfigWindow::kFixedFontStyle)->text(),
@@ -463,11 +463,11 @@ void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
   QCOMPARE(theme.ffontSize, 14);
   QCOMPARE(control(ConfigWindow::kFixedFontName)->font().pointSize(), 14);
 
-  dialogs_->script().answerNextFont(std::nullopt);
+  dialogs_->Script().AnswerNextFont(std::nullopt);
   QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
   QCOMPARE(dialogs_->shown().back().title, std::string("Choose list font"));
   QCOMPARE(settings_->defaults.lNoteFontName, std::string("Arial"));
-  dialogs_->script().answerNextFont(zorv::windows::FontChoice{"Liberation Serif", 11, 700});
+  dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"Liberation Serif", 11, 700});
   QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
   QCOMPARE(settings_->defaults.lNoteFontName, std::string("Liberation Serif"));
   QCOMPARE(settings_->defaults.lNoteFontSize, 11);
@@ -483,7 +483,7 @@ void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
 
   QTest::mouseClick(control(ConfigWindow::kDefaultWallpaper), Qt::LeftButton);
   QCOMPARE(themeAt(1).defaultWallpaper, 0);
-  dialogs_->script().answerNextFile(directory() + "/walls/a.bmp");
+  dialogs_->Script().AnswerNextFile(directory() + "/walls/a.bmp");
   QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
   QCOMPARE(dialogs_->shown().back().title, std::string("Select Wallpaper"));
   QCOMPARE(settings_->current.wallpaper, std::string("./walls/a.bmp"));
@@ -493,7 +493,7 @@ void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
   QCOMPARE(settings_->current.wallpaper, std::string());
 
   QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
-  dialogs_->script().answerNextFile(std::string("/pics/mine.ico"));
+  dialogs_->Script().AnswerNextFile(std::string("/pics/mine.ico"));
   QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
   QCOMPARE(dialogs_->shown().back().title, std::string("Select the normal icon"));
   QCOMPARE(settings_->current.icon, std::string("/pics/mine.ico"));

@@ -176,7 +176,7 @@ constexpr ControlRow kOwnClass[] = {
 
 struct Window {
   Window() { dialog.setFont(ThemeFont("Tahoma", 10, 400)); }
-  QRect place(int x, int y, int width, int height) const {
+  QRect Place(int x, int y, int width, int height) const {
     return FromDialogUnits(dialog.font(), x, y, width, height);
   }
   QDialog dialog;
@@ -192,8 +192,8 @@ class ControlTableTest : public QObject {
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kRegisters);
 
-    auto* prompt = built.get<QLabel>("?RESULT:PROMPT");
-    auto* result = built.get<QLineEdit>("?RESULT");
+    auto* prompt = built.Get<QLabel>("?RESULT:PROMPT");
+    auto* result = built.Get<QLineEdit>("?RESULT");
     QCOMPARE(prompt->objectName(), QStringLiteral("?RESULT:PROMPT"));
     QCOMPARE(prompt->text(), QStringLiteral("&Result:"));
     QCOMPARE(prompt->buddy(), result);
@@ -201,26 +201,26 @@ class ControlTableTest : public QObject {
     QCOMPARE(result->contextMenuPolicy(), Qt::CustomContextMenu);
     QCOMPARE(result->toolTip(), QStringLiteral("What the formula gave"));
 
-    auto* sto = built.get<QPushButton>("?STO");
+    auto* sto = built.Get<QPushButton>("?STO");
     QCOMPARE(sto->text(), QStringLiteral("S&TO"));
     QCOMPARE(sto->toolTip(), QStringLiteral("Move result\nto memory\n(Alt T)"));
     QVERIFY(!sto->autoDefault());
     QCOMPARE(sto->focusPolicy(), Qt::StrongFocus);
-    auto* check = built.get<ThemedCheckBox>("?FIXEDFONT");
+    auto* check = built.Get<ThemedCheckBox>("?FIXEDFONT");
     QCOMPARE(check->toolTip(), QStringLiteral("Notes in a fixed\npitch font"));
     QCOMPARE(check->statusTip(), QStringLiteral("Fixed pitch font"));
 
-    auto* setup = built.get<QToolButton>("?SETUP");
+    auto* setup = built.Get<QToolButton>("?SETUP");
     QCOMPARE(setup->shortcut(), QKeySequence(Qt::Key_F2));
     QVERIFY(!setup->icon().isNull());
     QCOMPARE(setup->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    auto* cancel = built.get<QToolButton>("?CANCEL");
+    auto* cancel = built.Get<QToolButton>("?CANCEL");
     QCOMPARE(cancel->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));  // gives Alt+C
     QVERIFY(cancel->autoRaise() && !setup->autoRaise());
 
     // A key of a control that is no button takes the focus to it.
-    auto* formula = built.get<QPlainTextEdit>("?FORMULA");
+    auto* formula = built.Get<QPlainTextEdit>("?FORMULA");
     QVERIFY(formula->tabChangesFocus());
     QVERIFY(formula->isReadOnly());
     window.dialog.show();
@@ -255,99 +255,99 @@ class ControlTableTest : public QObject {
   void fontsAndSizesFromDialogUnits() {
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kRegisters);
-    const QFont bold = built.get<QPushButton>("?STO")->font();
+    const QFont bold = built.Get<QPushButton>("?STO")->font();
     QCOMPARE(bold.family(), QStringLiteral("Tahoma"));
     QCOMPARE(bold.pointSize(), 12);
     QCOMPARE(bold.weight(), QFont::Bold);
-    const QFont own = built.get<QPushButton>("?DOLLARS")->font();
+    const QFont own = built.Get<QPushButton>("?DOLLARS")->font();
     QCOMPARE(own.family(), QStringLiteral("Courier New"));
     QCOMPARE(own.pointSize(), 9);
     QVERIFY(own.italic() && own.bold());
     // No font in the row: the window's.
-    QCOMPARE(built.get<QToolButton>("?SETUP")->font(), window.dialog.font());
+    QCOMPARE(built.Get<QToolButton>("?SETUP")->font(), window.dialog.font());
 
     // Fixed: the place, or more when the text needs it.
-    auto* sto = built.get<QPushButton>("?STO");
-    const QSize stoPlace = window.place(0, 0, 28, 19).size();
+    auto* sto = built.Get<QPushButton>("?STO");
+    const QSize stoPlace = window.Place(0, 0, 28, 19).size();
     QCOMPARE(sto->minimumSize(), sto->maximumSize());
     QVERIFY(sto->width() >= stoPlace.width() && sto->height() >= stoPlace.height());
     QVERIFY(sto->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("STO")));
-    auto* wide = built.get<QPushButton>("?LONG");
+    auto* wide = built.Get<QPushButton>("?LONG");
     QVERIFY(wide->minimumWidth() >
             QFontMetrics(wide->font()).horizontalAdvance(QStringLiteral("A text far wider")));
     QCOMPARE(wide->minimumSize(), wide->maximumSize());
-    auto* setup = built.get<QToolButton>("?SETUP");
-    QCOMPARE(setup->minimumSize(), window.place(0, 0, 20, 16).size());
+    auto* setup = built.Get<QToolButton>("?SETUP");
+    QCOMPARE(setup->minimumSize(), window.Place(0, 0, 20, 16).size());
     QCOMPARE(setup->maximumSize(), setup->minimumSize());
-    QCOMPARE(setup->iconSize(), window.place(0, 0, 20, 16).size() * 75 / 100);
+    QCOMPARE(setup->iconSize(), window.Place(0, 0, 20, 16).size() * 75 / 100);
     // Minimum: at least the place, and a whole line of text high.
-    auto* result = built.get<QLineEdit>("?RESULT");
-    QCOMPARE(result->minimumWidth(), window.place(0, 0, 73, 0).width());
+    auto* result = built.Get<QLineEdit>("?RESULT");
+    QCOMPARE(result->minimumWidth(), window.Place(0, 0, 73, 0).width());
     QCOMPARE(result->minimumHeight(),
-             qMax(window.place(0, 0, 0, 10).height(), result->sizeHint().height()));
+             qMax(window.Place(0, 0, 0, 10).height(), result->sizeHint().height()));
     QCOMPARE(result->maximumWidth(), QWIDGETSIZE_MAX);
   }
 
   void placesWithinParentsPagesAndPanes() {
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kNested);
-    QCOMPARE(built.Find(11)->geometry(), window.place(116, 33, 50, 10));
-    QCOMPARE(built.get<FrameBox>(14)->geometry(), window.place(6, 16, 268, 54));
-    auto* colours = built.get<QGroupBox>("?COLORS");
+    QCOMPARE(built.Find(11)->geometry(), window.Place(116, 33, 50, 10));
+    QCOMPARE(built.Get<FrameBox>(14)->geometry(), window.Place(6, 16, 268, 54));
+    auto* colours = built.Get<QGroupBox>("?COLORS");
     QCOMPARE(built.Find(15), colours);
     QVERIFY(colours->isFlat());
     QCOMPARE(colours->title(), QStringLiteral(" Colors "));
     // Within the group, in the group's own coordinates.
-    auto* prompt = built.get<QLabel>(17);
+    auto* prompt = built.Get<QLabel>(17);
     QCOMPARE(prompt->parentWidget(), colours);
-    QCOMPARE(prompt->geometry(), window.place(6, 10, 56, 9));
+    QCOMPARE(prompt->geometry(), window.Place(6, 10, 56, 9));
     QCOMPARE(prompt->textFormat(), Qt::PlainText);
     QCOMPARE(prompt->alignment(), Qt::AlignHCenter);
     // A check box's filled background covers its text, not the whole place.
-    auto* check = built.get<ThemedCheckBox>("?SHORT");
-    QCOMPARE(check->pos(), window.place(6, 30, 0, 0).topLeft());
+    auto* check = built.Get<ThemedCheckBox>("?SHORT");
+    QCOMPARE(check->pos(), window.Place(6, 30, 0, 0).topLeft());
     QCOMPARE(check->width(), check->sizeHint().width());
-    QCOMPARE(check->height(), window.place(0, 0, 0, 10).height());
+    QCOMPARE(check->height(), window.Place(0, 0, 0, 10).height());
     // No width and height: placed at its own size.
-    auto* at = built.get<QLabel>("?AT");
-    QCOMPARE(at->pos(), window.place(30, 4, 0, 0).topLeft());
+    auto* at = built.Get<QLabel>("?AT");
+    QCOMPARE(at->pos(), window.Place(30, 4, 0, 0).topLeft());
     QCOMPARE(at->size(), at->sizeHint());
 
-    auto* sheet = built.get<QTabWidget>(12);
+    auto* sheet = built.Get<QTabWidget>(12);
     QCOMPARE(sheet->count(), 2);
     QCOMPARE(sheet->widget(0), built.Find(13));
     QCOMPARE(sheet->widget(1), built.Find(61));
     QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults "));
     QCOMPARE(built.Find(61)->accessibleName(), QStringLiteral("2 System defaults"));
-    auto* size = built.get<QSpinBox>("?SIZE");
+    auto* size = built.Get<QSpinBox>("?SIZE");
     QCOMPARE(size->parentWidget(), built.Find(61));
     QCOMPARE(size->minimum(), 6);
     QCOMPARE(size->maximum(), 16);
-    QCOMPARE(built.get<QSpinBox>("?WHEEL")->maximum(), 99);  // no range: Qt's
+    QCOMPARE(built.Get<QSpinBox>("?WHEEL")->maximum(), 99);  // no range: Qt's
     QCOMPARE(built.Find("?WHEEL")->accessibleName(), QStringLiteral("Lines to scroll"));
 
-    auto* splitter = built.get<QSplitter>("?Splitter");
+    auto* splitter = built.Get<QSplitter>("?Splitter");
     QCOMPARE(splitter->orientation(), Qt::Vertical);
     QCOMPARE(splitter->count(), 2);
     QCOMPARE(splitter->widget(0), built.Find("?List"));
     QCOMPARE(splitter->widget(1), built.Find("?Holder"));
     QVERIFY(!splitter->childrenCollapsible());
-    auto* list = built.get<QTableView>("?List");
+    auto* list = built.Get<QTableView>("?List");
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->verticalHeader()->isHidden());
-    auto* token = built.get<QPlainTextEdit>("?CAL:Token");
+    auto* token = built.Get<QPlainTextEdit>("?CAL:Token");
     QCOMPARE(token->parentWidget(), built.Find("?Holder"));
     QCOMPARE(token->frameShape(), QFrame::NoFrame);
     QVERIFY(!token->tabChangesFocus());
 
-    auto* ok = built.get<QPushButton>("?OK");
+    auto* ok = built.Get<QPushButton>("?OK");
     QVERIFY(ok->isDefault());
-    QCOMPARE(ok->geometry(), window.place(132, 74, 44, 14));
-    const int side = window.place(0, 0, 0, 14).height() * 66 / 100;
+    QCOMPARE(ok->geometry(), window.Place(132, 74, 44, 14));
+    const int side = window.Place(0, 0, 0, 14).height() * 66 / 100;
     QCOMPARE(ok->iconSize(), QSize(side, side));
-    auto* help = built.get<QToolButton>("?HELP");
+    auto* help = built.Get<QToolButton>("?HELP");
     QCOMPARE(help->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(help->focusPolicy(), Qt::TabFocus);
 
@@ -384,7 +384,7 @@ class ControlTableTest : public QObject {
     };
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kHalf);
-    const int whole = window.place(0, 0, 147, 0).width();
+    const int whole = window.Place(0, 0, 147, 0).width();
     QCOMPARE(built.Find("?STORE")->minimumWidth(), whole / 2);
     QCOMPARE(built.Find("?STORE")->maximumWidth(), QWIDGETSIZE_MAX);
     QCOMPARE(built.Find("?WHOLE")->minimumWidth(), whole);
@@ -393,12 +393,12 @@ class ControlTableTest : public QObject {
   void ownClassTakesItsRow() {
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kOwnClass);
-    auto* sample = built.get<QLabel>("?FONTNAME");
+    auto* sample = built.Get<QLabel>("?FONTNAME");
     QVERIFY(dynamic_cast<SampleLabel*>(sample) != nullptr);
     QCOMPARE(sample->parentWidget(), built.Find("?FONTGROUP"));
     QCOMPARE(sample->objectName(), QStringLiteral("?FONTNAME"));
     QCOMPARE(sample->toolTip(), QStringLiteral("The font's name in the font itself"));
-    QCOMPARE(sample->geometry(), window.place(46, 10, 70, 11));
+    QCOMPARE(sample->geometry(), window.Place(46, 10, 70, 11));
     QCOMPARE(sample->alignment(), Qt::AlignRight);
   }
 };

@@ -148,8 +148,8 @@ class HelpChooserTest : public QObject {
 
   void scriptedDialogsAnswerInTurnAndFallBackToCancel() {
     ScriptedDialogs dialogs;
-    dialogs.script().answerNextMessage(MessageAnswer::No);
-    dialogs.script().answerNextColour(MakeColour(1, 2, 3));
+    dialogs.Script().AnswerNextMessage(MessageAnswer::No);
+    dialogs.Script().AnswerNextColour(MakeColour(1, 2, 3));
     const Message question{"Delete", "Delete the token?||It cannot be undone.",
                            MessageIcon::Question};
     QCOMPARE(ShowMessageBox(nullptr, question, MessageButtons::YesNo), MessageAnswer::No);

@@ -200,7 +200,7 @@ class TokenFormTest : public QObject {
       token.protectedFlag = c.protectedFlag;
       fixture.store.UpdateToken(token);
       if (c.answer)
-        dialogs.script().answerNextMessage(*c.answer);
+        dialogs.Script().AnswerNextMessage(*c.answer);
       const bool done = TokenForm::Perform(fixture.store, fixture.theme, fixture.defaults,
                                            &fixture.placement, TokenRequest::Delete);
       QVERIFY2(done == c.deleted, c.what);

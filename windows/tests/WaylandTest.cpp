@@ -67,7 +67,7 @@ class Compositor {
     return false;
   }
 
-  const std::string& runtime() const { return runtime_; }
+  const std::string& Runtime() const { return runtime_; }
 
   ~Compositor() {
     if (pid_ > 0) {
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     std::printf("weston did not start\n");
     return 1;
   }
-  setenv("XDG_RUNTIME_DIR", compositor.runtime().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", compositor.Runtime().c_str(), 1);
   setenv("WAYLAND_DISPLAY", "zorv-test", 1);
   setenv("QT_QPA_PLATFORM", "wayland", 1);
   // A headless weston has no seat; Qt's Wayland text input would then crash on

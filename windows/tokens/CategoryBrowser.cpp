@@ -160,12 +160,12 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
   setIconName("~CALC.ICO");
 
   const BuiltControls built = BuildControls(*this, kControls);
-  list_ = built.get<QTableView>("List");
-  select_ = built.get<QToolButton>("Select");
-  insert_ = built.get<QToolButton>("Insert");
-  change_ = built.get<QToolButton>("Change");
-  delete_ = built.get<QToolButton>("Delete");
-  close_ = built.get<QToolButton>("Close");
+  list_ = built.Get<QTableView>("List");
+  select_ = built.Get<QToolButton>("Select");
+  insert_ = built.Get<QToolButton>("Insert");
+  change_ = built.Get<QToolButton>("Change");
+  delete_ = built.Get<QToolButton>("Delete");
+  close_ = built.Get<QToolButton>("Close");
   if (mode == CategoryBrowseMode::Select)
     close_->setIcon(LoadIcon("~Cancel.ico"));
   select_->setVisible(mode == CategoryBrowseMode::Select);

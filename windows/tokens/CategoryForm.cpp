@@ -146,7 +146,7 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
     // Every control but Cancel; the sample goes with its box.
     for (const ControlRow& row : kControls) {
       if (row.parent == nullptr && std::string_view(row.name) != "Cancel")
-        built.get<QWidget>(row.name)->setEnabled(false);
+        built.Get<QWidget>(row.name)->setEnabled(false);
     }
   }
   // Wide enough for the title too (the view's is the longest), with room for
@@ -159,22 +159,22 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
 }
 
 void CategoryForm::takeControls(const BuiltControls& built) {
-  name_ = built.get<QLineEdit>("CAT:Decription");
+  name_ = built.Get<QLineEdit>("CAT:Decription");
   name_->setText(ToQString(record_.decription));
-  foreground_ = built.get<QToolButton>("ForeColor");
-  background_ = built.get<QToolButton>("BackColor");
+  foreground_ = built.Get<QToolButton>("ForeColor");
+  background_ = built.Get<QToolButton>("BackColor");
   // The face is one colour, inside a border of the button's own.
   for (QToolButton* button : {foreground_, background_})
     button->setIconSize(button->size() - QSize(8, 8));
   for (const char* label : {"ForegroundPrompt", "BackgroundPrompt"})
-    built.get<QLabel>(label)->setTextFormat(Qt::RichText);
-  sampleBox_ = built.get<FrameBox>("SampleBox");
-  sample_ = built.get<QLabel>("Sample");
+    built.Get<QLabel>(label)->setTextFormat(Qt::RichText);
+  sampleBox_ = built.Get<FrameBox>("SampleBox");
+  sample_ = built.Get<QLabel>("Sample");
   sample_->setAutoFillBackground(true);
-  alone_ = built.get<ThemedCheckBox>("CAT:Hidden");
+  alone_ = built.Get<ThemedCheckBox>("CAT:Hidden");
   alone_->setChecked(record_.hidden != 0);
-  ok_ = built.get<QToolButton>("OK");
-  cancel_ = built.get<QToolButton>("Cancel");
+  ok_ = built.Get<QToolButton>("OK");
+  cancel_ = built.Get<QToolButton>("Cancel");
 }
 
 void CategoryForm::layOutControls(const BuiltControls& built) {
@@ -182,10 +182,10 @@ void CategoryForm::layOutControls(const BuiltControls& built) {
   sampleLayout->setContentsMargins(6, 4, 6, 4);
   sampleLayout->addWidget(sample_);
   auto* grid = new QGridLayout;
-  grid->addWidget(built.get<QLabel>("DescriptionPrompt"), 0, 0);
+  grid->addWidget(built.Get<QLabel>("DescriptionPrompt"), 0, 0);
   grid->addWidget(name_, 0, 1, 1, 3);
-  grid->addWidget(built.get<QLabel>("ForegroundPrompt"), 1, 0, Qt::AlignHCenter | Qt::AlignBottom);
-  grid->addWidget(built.get<QLabel>("BackgroundPrompt"), 1, 1, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(built.Get<QLabel>("ForegroundPrompt"), 1, 0, Qt::AlignHCenter | Qt::AlignBottom);
+  grid->addWidget(built.Get<QLabel>("BackgroundPrompt"), 1, 1, Qt::AlignHCenter | Qt::AlignBottom);
   grid->addWidget(foreground_, 2, 0, Qt::AlignHCenter);
   grid->addWidget(background_, 2, 1, Qt::AlignHCenter);
   grid->addWidget(sampleBox_, 1, 2, 2, 2);

@@ -101,11 +101,11 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
 
   setFixedSize(SizeFromDialogUnits(font(), 230, 92));
   const BuiltControls built = BuildControls(*this, kControls);
-  description_ = built.get<QLabel>("?PROMPTDOCS");
-  prompt_ = built.get<QLabel>("?PROMPT1");
-  entry_ = built.get<QLineEdit>("?THERESULT");
-  ok_ = built.get<QPushButton>("?OK");
-  cancel_ = built.get<QPushButton>("?CANCEL");
+  description_ = built.Get<QLabel>("?PROMPTDOCS");
+  prompt_ = built.Get<QLabel>("?PROMPT1");
+  entry_ = built.Get<QLineEdit>("?THERESULT");
+  ok_ = built.Get<QPushButton>("?OK");
+  cancel_ = built.Get<QPushButton>("?CANCEL");
   description_->setText(ToQString(description));
   prompt_->setText(ToQString(calculator::PlaceholderPromptText(placeholder)) + QLatin1Char(':'));
   // Not a buddy: an "&" in the token's prompt must show as it is.

@@ -130,21 +130,21 @@ TokenBrowser::~TokenBrowser() = default;
 
 void TokenBrowser::buildControls() {
   const BuiltControls built = BuildControls(*this, kControls);
-  categoryPrompt_ = built.get<QLabel>("?CategoryPrompt");
-  categoryBox_ = built.get<QLineEdit>("?FilterDesc");
-  filterOn_ = built.get<QPushButton>("?FilterOn");
-  filterOff_ = built.get<QPushButton>("?FilterOff");
-  splitter_ = built.get<QSplitter>("?Splitter");
-  list_ = built.get<QTableView>("?List");
-  formula_ = built.get<QPlainTextEdit>("?CAL:Token");
-  select_ = built.get<QPushButton>("?Select");
-  view_ = built.get<QToolButton>("?View");
-  insert_ = built.get<QToolButton>("?Insert");
-  change_ = built.get<QToolButton>("?Change");
-  delete_ = built.get<QToolButton>("?Delete");
-  close_ = built.get<QToolButton>("?Close");
+  categoryPrompt_ = built.Get<QLabel>("?CategoryPrompt");
+  categoryBox_ = built.Get<QLineEdit>("?FilterDesc");
+  filterOn_ = built.Get<QPushButton>("?FilterOn");
+  filterOff_ = built.Get<QPushButton>("?FilterOff");
+  splitter_ = built.Get<QSplitter>("?Splitter");
+  list_ = built.Get<QTableView>("?List");
+  formula_ = built.Get<QPlainTextEdit>("?CAL:Token");
+  select_ = built.Get<QPushButton>("?Select");
+  view_ = built.Get<QToolButton>("?View");
+  insert_ = built.Get<QToolButton>("?Insert");
+  change_ = built.Get<QToolButton>("?Change");
+  delete_ = built.Get<QToolButton>("?Delete");
+  close_ = built.Get<QToolButton>("?Close");
   setUpList();
-  layOutControls(*built.get<QWidget>("?FormulaPane"));
+  layOutControls(*built.Get<QWidget>("?FormulaPane"));
   connectControls();
 }
 
@@ -292,7 +292,7 @@ void TokenBrowser::reload(std::optional<std::int32_t> keepSysId) {
     row = 0;
   setCurrentRow(row);
   showHighlighted();
-  filterOff_->setEnabled(filter_.on());
+  filterOff_->setEnabled(filter_.IsOn());
 }
 
 void TokenBrowser::showHighlighted() {

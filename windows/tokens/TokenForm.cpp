@@ -263,20 +263,20 @@ TokenForm::~TokenForm() = default;
 
 void TokenForm::buildControls() {
   const BuiltControls built = BuildControls(*this, kControls);
-  categoryButton_ = built.get<QToolButton>("?CallLookup");
-  categoryName_ = built.get<QLabel>("?CAT:Decription");
-  protected_ = built.get<ThemedCheckBox>("?CAL:Protected");
-  categoryId_ = built.get<QLineEdit>("?CAL:Category");
-  name_ = built.get<QLineEdit>("?CAL:Name");
-  description_ = built.get<QLineEdit>("?CAL:Description");
-  leftArrow_ = built.get<QLineEdit>("?CAL:LeftArrow");
-  formula_ = built.get<QPlainTextEdit>("?CAL:Token");
-  lrScroll_ = built.get<ThemedCheckBox>("?CAL:LRScroll");
-  udScroll_ = built.get<ThemedCheckBox>("?CAL:UDScroll");
-  fixedPitchCheck_ = built.get<ThemedCheckBox>("?FixedFont");
-  help_ = built.get<QToolButton>("?Help");
-  ok_ = built.get<QToolButton>("?OK");
-  cancel_ = built.get<QToolButton>("?Cancel");
+  categoryButton_ = built.Get<QToolButton>("?CallLookup");
+  categoryName_ = built.Get<QLabel>("?CAT:Decription");
+  protected_ = built.Get<ThemedCheckBox>("?CAL:Protected");
+  categoryId_ = built.Get<QLineEdit>("?CAL:Category");
+  name_ = built.Get<QLineEdit>("?CAL:Name");
+  description_ = built.Get<QLineEdit>("?CAL:Description");
+  leftArrow_ = built.Get<QLineEdit>("?CAL:LeftArrow");
+  formula_ = built.Get<QPlainTextEdit>("?CAL:Token");
+  lrScroll_ = built.Get<ThemedCheckBox>("?CAL:LRScroll");
+  udScroll_ = built.Get<ThemedCheckBox>("?CAL:UDScroll");
+  fixedPitchCheck_ = built.Get<ThemedCheckBox>("?FixedFont");
+  help_ = built.Get<QToolButton>("?Help");
+  ok_ = built.Get<QToolButton>("?OK");
+  cancel_ = built.Get<QToolButton>("?Cancel");
 
   // However small the font, the lookup button stays big enough to hit.
   const QSize lookup = categoryButton_->minimumSize().expandedTo({24, 24});

@@ -42,7 +42,7 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
       for (std::size_t i = first; i < last; ++i)
         filtered_.push_back(static_cast<std::uint32_t>(i));
     };
-    if (filter.on()) {
+    if (filter.IsOn()) {
       const auto [first, last] =
           list_->RangeOfCategory(filter.noCategory ? tokens::kNoCategoryId : filter.category);
       addRange(first, last);

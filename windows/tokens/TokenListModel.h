@@ -33,7 +33,7 @@ CategoryColours RowColours(const tokens::CategoryRecord* category, Colour uncatF
 struct TokenFilter {
   std::int32_t category = 0;
   bool noCategory = false;
-  bool on() const { return noCategory || category != 0; }
+  bool IsOn() const { return noCategory || category != 0; }
   bool Passes(const tokens::TokenRecord& token, const tokens::CategoryRecord* category) const;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 class DateFunctionsTest : public ::testing::Test {
  protected:
-  static std::int32_t Day(int year, int month, int day) {
+  static std::int32_t dayOf(int year, int month, int day) {
     return static_cast<std::int32_t>(DayNumberOf(year, month, day));
   }
   FixedClock clock_{LocalDateTime{2026, 12, 22, 13, 5, 9, 0}};
@@ -30,15 +30,15 @@ TEST_F(DateFunctionsTest, DateCarriesAndRejects) {
   };
   const Case cases[] = {
       {1, 1, 1801, 4},
-      {2, 30, 2008, Day(2008, 3, 1)},
-      {2, 29, 2007, Day(2007, 3, 1)},
-      {13, 1, 2008, Day(2009, 1, 1)},
-      {25, 1, 2008, Day(2010, 1, 1)},
-      {1, 0, 2008, Day(2007, 12, 31)},
-      {1, 400, 2008, Day(2009, 2, 3)},
-      {1, 5, 8, Day(2008, 1, 5)},  // two-digit years: window 1946..2045
-      {1, 5, 45, Day(2045, 1, 5)},
-      {1, 5, 46, Day(1946, 1, 5)},
+      {2, 30, 2008, dayOf(2008, 3, 1)},
+      {2, 29, 2007, dayOf(2007, 3, 1)},
+      {13, 1, 2008, dayOf(2009, 1, 1)},
+      {25, 1, 2008, dayOf(2010, 1, 1)},
+      {1, 0, 2008, dayOf(2007, 12, 31)},
+      {1, 400, 2008, dayOf(2009, 2, 3)},
+      {1, 5, 8, dayOf(2008, 1, 5)},  // two-digit years: window 1946..2045
+      {1, 5, 45, dayOf(2045, 1, 5)},
+      {1, 5, 46, dayOf(1946, 1, 5)},
       {0, 1, 2008, -1},
       {-3, 1, 2008, -1},
       {1, 1, 1800, -1},
@@ -57,8 +57,8 @@ TEST_F(DateFunctionsTest, DateCarriesAndRejects) {
 
 TEST_F(DateFunctionsTest, PartsOfADayNumber) {
   EXPECT_EQ(zorv::engine::Day(Date(2, 29, 2008, clock_)), 29);
-  EXPECT_EQ(Month(Day(2008, 1, 5)), 1);
-  EXPECT_EQ(Year(Day(2008, 1, 5)), 2008);
+  EXPECT_EQ(Month(dayOf(2008, 1, 5)), 1);
+  EXPECT_EQ(Year(dayOf(2008, 1, 5)), 2008);
   EXPECT_EQ(Year(2994626), 9999);
   EXPECT_EQ(Year(3), 0);
   EXPECT_EQ(Month(2994627), 0);
@@ -73,19 +73,24 @@ TEST_F(DateFunctionsTest, AgeInDaysMonthsOrYears) {
     const char* age;
   };
   const Case cases[] = {
-      {today - 30, std::nullopt, "30 DAYS"},         {today - 60, std::nullopt, "60 DAYS"},
-      {today - 61, std::nullopt, "2 MOS"},           {Day(2024, 12, 23), std::nullopt, "23 MOS"},
-      {Day(2024, 12, 22), std::nullopt, "24 MOS"},   {Day(2023, 12, 22), std::nullopt, "3 YRS"},
-      {Day(2023, 12, 23), std::nullopt, "2 YRS"},    {Day(1990, 6, 15), std::nullopt, "36 YRS"},
+      {today - 30, std::nullopt, "30 DAYS"},
+      {today - 60, std::nullopt, "60 DAYS"},
+      {today - 61, std::nullopt, "2 MOS"},
+      {dayOf(2024, 12, 23), std::nullopt, "23 MOS"},
+      {dayOf(2024, 12, 22), std::nullopt, "24 MOS"},
+      {dayOf(2023, 12, 22), std::nullopt, "3 YRS"},
+      {dayOf(2023, 12, 23), std::nullopt, "2 YRS"},
+      {dayOf(1990, 6, 15), std::nullopt, "36 YRS"},
       {today + 1, std::nullopt, "99 YRS"},  // after the base: 100 years earlier
-      {Day(1990, 6, 15), Day(2000, 6, 14), "9 YRS"}, {Day(1990, 6, 15), Day(2000, 6, 15), "10 YRS"},
+      {dayOf(1990, 6, 15), dayOf(2000, 6, 14), "9 YRS"},
+      {dayOf(1990, 6, 15), dayOf(2000, 6, 15), "10 YRS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);
     EXPECT_EQ(Age(c.birth, c.base, clock_), c.age);
   }
   const std::string stars(255, '*');
-  EXPECT_EQ(Age(Day(1900, 1, 2), Day(1900, 1, 1), clock_), stars);
+  EXPECT_EQ(Age(dayOf(1900, 1, 2), dayOf(1900, 1, 1), clock_), stars);
   EXPECT_EQ(Age(0, std::nullopt, clock_), stars);
   EXPECT_EQ(Age(today, 2994627, clock_), stars);
 }

@@ -19,13 +19,13 @@ struct Case {
 
 class DatePictureTest : public ::testing::Test {
  protected:
-  void ExpectFormats(std::initializer_list<Case> cases) {
+  void expectFormats(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.input) + " through " + c.picture);
       EXPECT_EQ(FormatPicture(c.input, c.picture, clock_), c.output);
     }
   }
-  void ExpectDeformats(std::initializer_list<Case> cases) {
+  void expectDeformats(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string("'") + c.input + "' through " + c.picture);
       EXPECT_EQ(DeformatPicture(c.input, c.picture, clock_), c.output);
@@ -35,7 +35,7 @@ class DatePictureTest : public ::testing::Test {
 };
 
 TEST_F(DatePictureTest, EveryDateFormShowsFifthJanuary2008) {
-  ExpectFormats({
+  expectFormats({
       {kFifthJanuary2008, "D1", " 1/05/08"},
       {kFifthJanuary2008, "@D2", " 1/05/2008"},
       {kFifthJanuary2008, "D3", "JAN  5,2008"},
@@ -60,7 +60,7 @@ TEST_F(DatePictureTest, EveryDateFormShowsFifthJanuary2008) {
 }
 
 TEST_F(DatePictureTest, FillsSeparatorsAndInvalidDays) {
-  ExpectFormats({
+  expectFormats({
       {kFifthJanuary2008, "D02", "01/05/2008"},
       {kFifthJanuary2008, "D2-", " 1-05-2008"},
       {kFifthJanuary2008, "D2.", " 1.05.2008"},
@@ -83,7 +83,7 @@ TEST_F(DatePictureTest, FillsSeparatorsAndInvalidDays) {
 }
 
 TEST_F(DatePictureTest, TimeForms) {
-  ExpectFormats({
+  expectFormats({
       {kFivePastOnePm, "T1", "13:05"},
       {kFivePastOnePm, "T2", "1305"},
       {kFivePastOnePm, "T3", " 1:05PM"},
@@ -107,7 +107,7 @@ TEST_F(DatePictureTest, TimeForms) {
 }
 
 TEST_F(DatePictureTest, DeformatReadsDatesByField) {
-  ExpectDeformats({
+  expectDeformats({
       {" 1/05/2008", "D2", kFifthJanuary2008},
       {"1/5/2008", "D2", kFifthJanuary2008},
       {"01/05/08", "D1", kFifthJanuary2008},
@@ -136,7 +136,7 @@ TEST_F(DatePictureTest, DeformatReadsDatesByField) {
 }
 
 TEST_F(DatePictureTest, DeformatReadsTimes) {
-  ExpectDeformats({
+  expectDeformats({
       {"13:05", "T1", "4710001"},
       {" 1:05PM", "T3", "4710001"},
       {"1:05pm", "T3", "4710001"},

@@ -14,13 +14,13 @@ struct FormatCase {
 
 class PictureTest : public ::testing::Test {
  protected:
-  void ExpectFormats(std::initializer_list<FormatCase> cases) {
+  void expectFormats(std::initializer_list<FormatCase> cases) {
     for (const FormatCase& c : cases) {
       SCOPED_TRACE(std::string(c.value) + " through " + c.picture);
       EXPECT_EQ(FormatPicture(c.value, c.picture, clock_), c.shown);
     }
   }
-  void ExpectDeformats(std::initializer_list<FormatCase> cases) {
+  void expectDeformats(std::initializer_list<FormatCase> cases) {
     for (const FormatCase& c : cases) {
       SCOPED_TRACE(std::string("'") + c.value + "' through " + c.picture);
       EXPECT_EQ(DeformatPicture(c.value, c.picture, clock_), c.shown);
@@ -30,7 +30,7 @@ class PictureTest : public ::testing::Test {
 };
 
 TEST_F(PictureTest, DollarPictureFloatsCurrencyAndSign) {
-  ExpectFormats({
+  expectFormats({
       {"1234.5", "N$-13.2B", "    $1,234.50"},
       {"-1234.5", "N$-13.2B", "   $-1,234.50"},
       {"234.5", "N$-13.2B", "      $234.50"},
@@ -51,7 +51,7 @@ TEST_F(PictureTest, DollarPictureFloatsCurrencyAndSign) {
 }
 
 TEST_F(PictureTest, NumericPicturesRoundTheExactDecimal) {
-  ExpectFormats({
+  expectFormats({
       {"1234.5", "N9.2", " 1,234.50"},
       {"-5", "N9.2", "     5.00"},  // no sign position: no sign
       {"0.5", "N9.2", "     0.50"},
@@ -80,7 +80,7 @@ TEST_F(PictureTest, NumericPicturesRoundTheExactDecimal) {
 }
 
 TEST_F(PictureTest, NumericSignsFillsAndCharacters) {
-  ExpectFormats({
+  expectFormats({
       {"-42", "N9-", "      42-"},
       {"42", "N9-", "      42 "},
       {"-42", "N(9)", "     (42)"},
@@ -155,7 +155,7 @@ TEST_F(PictureTest, DescriptorLaysOutTheDollarPicture) {
 }
 
 TEST_F(PictureTest, ScientificPictures) {
-  ExpectFormats({
+  expectFormats({
       {"1234.5", "E12.1", " 1.2345E+003"},
       {"-1234.5", "E12.1", "-1.2345E+003"},
       {"0.00012345", "E12.1", " 1.2345E-004"},
@@ -171,7 +171,7 @@ TEST_F(PictureTest, ScientificPictures) {
 }
 
 TEST_F(PictureTest, PatternPicturesFillDigitsFromTheRight) {
-  ExpectFormats({
+  expectFormats({
       {"5551234567", "@P(###)###-####P", "(555)123-4567"},
       {"1234567", "P(###)###-####P", "(000)123-4567"},
       {"1234567", "P(<<<)###-####P", "(   )123-4567"},
@@ -184,7 +184,7 @@ TEST_F(PictureTest, PatternPicturesFillDigitsFromTheRight) {
 }
 
 TEST_F(PictureTest, StringPicturesCutOrPad) {
-  ExpectFormats({
+  expectFormats({
       {"abc", "S5", "abc  "},
       {"abcdef", "S3", "abc"},
       {"", "@S2", "  "},
@@ -192,7 +192,7 @@ TEST_F(PictureTest, StringPicturesCutOrPad) {
 }
 
 TEST_F(PictureTest, DeformatReadsNumbersBackPositionally) {
-  ExpectDeformats({
+  expectDeformats({
       {"$1,234.50", "S255", "1234.50"},
       {"-1.5e+3 apples", "S255", "-1.5e+3"},
       {"a+b-1", "S255", "+1"},
