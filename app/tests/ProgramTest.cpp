@@ -98,7 +98,7 @@ void ProgramTest::refusedLaunchesEndWithTheirExitCodeAndCreateNothing() {
     zorv::windows::ScriptedDialogs dialogs;
     QCOMPARE(zorv::app::RunProgram(OptionsFor(c.probe, directory_->path(), documents_)),
              c.exitCode);
-    const auto& shown = dialogs.shown();
+    const auto& shown = dialogs.Shown();
     if (c.message == nullptr) {
       QVERIFY2(shown.empty(), c.name);
     } else {
@@ -135,7 +135,7 @@ void ProgramTest::acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile() {
   QCOMPARE(zorv::app::RunProgram(OptionsFor(Probe{}, directory_->path(), documents_)), 0);
   closer.stop();
   QVERIFY(calculatorSeen);
-  QVERIFY(dialogs.shown().empty());
+  QVERIFY(dialogs.Shown().empty());
 
   const zorv::platform::IniFile ini(directory_->filePath(QStringLiteral("Zorv.ini")).toStdString());
   QCOMPARE(ini.Read("Win:Zorvik", "Maximize"), std::string("No"));

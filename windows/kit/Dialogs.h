@@ -82,7 +82,7 @@ class ScriptedDialogs {
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
   DialogScript& Script() { return script_; }
-  const std::vector<ShownDialog>& shown() const { return script_.Shown(); }
+  const std::vector<ShownDialog>& Shown() const { return script_.Shown(); }
 
  private:
   DialogScript& script_;

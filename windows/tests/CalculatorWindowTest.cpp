@@ -584,7 +584,7 @@ void CalculatorWindowTest::helpChooserReportsAMissingManual() {
   QVERIFY(chooserSeen);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(documents_.opened.empty());
-  const auto& shown = dialogs_->shown();
+  const auto& shown = dialogs_->Shown();
   QCOMPARE(shown.size(), std::size_t{1});
   QCOMPARE(shown[0].title, std::string("Error!"));
   QCOMPARE(shown[0].text, std::string("/Zorv.Pdf is not located in your instatllation directory!"));

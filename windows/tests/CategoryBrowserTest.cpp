@@ -262,7 +262,7 @@ void CategoryBrowserTest::noCategoryEntryOpensReadOnly() {
     button->click();
     QVERIFY(readOnly);
   }
-  QVERIFY(dialogs.shown().empty());
+  QVERIFY(dialogs.Shown().empty());
   QCOMPARE(browser->model().rowOf(zorv::tokens::kNoCategoryId), 0);
 }
 
@@ -274,7 +274,7 @@ void CategoryBrowserTest::deleteRemovesTheRowAfterConfirmation() {
   zorv::windows::ScriptedDialogs dialogs;
   dialogs.Script().AnswerNextMessage(zorv::windows::MessageAnswer::Yes);
   QTest::keyClick(browser->list(), Qt::Key_Delete);
-  QCOMPARE(dialogs.shown().size(), std::size_t{1});
+  QCOMPARE(dialogs.Shown().size(), std::size_t{1});
   QCOMPARE(names(*browser), (QStringList{"-- no category --", "Alpha"}));
   QCOMPARE(browser->currentRow(), 1);  // the row that took its place, or the last
   QVERIFY(!store_->FindCategory(beta).has_value());

@@ -126,7 +126,7 @@ void CategoryFormTest::titleAndEditabilityFollowTheRequest() {
     }
   });
   QVERIFY(!CategoryForm::Perform(*store_, theme_, defaults_, nullptr, CategoryRequest::Delete));
-  QVERIFY(dialogs.shown().empty());
+  QVERIFY(dialogs.Shown().empty());
   QVERIFY(store_->FindCategory(zorv::tokens::kNoCategoryId).has_value());
 }
 
@@ -179,8 +179,8 @@ void CategoryFormTest::colourDialogsSetOrResetTheColours() {
   for (const Case& c : cases) {
     dialogs.Script().AnswerNextColour(c.answer);
     (c.foreground ? form->foregroundButton() : form->backgroundButton())->click();
-    QCOMPARE(dialogs.shown().back().kind, DialogKind::Colour);
-    QCOMPARE(dialogs.shown().back().title,
+    QCOMPARE(dialogs.Shown().back().kind, DialogKind::Colour);
+    QCOMPARE(dialogs.Shown().back().title,
              std::string(c.foreground ? "Select Foreground Color" : "Select background Color"));
     QCOMPARE(form->record().foreColor, c.fore);
     QCOMPARE(form->record().backColor, c.back);
@@ -232,8 +232,8 @@ void CategoryFormTest::changeRewritesTheCategoryAndDisplayAloneToggles() {
   third->okButton()->click();
   QVERIFY(third->isVisible());
   QCOMPARE(third->nameEntry()->text(), QString("Kept"));
-  QCOMPARE(dialogs.shown().size(), std::size_t{1});
-  QCOMPARE(dialogs.shown().front().title, std::string("Category not saved"));
+  QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+  QCOMPARE(dialogs.Shown().front().title, std::string("Category not saved"));
   QVERIFY(!CategoryForm::LastSaved().has_value() ||
           CategoryForm::LastSaved()->decription != "Kept");
   third->reject();
@@ -257,9 +257,9 @@ void CategoryFormTest::emptyOrBlankNameIsRefused() {
       QVERIFY(form->isVisible());
       QCOMPARE(form->nameEntry()->text(), QString(name));
       QCOMPARE(form->nameEntry()->hasFocus(), true);
-      QCOMPARE(dialogs.shown().size(), std::size_t{1});
-      QCOMPARE(dialogs.shown().front().title, std::string("Category not saved"));
-      QCOMPARE(dialogs.shown().front().text, std::string("A category needs a name."));
+      QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+      QCOMPARE(dialogs.Shown().front().title, std::string("Category not saved"));
+      QCOMPARE(dialogs.Shown().front().text, std::string("A category needs a name."));
       form->reject();
       if (request == CategoryRequest::Insert)
         store_->ReleasePrimedCategory();
@@ -329,9 +329,9 @@ void CategoryFormTest::deleteAsksAndRespectsTheTokens() {
     QVERIFY(store_->FetchCategoryById(c.sysId));
     QCOMPARE(CategoryForm::Perform(*store_, theme_, defaults_, nullptr, CategoryRequest::Delete),
              c.deleted);
-    QCOMPARE(dialogs.shown().size(), std::size_t{1});
-    QCOMPARE(dialogs.shown()[0].title, std::string("Confirm Delete"));
-    QCOMPARE(dialogs.shown()[0].text,
+    QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+    QCOMPARE(dialogs.Shown()[0].title, std::string("Confirm Delete"));
+    QCOMPARE(dialogs.Shown()[0].text,
              std::string("Are you sure you want to delete the highlighted record?"));
     QCOMPARE(store_->FindCategory(c.sysId).has_value(), !c.deleted);
   }

@@ -381,8 +381,8 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
     QVERIFY2(themeAt(1).*test.field == colour, label);
     QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(test.swatch)),
              zorv::windows::ToQColor(colour));
-    QCOMPARE(dialogs_->shown().size(), std::size_t{2});
-    QCOMPARE(dialogs_->shown()[1].title, std::string(test.title));
+    QCOMPARE(dialogs_->Shown().size(), std::size_t{2});
+    QCOMPARE(dialogs_->Shown()[1].title, std::string(test.title));
   }
   // The edit fields and the boxes take the background colour.
   QCOMPARE(zorv::windows::FrameBox::Of(*control(ConfigWindow::kThemeName))->fillColour(),
@@ -445,7 +445,7 @@ void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
   dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{
       "A typeface with a name far longer than thirty-one", 12, 700 + 4096});
   QTest::mouseClick(control(ConfigWindow::kFontLookup), Qt::LeftButton);
-  QCOMPARE(dialogs_->shown().back().title, std::string("Choose note display font"));
+  QCOMPARE(dialogs_->Shown().back().title, std::string("Choose note display font"));
   const ThemeRecord& theme = settings_->current;
   QCOMPARE(theme.fontName, std::string("A typeface with a name far long"));
   QCOMPARE(theme.fontSize, 12);
@@ -465,7 +465,7 @@ void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
 
   dialogs_->Script().AnswerNextFont(std::nullopt);
   QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
-  QCOMPARE(dialogs_->shown().back().title, std::string("Choose list font"));
+  QCOMPARE(dialogs_->Shown().back().title, std::string("Choose list font"));
   QCOMPARE(settings_->defaults.lNoteFontName, std::string("Arial"));
   dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"Liberation Serif", 11, 700});
   QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
@@ -479,13 +479,13 @@ void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
   ConfigWindow& window = open();
   QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
   QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
-  QVERIFY(dialogs_->shown().empty());
+  QVERIFY(dialogs_->Shown().empty());
 
   QTest::mouseClick(control(ConfigWindow::kDefaultWallpaper), Qt::LeftButton);
   QCOMPARE(themeAt(1).defaultWallpaper, 0);
   dialogs_->Script().AnswerNextFile(directory() + "/walls/a.bmp");
   QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
-  QCOMPARE(dialogs_->shown().back().title, std::string("Select Wallpaper"));
+  QCOMPARE(dialogs_->Shown().back().title, std::string("Select Wallpaper"));
   QCOMPARE(settings_->current.wallpaper, std::string("./walls/a.bmp"));
   QCOMPARE(window.wallpaper(), std::string("./walls/a.bmp"));
   // A cancelled chooser leaves the field blank.
@@ -495,7 +495,7 @@ void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
   QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
   dialogs_->Script().AnswerNextFile(std::string("/pics/mine.ico"));
   QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
-  QCOMPARE(dialogs_->shown().back().title, std::string("Select the normal icon"));
+  QCOMPARE(dialogs_->Shown().back().title, std::string("Select the normal icon"));
   QCOMPARE(settings_->current.icon, std::string("/pics/mine.ico"));
   // Ticking the box again brings the theme's own icon back.
   QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);

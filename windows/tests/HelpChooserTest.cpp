@@ -75,15 +75,15 @@ class HelpChooserTest : public QObject {
       QTest::mouseClick(fixture.chooser.pdfButton(), Qt::LeftButton);
       QCOMPARE(fixture.opener.opened,
                std::vector<std::string>{dir.filePath("Zorv.Pdf").toStdString()});
-      QVERIFY(dialogs.shown().empty());
+      QVERIFY(dialogs.Shown().empty());
       QVERIFY(!fixture.chooser.isVisible());
     }
     // XPS names the missing file, and the chooser closes after the message.
     ChooserFixture fixture(dir.path());
     QTest::mouseClick(fixture.chooser.xpsButton(), Qt::LeftButton);
     QVERIFY(fixture.opener.opened.empty());
-    QCOMPARE(dialogs.shown().size(), std::size_t{1});
-    const ShownDialog& box = dialogs.shown().front();
+    QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+    const ShownDialog& box = dialogs.Shown().front();
     QCOMPARE(box.kind, DialogKind::Message);
     QCOMPARE(box.title, std::string("Error!"));
     QCOMPARE(box.text, std::string("/Zorv.Xps is not located in your instatllation directory!"));
@@ -102,7 +102,7 @@ class HelpChooserTest : public QObject {
       QVERIFY(!fixture.chooser.isVisible());
       QVERIFY(fixture.opener.opened.empty());
     }
-    QVERIFY(dialogs.shown().empty());
+    QVERIFY(dialogs.Shown().empty());
   }
 
   void restoresAndSavesItsPlacement() {
@@ -159,10 +159,10 @@ class HelpChooserTest : public QObject {
     QCOMPARE(ChooseColour(nullptr, kBlack, "Select Background Color"), std::nullopt);
     QCOMPARE(ChooseFont(nullptr, {"Arial", 8, 400, kBlack}, "Choose list font"), std::nullopt);
     QCOMPARE(ChooseOpenFileName(nullptr, "Wallpaper", "/tmp", "Images (*.bmp)"), std::nullopt);
-    QCOMPARE(dialogs.shown().size(), std::size_t{6});
-    QCOMPARE(dialogs.shown()[0].text, question.text);
-    QCOMPARE(dialogs.shown()[3].title, std::string("Select Background Color"));
-    QCOMPARE(dialogs.shown()[4].kind, DialogKind::Font);
+    QCOMPARE(dialogs.Shown().size(), std::size_t{6});
+    QCOMPARE(dialogs.Shown()[0].text, question.text);
+    QCOMPARE(dialogs.Shown()[3].title, std::string("Select Background Color"));
+    QCOMPARE(dialogs.Shown()[4].kind, DialogKind::Font);
   }
 
   void messageBoxTextBreaksLinesAtBars() {

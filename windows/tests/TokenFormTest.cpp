@@ -205,8 +205,8 @@ class TokenFormTest : public QObject {
                                            &fixture.placement, TokenRequest::Delete);
       QVERIFY2(done == c.deleted, c.what);
       QVERIFY2(fixture.store.FindToken(1).has_value() != c.deleted, c.what);
-      QCOMPARE(dialogs.shown().size(), std::size_t{1});
-      const ShownDialog& shown = dialogs.shown().front();
+      QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+      const ShownDialog& shown = dialogs.Shown().front();
       if (c.answer) {
         QCOMPARE(shown.title, std::string("Confirm Delete"));
         QCOMPARE(shown.text,
@@ -317,8 +317,8 @@ class TokenFormTest : public QObject {
     auto form = fixture.OpenNewForm();
     ScriptedDialogs dialogs;
     form->findChild<QToolButton*>("?Help")->click();
-    QCOMPARE(dialogs.shown().size(), std::size_t{1});
-    const std::string& text = dialogs.shown().front().text;
+    QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+    const std::string& text = dialogs.Shown().front().text;
     for (const char* letter : {"[S...]", "[N...]", "[I...]", "[A...]"})
       QVERIFY2(text.find(letter) != std::string::npos, letter);
     QVERIFY(text.find("[D...]") == std::string::npos);
@@ -537,8 +537,8 @@ class TokenFormTest : public QObject {
     form->okButton()->click();
     QVERIFY(form->isVisible());
     QCOMPARE(form->nameEntry()->text(), QString("Kept"));
-    QCOMPARE(dialogs.shown().size(), std::size_t{1});
-    QCOMPARE(dialogs.shown().front().title, std::string("Token not saved"));
+    QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+    QCOMPARE(dialogs.Shown().front().title, std::string("Token not saved"));
     QVERIFY(!TokenForm::LastSaved().has_value());
     form->reject();
   }
