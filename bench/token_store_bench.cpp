@@ -19,6 +19,12 @@ using zorv::tokens::TokenStore;
 
 constexpr int kTokens = 100000;
 
+// One generated library for every case: making it takes longer than the cases.
+const LargeLibrary& Library() {
+  static const LargeLibrary library(kTokens);
+  return library;
+}
+
 bool Open(TokenStore& store, const LargeLibrary& library, zorv::MessageSink& messages,
           benchmark::State& state) {
   if (store.OpenTokenStore(library.Directory(), 0, 0xFFFFFF, messages))
@@ -28,7 +34,7 @@ bool Open(TokenStore& store, const LargeLibrary& library, zorv::MessageSink& mes
 }
 
 void BM_OpenAndIterateInCategoryOrder(benchmark::State& state) {
-  static LargeLibrary library(kTokens);
+  const LargeLibrary& library = Library();
   zorv::SilentMessageSink messages;
   for (auto _ : state) {
     TokenStore store;
@@ -52,7 +58,7 @@ BENCHMARK(BM_OpenAndIterateInCategoryOrder)->Unit(benchmark::kMillisecond);
 
 // Opening alone: the check that reads every page of the file is most of it.
 void BM_Open(benchmark::State& state) {
-  static LargeLibrary library(kTokens);
+  const LargeLibrary& library = Library();
   zorv::SilentMessageSink messages;
   for (auto _ : state) {
     TokenStore store;
@@ -66,7 +72,7 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
 // PRAGMA quick_check on the 100,000-token file, as every opening runs it.
 void BM_QuickCheck(benchmark::State& state) {
-  static LargeLibrary library(kTokens);
+  const LargeLibrary& library = Library();
   zorv::tokens::SqliteDatabase db;
   db.Open(library.Directory() + "/Formulas.ktb");
   for (auto _ : state) {
