@@ -396,6 +396,29 @@ class EndToEndTest : public ::testing::Test {
   pid_t program_ = -1;
 };
 
+// The tests under a window manager: each runs on its own Xvfb server with
+// twm, and is skipped where twm or xdotool is missing.
+class EndToEndUnderAWindowManagerTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    if (!WindowManagerToolsInstalled())
+      GTEST_SKIP() << "twm or xdotool is not installed";
+    EndToEndTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    screen_.emplace();
+    ASSERT_TRUE(screen_->Ready()) << "Xvfb or twm did not start";
+  }
+  // The display goes before the program is stopped, as it did at the end of
+  // each test's own scope.
+  void TearDown() override {
+    screen_.reset();
+    EndToEndTest::TearDown();
+  }
+
+  std::optional<ManagedDisplay> screen_;
+};
+
 TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
   ASSERT_TRUE(fs::exists(install_ / "Zorv"));
   XServer server;
@@ -462,11 +485,8 @@ TEST_F(EndToEndTest, PlacementSurvivesARestartUnderAWindowManager) {
 // prompt. Keys go where the keyboard focus is: the window manager gives it
 // to the calculator under the pointer, and Qt passes it on to the window
 // that is open on top.
-TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
-  if (!WindowManagerToolsInstalled())
-    GTEST_SKIP() << "twm or xdotool is not installed";
-  ManagedDisplay screen;
-  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+TEST_F(EndToEndUnderAWindowManagerTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) {
+  const ManagedDisplay& screen = *screen_;
   const std::string& display = screen.Display();
   xcb_connection_t* connection = screen.Connection();
   const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
@@ -576,11 +596,8 @@ TEST_F(EndToEndTest, WindowsOpenedFromTheCalculatorAreModalUnderAWindowManager) 
 
 // Ctrl+V in the formula box with nothing on the clipboard (no program owns
 // it) pastes nothing and the program goes on.
-TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
-  if (!WindowManagerToolsInstalled())
-    GTEST_SKIP() << "twm or xdotool is not installed";
-  ManagedDisplay screen;
-  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+TEST_F(EndToEndUnderAWindowManagerTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
+  const ManagedDisplay& screen = *screen_;
   xcb_connection_t* connection = screen.Connection();
   const xcb_window_t calculator = startCalculator(screen);
   ASSERT_NE(calculator, 0u) << "the calculator did not show";
@@ -597,11 +614,8 @@ TEST_F(EndToEndTest, PasteWithAnEmptyClipboardKeepsTheProgramRunning) {
 
 // The help chooser opened and closed again and again stays where it was
 // saved: its place is restored as it is saved, the frame's.
-TEST_F(EndToEndTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
-  if (!WindowManagerToolsInstalled())
-    GTEST_SKIP() << "twm or xdotool is not installed";
-  ManagedDisplay screen;
-  ASSERT_TRUE(screen.Ready()) << "Xvfb or twm did not start";
+TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
+  const ManagedDisplay& screen = *screen_;
   const std::string& display = screen.Display();
   xcb_connection_t* connection = screen.Connection();
   constexpr char kChooserTitle[] = "Select help style";
