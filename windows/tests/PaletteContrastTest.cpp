@@ -136,8 +136,7 @@ struct Sample {
 // of their own. Disabled controls are left out, as contrast rules do.
 std::optional<Sample> SampleOf(QWidget& window, QWidget& control) {
   const QRect area(control.mapTo(&window, QPoint(0, 0)), control.size());
-  const QString name = QString::fromLatin1(control.metaObject()->className()) + QLatin1Char(' ') +
-                       control.objectName();
+  const QString name = Describe(&control);
   if (auto* label = qobject_cast<QLabel*>(&control)) {
     if (label->text().trimmed().isEmpty())
       return std::nullopt;
