@@ -132,11 +132,7 @@ void MoveOntoDesktop(QWidget& window) {
 }
 
 void CentreOnScreen(QWidget& window) {
-  if (const QScreen* screen = window.screen()) {
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-  }
+  window.move(CentredPosition(window));
 }
 
 bool KeptPlacement::HasSavedPlace() const {

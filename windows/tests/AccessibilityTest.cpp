@@ -24,11 +24,6 @@ QString NameOf(QWidget* widget) {
   return accessible != nullptr ? accessible->text(QAccessible::Name).trimmed() : QString();
 }
 
-QString Describe(const QWidget* widget) {
-  return QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
-                                     widget->objectName());
-}
-
 // The problems a screen reader user meets in one picture of a window.
 QStringList NameProblems(QWidget& window, const char* picture) {
   QStringList problems;

@@ -26,13 +26,6 @@ using namespace zorv::windows;
 
 namespace {
 
-QString Describe(const QWidget* widget) {
-  if (widget == nullptr)
-    return QStringLiteral("nothing");
-  return QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
-                                     widget->objectName());
-}
-
 bool Activate(QWidget& window) {
   window.activateWindow();
   return QTest::qWaitForWindowActive(&window);

@@ -22,10 +22,10 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolButton>
-#include <cmath>
 #include <optional>
 
 #include "settings/ThemeRecord.h"
+#include "windows/kit/Theme.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;
@@ -49,19 +49,8 @@ QPalette DarkDesktopPalette() {
   return palette;
 }
 
-double Luminance(QRgb colour) {
-  const auto channel = [](int value) {
-    const double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-         0.0722 * channel(qBlue(colour));
-}
-
 double Contrast(QRgb a, QRgb b) {
-  const double lighter = std::max(Luminance(a), Luminance(b));
-  const double darker = std::min(Luminance(a), Luminance(b));
-  return (lighter + 0.05) / (darker + 0.05);
+  return ContrastRatio(QColor(a), QColor(b));
 }
 
 QRect Pixels(const QImage& shot, const QRect& area) {
@@ -136,8 +125,7 @@ struct Sample {
 // of their own. Disabled controls are left out, as contrast rules do.
 std::optional<Sample> SampleOf(QWidget& window, QWidget& control) {
   const QRect area(control.mapTo(&window, QPoint(0, 0)), control.size());
-  const QString name = QString::fromLatin1(control.metaObject()->className()) + QLatin1Char(' ') +
-                       control.objectName();
+  const QString name = Describe(&control);
   if (auto* label = qobject_cast<QLabel*>(&control)) {
     if (label->text().trimmed().isEmpty())
       return std::nullopt;

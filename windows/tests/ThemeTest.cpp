@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
@@ -74,6 +75,13 @@ class ThemeTest : public QObject {
     QVERIFY(!ToQColor(kColourNone).isValid());
     QCOMPARE(FromQColor(QColor(255, 181, 181)), 11908607);
     QCOMPARE(FromQColor(QColor()), kColourNone);
+  }
+
+  void contrastRatiosFollowRelativeLuminance() {
+    QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(ContrastRatio(Qt::white, Qt::black), 21.0);
+    QCOMPARE(ContrastRatio(QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)), 1.0);
+    QVERIFY(std::abs(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) - 4.48) < 0.01);
   }
 
   void themeFontsCarryWeightAndFlags() {

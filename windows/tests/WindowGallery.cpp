@@ -272,4 +272,11 @@ QList<QWidget*> FocusableControls(QWidget& window) {
   return controls;
 }
 
+QString Describe(const QWidget* widget) {
+  if (widget == nullptr)
+    return QStringLiteral("nothing");
+  return QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                     widget->objectName());
+}
+
 }  // namespace zorv::windows

@@ -4,6 +4,7 @@
 // walked by the accessibility, palette and keyboard tests.
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <functional>
 
@@ -33,5 +34,9 @@ bool IsList(const QWidget& widget);
 // its lists, in the order they were made; a part that hands its focus to
 // another control counts as that control, a list's header as its list.
 QList<QWidget*> FocusableControls(QWidget& window);
+
+// A control as a fault names it: its class and object name ("QToolButton
+// ?OK"), "nothing" for none.
+QString Describe(const QWidget* widget);
 
 }  // namespace zorv::windows
