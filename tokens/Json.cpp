@@ -104,7 +104,8 @@ class Parser {
       ++at_;
   }
 
-  bool readLiteral(std::string_view word) {
+  // Moves past `word` when the text goes on with it.
+  bool accept(std::string_view word) {
     if (text_.substr(at_, word.size()) != word)
       return false;
     at_ += word.size();
@@ -130,12 +131,12 @@ class Parser {
       value.kind = JsonValue::Kind::Number;
       return readNumber(value.text);
     }
-    if (readLiteral("true") || readLiteral("false")) {
+    if (accept("true") || accept("false")) {
       value.kind = JsonValue::Kind::Boolean;
       value.boolean = c == 't';
       return true;
     }
-    if (readLiteral("null"))
+    if (accept("null"))
       return true;
     return fail("a value was expected");
   }
@@ -144,10 +145,8 @@ class Parser {
     value.kind = JsonValue::Kind::Object;
     ++at_;
     skipSpace();
-    if (at_ < text_.size() && text_[at_] == '}') {
-      ++at_;
+    if (accept("}"))
       return true;
-    }
     while (true) {
       skipSpace();
       if (at_ >= text_.size() || text_[at_] != '"')
@@ -160,21 +159,16 @@ class Parser {
         if (earlier.key == member.key)
           return failAt(member.offset, "the key \"" + member.key + "\" is given twice");
       skipSpace();
-      if (at_ >= text_.size() || text_[at_] != ':')
+      if (!accept(":"))
         return fail("':' was expected after the key");
-      ++at_;
       if (!readValue(member.value, depth))
         return false;
       value.members.push_back(std::move(member));
       skipSpace();
-      if (at_ < text_.size() && text_[at_] == ',') {
-        ++at_;
+      if (accept(","))
         continue;
-      }
-      if (at_ < text_.size() && text_[at_] == '}') {
-        ++at_;
+      if (accept("}"))
         return true;
-      }
       return fail("',' or '}' was expected");
     }
   }
@@ -183,24 +177,18 @@ class Parser {
     value.kind = JsonValue::Kind::Array;
     ++at_;
     skipSpace();
-    if (at_ < text_.size() && text_[at_] == ']') {
-      ++at_;
+    if (accept("]"))
       return true;
-    }
     while (true) {
       JsonValue item;
       if (!readValue(item, depth))
         return false;
       value.items.push_back(std::move(item));
       skipSpace();
-      if (at_ < text_.size() && text_[at_] == ',') {
-        ++at_;
+      if (accept(","))
         continue;
-      }
-      if (at_ < text_.size() && text_[at_] == ']') {
-        ++at_;
+      if (accept("]"))
         return true;
-      }
       return fail("',' or ']' was expected");
     }
   }
@@ -215,13 +203,9 @@ class Parser {
         ++at_;
       return at_ > first;
     };
-    if (at_ < text_.size() && text_[at_] == '0') {
-      ++at_;
-    } else if (!digits()) {
+    if (!accept("0") && !digits())
       return fail("a digit was expected");
-    }
-    if (at_ < text_.size() && text_[at_] == '.') {
-      ++at_;
+    if (accept(".")) {
       if (!digits())
         return fail("a digit was expected after the decimal point");
     }
@@ -315,7 +299,7 @@ class Parser {
     if (code >= 0xDC00 && code <= 0xDFFF)
       return failAt(start, "a low surrogate without a high surrogate before it");
     if (code >= 0xD800 && code <= 0xDBFF) {
-      long low = readLiteral("\\u") ? hex4() : -1;
+      long low = accept("\\u") ? hex4() : -1;
       if (low < 0xDC00 || low > 0xDFFF)
         return failAt(start, "a high surrogate without a low surrogate after it");
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);

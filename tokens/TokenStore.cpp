@@ -146,6 +146,7 @@ struct TokenStore::Tables {
 namespace {
 
 constexpr std::string_view kSeedRow = "seed_row";
+constexpr std::string_view kSeedEnded = "The standard tokens' transaction has ended";
 
 }  // namespace
 
@@ -571,7 +572,7 @@ bool TokenStore::BeginSeed() {
 bool TokenStore::BeginSeedRow() {
   Tables& t = *tables_;
   if (!t.open || !t.tokenFile.InTransaction() || !t.categoryFile.InTransaction())
-    return t.Fail("The standard tokens' transaction has ended");
+    return t.Fail(kSeedEnded);
   const Tables::DamageCheck damageCheck(t);
   return t.categoryFile.Savepoint(kSeedRow) && t.tokenFile.Savepoint(kSeedRow);
 }
@@ -595,21 +596,17 @@ bool TokenStore::CommitSeed() {
   if (!t.open)
     return t.Fail(kNotOpen);
   const Tables::DamageCheck damageCheck(t);
-  if (!t.categoryFile.InTransaction() || !t.tokenFile.InTransaction()) {
-    t.Fail("The standard tokens' transaction has ended");
+  const auto abandon = [&](std::string_view error) {
+    t.Fail(error);
     AbandonSeed();
     return false;
-  }
-  if (!t.categoryFile.Commit()) {
-    t.Fail(t.categoryFile.ErrorText());
-    AbandonSeed();
-    return false;
-  }
-  if (!t.tokenFile.Commit()) {
-    t.Fail(t.tokenFile.ErrorText());
-    AbandonSeed();
-    return false;
-  }
+  };
+  if (!t.categoryFile.InTransaction() || !t.tokenFile.InTransaction())
+    return abandon(kSeedEnded);
+  if (!t.categoryFile.Commit())
+    return abandon(t.categoryFile.ErrorText());
+  if (!t.tokenFile.Commit())
+    return abandon(t.tokenFile.ErrorText());
   return true;
 }
 

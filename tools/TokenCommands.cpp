@@ -219,66 +219,17 @@ TokenOptionServices SystemTokenOptionServices() {
 
 namespace {
 
-struct TokenOptions {
-  std::optional<std::string> exportFile;
-  std::optional<std::string> importFile;
-  bool all = false;
-  bool replace = false;
-};
-
-bool IsTokenOption(std::string_view arg) {
-  return arg == "--all" || arg == "--replace" || arg == "--export-tokens" ||
-         arg == "--import-tokens" || arg.starts_with("--export-tokens=") ||
-         arg.starts_with("--import-tokens=");
-}
-
-// The options, or the text of what is wrong with them.
-std::optional<TokenOptions> ParseTokenOptions(int argc, const char* const* argv,
-                                              std::string& wrong) {
-  TokenOptions options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::optional<std::string>* file = nullptr;
-    std::string_view name = arg.substr(0, arg.find('='));
-    if (name == "--export-tokens")
-      file = &options.exportFile;
-    else if (name == "--import-tokens")
-      file = &options.importFile;
-    if (file != nullptr) {
-      if (*file) {
-        wrong = std::string(name) + " is given twice";
-        return std::nullopt;
-      }
-      if (name.size() < arg.size()) {
-        *file = std::string(arg.substr(name.size() + 1));
-      } else if (i + 1 < argc) {
-        *file = argv[++i];
-      } else {
-        wrong = std::string(name) + " needs a file name";
-        return std::nullopt;
-      }
-      if ((*file)->empty()) {
-        wrong = std::string(name) + " needs a file name";
-        return std::nullopt;
-      }
-    } else if (arg == "--all") {
-      options.all = true;
-    } else if (arg == "--replace") {
-      options.replace = true;
-    } else {
-      wrong = "unknown argument '" + std::string(arg) + "' with the token options";
-      return std::nullopt;
-    }
-  }
+// What is wrong with the options as a whole, after what was wrong with one of them.
+std::string WhatIsWrong(const TokenOptions& options) {
+  if (!options.wrong.empty())
+    return options.wrong;
   if (options.exportFile.has_value() == options.importFile.has_value())
-    wrong = "give either --export-tokens or --import-tokens";
-  else if (options.all && !options.exportFile)
-    wrong = "--all goes with --export-tokens";
-  else if (options.replace && !options.importFile)
-    wrong = "--replace goes with --import-tokens";
-  if (!wrong.empty())
-    return std::nullopt;
-  return options;
+    return "give either --export-tokens or --import-tokens";
+  if (options.all && !options.exportFile)
+    return "--all goes with --export-tokens";
+  if (options.replace && !options.importFile)
+    return "--replace goes with --import-tokens";
+  return "";
 }
 
 int ExportTokens(const std::string& path, bool all, const TokenOptionServices& services) {
@@ -343,19 +294,37 @@ int ImportTokens(const std::string& path, bool replace, const TokenOptionService
 
 }  // namespace
 
-std::optional<int> RunTokenOptions(int argc, const char* const* argv,
-                                   const TokenOptionServices& services) {
-  if (std::none_of(argv + 1, argv + argc, [](const char* arg) { return IsTokenOption(arg); }))
-    return std::nullopt;
-  std::string wrong;
-  std::optional<TokenOptions> options = ParseTokenOptions(argc, argv, wrong);
-  if (!options) {
+void TokenOptions::Take(std::string_view name, std::string_view value) {
+  given = true;
+  if (name == "--all") {
+    all = true;
+    return;
+  }
+  if (name == "--replace") {
+    replace = true;
+    return;
+  }
+  std::optional<std::string>& file = name == "--export-tokens" ? exportFile : importFile;
+  if (wrong.empty() && file)
+    wrong = std::string(name) + " is given twice";
+  else if (wrong.empty() && value.empty())
+    wrong = std::string(name) + " needs a file name";
+  file = std::string(value);
+}
+
+void TokenOptions::Other(std::string_view argument) {
+  if (wrong.empty())
+    wrong = "unknown argument '" + std::string(argument) + "' with the token options";
+}
+
+int RunTokenOptions(const TokenOptions& options, const TokenOptionServices& services) {
+  if (std::string wrong = WhatIsWrong(options); !wrong.empty()) {
     Write(services.err, "zorv-eval: " + wrong + "\n" + std::string(kUsage));
     return 2;
   }
-  if (options->exportFile)
-    return ExportTokens(*options->exportFile, options->all, services);
-  return ImportTokens(*options->importFile, options->replace, services);
+  if (options.exportFile)
+    return ExportTokens(*options.exportFile, options.all, services);
+  return ImportTokens(*options.importFile, options.replace, services);
 }
 
 }  // namespace zorv::tools

@@ -89,10 +89,23 @@ struct TokenOptionServices {
 TokenOptionServices SystemTokenOptionServices();
 
 // "--export-tokens FILE [--all]" or "--import-tokens FILE [--replace]" (also
-// written "--export-tokens=FILE"). Nothing when the arguments hold none of
-// these four options; otherwise the exit status: 0 done (an import that
-// skipped tokens included), 1 failed, 2 the options are wrong.
-std::optional<int> RunTokenOptions(int argc, const char* const* argv,
-                                   const TokenOptionServices& services);
+// written "--export-tokens=FILE"), as zorv-eval's option table reads them.
+struct TokenOptions {
+  std::optional<std::string> exportFile;
+  std::optional<std::string> importFile;
+  bool all = false;
+  bool replace = false;
+  bool given = false;  // any of the four options
+  std::string wrong;   // the first argument found wrong, in the command line's order
+
+  // One of the four options and its value ("" for --all and --replace).
+  void Take(std::string_view name, std::string_view value);
+  // An argument that is none of them: a formula, or "--". Wrong with them.
+  void Other(std::string_view argument);
+};
+
+// Runs the token options; the exit status: 0 done (an import that skipped
+// tokens included), 1 failed, 2 the options are wrong.
+int RunTokenOptions(const TokenOptions& options, const TokenOptionServices& services);
 
 }  // namespace zorv::tools

@@ -228,7 +228,7 @@ class Session {
 struct Invocation {
   bool help = false;
   bool version = false;
-  bool tokenFile = false;  // an option of the token file: RunTokenOptions takes over
+  tools::TokenOptions tokens;  // when given, RunTokenOptions takes over
   std::vector<std::string_view> formulas;
 };
 
@@ -248,13 +248,13 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", "show the version and exit",
      [](Invocation& i, std::string_view) { i.version = true; }},
     {"--export-tokens", "FILE", "write the token library to FILE as JSON (unprotected tokens)",
-     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+     [](Invocation& i, std::string_view value) { i.tokens.Take("--export-tokens", value); }},
     {"--all", "", "with --export-tokens: the protected tokens too",
-     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+     [](Invocation& i, std::string_view value) { i.tokens.Take("--all", value); }},
     {"--import-tokens", "FILE", "add the tokens of the JSON file FILE to the library",
-     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+     [](Invocation& i, std::string_view value) { i.tokens.Take("--import-tokens", value); }},
     {"--replace", "", "with --import-tokens: rewrite tokens that exist (unless protected)",
-     [](Invocation& i, std::string_view) { i.tokenFile = true; }},
+     [](Invocation& i, std::string_view value) { i.tokens.Take("--replace", value); }},
 };
 
 constexpr std::string_view kUsage = "Usage: zorv-eval [OPTION]... [--] [FORMULA]...\n";
@@ -297,10 +297,12 @@ bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     const std::string_view argument = argv[index];
     if (optionsEnd || argument.size() < 2 || argument.front() != '-') {
       invocation.formulas.push_back(argument);
+      invocation.tokens.Other(argument);
       continue;
     }
     if (argument == "--") {
       optionsEnd = true;
+      invocation.tokens.Other(argument);
       continue;
     }
     const std::size_t equals = argument.find('=');
@@ -361,8 +363,8 @@ int main(int argc, char** argv) {
   Invocation invocation;
   if (!ParseCommandLine(argc, argv, invocation))
     return kUsageError;
-  if (invocation.tokenFile && !invocation.help && !invocation.version)
-    return *tools::RunTokenOptions(argc, argv, tools::SystemTokenOptionServices());
+  if (invocation.tokens.given && !invocation.help && !invocation.version)
+    return tools::RunTokenOptions(invocation.tokens, tools::SystemTokenOptionServices());
   // A closed pipe is reported like any other write error, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   Output output;

@@ -1,7 +1,6 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/tests/TempDirectory.h"
 #include "common/tests/WholeFile.h"
 
 namespace zorv::platform {
@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorv-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "Zorv.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(temp_.Path().empty()); }
 
   void writeRaw(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
   std::string readRaw() const { return ReadWholeFile(path_); }
@@ -33,8 +27,9 @@ class IniFileTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
 
-  fs::path dir_;
-  std::string path_;
+  zorv::TempDirectory temp_{"zorv-ini"};
+  fs::path dir_ = temp_.Path();
+  std::string path_ = temp_.File("Zorv.ini");
 };
 
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {

@@ -3,25 +3,19 @@
 // everything in it when the test ends.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/tests/TempDirectory.h"
 #include "common/tests/WholeFile.h"
 
 namespace zorv::settings::testing {
 
 class TempDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zorv-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(temp_.Path().empty()); }
 
   std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
   std::size_t fileCount() const {
@@ -33,7 +27,8 @@ class TempDirectoryTest : public ::testing::Test {
   }
   static std::string readFile(const std::string& path) { return ReadWholeFile(path); }
 
-  std::filesystem::path dir_;
+  zorv::TempDirectory temp_{"zorv-settings"};
+  std::filesystem::path dir_ = temp_.Path();
 };
 
 }  // namespace zorv::settings::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Messages.h"
+#include "common/tests/TempDirectory.h"
 #include "tokens/CategoryRecord.h"
 #include "tokens/SqliteDatabase.h"
 #include "tokens/TokenRecord.h"
@@ -36,21 +37,10 @@ inline void PrintTo(const TokenRecord& t, std::ostream* out) {
 
 namespace zorv::tokens::testing {
 
-class TempDirectory {
+// An installation directory of the test's own.
+class TempDirectory : public zorv::TempDirectory {
  public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorv-tokens-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDirectory() : zorv::TempDirectory("zorv-tokens") {}
 };
 
 // Runs fixed SQL on a library file, as an older or foreign copy would have
