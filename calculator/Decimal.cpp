@@ -70,14 +70,14 @@ engine::DecimalNumber TextToDecimal(std::string_view text) {
 
   const engine::DecimalNumber value = engine::NormalizedDecimal(
       negative, digits, pointAt - static_cast<std::int64_t>(digits.size()));
-  if (static_cast<std::int64_t>(value.digits.size()) + value.exponent > kRegisterIntegerDigits)
+  if (value.TopPlace() + 1 > kRegisterIntegerDigits)
     return engine::DecimalNumber();
   return engine::TruncateToPlaces(value, kRegisterFractionDigits);
 }
 
 double DecimalToFloat(const engine::DecimalNumber& value) {
   constexpr std::int64_t kSignificantDigits = 16;
-  const std::int64_t top = static_cast<std::int64_t>(value.digits.size()) + value.exponent - 1;
+  const std::int64_t top = value.TopPlace();
   if (value.IsZero() || top < -kRegisterFractionDigits)
     return 0.0;
 

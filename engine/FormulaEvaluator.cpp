@@ -192,6 +192,8 @@ std::uint32_t FormulaEvaluator::Draw15() {
 
 std::string FormulaEvaluator::Text(std::int32_t index) {
   const FormulaNode& node = tree_.Node(index);
+  if (IsArithmetic(node.op))
+    return RealToText(arithmetic(index));
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return IntegerToText(node.payload);
@@ -208,13 +210,6 @@ std::string FormulaEvaluator::Text(std::int32_t index) {
       return std::string(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return RealToText(-Real(tree_.Child(node, 0)));
-    case NodeOp::Add:
-    case NodeOp::Subtract:
-    case NodeOp::Multiply:
-    case NodeOp::Divide:
-    case NodeOp::Modulus:
-    case NodeOp::Power:
-      return RealToText(arithmetic(index));
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return std::string(tree_.TextOf(node));
@@ -268,6 +263,8 @@ std::int32_t FormulaEvaluator::Integer(std::int32_t index) {
 
 double FormulaEvaluator::Real(std::int32_t index) {
   const FormulaNode& node = tree_.Node(index);
+  if (IsArithmetic(node.op))
+    return arithmetic(index);
   switch (node.op) {
     case NodeOp::IntegerConstant:
       return node.payload;
@@ -284,13 +281,6 @@ double FormulaEvaluator::Real(std::int32_t index) {
       return TextToRealWhole(VariableText(tree_.VariableOf(node)));
     case NodeOp::Negate:
       return -Real(tree_.Child(node, 0));
-    case NodeOp::Add:
-    case NodeOp::Subtract:
-    case NodeOp::Multiply:
-    case NodeOp::Divide:
-    case NodeOp::Modulus:
-    case NodeOp::Power:
-      return arithmetic(index);
     case NodeOp::BuiltinCall:
       if (node.builtin == BuiltinFunction::Sql)
         return 0.0;

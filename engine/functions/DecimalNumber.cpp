@@ -26,12 +26,6 @@ bool Increment(std::string& digits) {
   return true;
 }
 
-// The place of the most significant digit; -1 for zero.
-std::int64_t TopPlace(const DecimalNumber& number) {
-  return number.IsZero() ? -1
-                         : static_cast<std::int64_t>(number.digits.size()) + number.exponent - 1;
-}
-
 // The magnitude's digits from 10^high down to 10^low, most significant first.
 std::string PlaceDigits(const DecimalNumber& number, std::int64_t high, std::int64_t low) {
   std::string digits;
@@ -42,6 +36,10 @@ std::string PlaceDigits(const DecimalNumber& number, std::int64_t high, std::int
 }
 
 }  // namespace
+
+std::int64_t DecimalNumber::TopPlace() const {
+  return IsZero() ? -1 : static_cast<std::int64_t>(digits.size()) + exponent - 1;
+}
 
 int DecimalNumber::DigitAt(std::int64_t place) const {
   const std::int64_t size = static_cast<std::int64_t>(digits.size());
@@ -122,7 +120,7 @@ DecimalNumber operator+(const DecimalNumber& a, const DecimalNumber& b) {
   // Both magnitudes as digit runs of one length, with a place to spare for
   // the carry. Like signs add them; unlike signs take the smaller off the
   // larger, whose sign the result keeps.
-  const std::int64_t high = std::max(TopPlace(a), TopPlace(b)) + 1;
+  const std::int64_t high = std::max(a.TopPlace(), b.TopPlace()) + 1;
   const std::int64_t low = std::min(a.exponent, b.exponent);
   std::string larger = PlaceDigits(a, high, low);
   std::string smaller = PlaceDigits(b, high, low);
@@ -171,7 +169,7 @@ std::string DecimalToText(const DecimalNumber& number) {
     return "0";
   }
   std::string text = number.negative ? "-" : "";
-  const std::int64_t top = std::max<std::int64_t>(TopPlace(number), 0);
+  const std::int64_t top = std::max<std::int64_t>(number.TopPlace(), 0);
   const std::int64_t bottom = std::min<std::int64_t>(number.exponent, 0);
   for (std::int64_t place = top; place >= bottom; --place) {
     if (place == -1) {
@@ -185,13 +183,13 @@ std::string DecimalToText(const DecimalNumber& number) {
 FixedDigits RoundToDecimals(const DecimalNumber& number, int decimals) {
   FixedDigits result;
   decimals = std::max(decimals, 0);
-  if (TopPlace(number) + 1 > kMaxIntegerDigits) {
+  if (number.TopPlace() + 1 > kMaxIntegerDigits) {
     result.tooLarge = true;
     result.negative = number.negative;
     return result;
   }
   const DecimalNumber rounded = RoundToPlaces(number, decimals);
-  const std::int64_t top = TopPlace(rounded);
+  const std::int64_t top = rounded.TopPlace();
   if (top >= 0) {
     result.integer = PlaceDigits(rounded, top, 0);
   }
@@ -210,7 +208,7 @@ SignificantDigits RoundToSignificant(const DecimalNumber& number, int significan
   const std::size_t count = static_cast<std::size_t>(significant);
   result.digits = number.digits.substr(0, count);
   result.digits.resize(count, '0');
-  result.pointExponent = TopPlace(number) + 1;
+  result.pointExponent = number.TopPlace() + 1;
   if (count < number.digits.size() && number.digits[count] >= '5' && Increment(result.digits)) {
     // 9.99 became 10.0: one more integer digit, one fewer shown.
     result.digits.insert(result.digits.begin(), '1');
@@ -222,7 +220,7 @@ SignificantDigits RoundToSignificant(const DecimalNumber& number, int significan
 }
 
 std::optional<std::int64_t> TruncateToInteger(const DecimalNumber& number) {
-  const std::int64_t integerDigits = TopPlace(number) + 1;
+  const std::int64_t integerDigits = number.TopPlace() + 1;
   if (integerDigits > 18) {
     return std::nullopt;
   }

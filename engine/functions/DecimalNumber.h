@@ -22,6 +22,8 @@ struct DecimalNumber {
   bool IsZero() const { return digits.empty(); }
   // The digit (0 to 9) worth 10^place.
   int DigitAt(std::int64_t place) const;
+  // The place of the most significant digit; -1 for zero.
+  std::int64_t TopPlace() const;
 
   bool operator==(const DecimalNumber&) const = default;
 };
