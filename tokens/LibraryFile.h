@@ -7,6 +7,7 @@
 // a file that SQLite finds damaged later, while it is listed or written.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +27,31 @@ struct TableSchema {
 // Prepares a table on an open connection (also used for the in-memory table).
 int CreateTable(SqliteDatabase& db, const TableSchema& schema);
 
+// Copies what can still be read of the damaged file kept at `keptPath` into
+// `fresh`, the new file that replaces it; returns a sentence for the report
+// ("" when nothing was recovered or lost).
+using SalvageDamagedFile =
+    std::function<std::string(SqliteDatabase& fresh, const std::string& keptPath)>;
+
 // Opens `path` with the rollback journal and synchronous=FULL, after reading
 // every page (quick_check). On failure `error` holds the storage layer's
-// text, and the user is told why the file cannot be opened.
+// text, and the user is told why the file cannot be opened. A damaged file
+// is replaced as ReplaceDamagedFile does.
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                     MessageSink& messages, std::string& error);
+                     MessageSink& messages, std::string& error,
+                     const SalvageDamagedFile& salvage = {});
 
 // For a file found damaged while open (or at opening): closes the connection,
-// renames the file aside, reports it once and opens a fresh file in its
-// place. False when the file could not be renamed or the fresh one opened.
+// renames the file aside, opens a fresh file in its place, lets `salvage`
+// fill it and reports it all once. False when the file could not be renamed
+// or the fresh one opened.
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                        MessageSink& messages, std::string& error);
+                        MessageSink& messages, std::string& error,
+                        const SalvageDamagedFile& salvage = {});
+
+// True when the file's pages read as sound (quick_check); an error of the
+// check itself counts as damage only when it is a damage code.
+bool PagesAreSound(SqliteDatabase& db);
 
 // "<path>.damaged-YYYYMMDD-HHMM" for the local time `when`.
 std::string DamagedFileName(std::string_view path, std::time_t when);

@@ -131,6 +131,26 @@ int SqliteDatabase::OpenInMemory() {
   return finish(rc);
 }
 
+int SqliteDatabase::OpenImmutable(const std::string& path) {
+  Close();
+  // A URI, so that the path's own '?', '#' and '%' are escaped.
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '?' || c == '#' || c == '%') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  int rc = sqlite3_open_v2(uri.c_str(), &db_,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  return finish(rc);
+}
+
 // Registers the collation and the busy timeout on a fresh connection, or
 // drops a failed one, keeping the reason.
 int SqliteDatabase::finish(int rc) {

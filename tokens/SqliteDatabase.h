@@ -72,6 +72,10 @@ class SqliteDatabase {
   // Opens or creates the file; returns the SQLite result code.
   int Open(const std::string& path);
   int OpenInMemory();
+  // Opens an existing file for reading only, as it lies: no lock is taken,
+  // and a journal beside it is neither read nor rolled back, so the file is
+  // never changed (a damaged file kept aside is read so).
+  int OpenImmutable(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
@@ -99,6 +103,8 @@ class SqliteDatabase {
   bool SawDamage() const { return sawDamage_; }
   // Records `rc` when it is a damage code; returns it unchanged.
   int Note(int rc);
+  // For damage found by a check rather than by a failing call.
+  void MarkDamaged() { sawDamage_ = true; }
 
   // A write transaction, and savepoints inside it. Savepoint names are
   // fixed identifiers of the program, never outside text.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tokens/LibraryFile.h"
@@ -33,6 +34,17 @@ class TokenTable {
   // Every record in CategoryKey order; false on a storage error. `visit`
   // must not write to the table.
   bool ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit);
+
+  // For reading a damaged file: records in CategoryKey order from
+  // (category, sysId) on, until `visit` returns false (SQLITE_ROW), the end
+  // (SQLITE_DONE) or the first storage error (its code).
+  int ReadFrom(std::int64_t category, std::int64_t sysId,
+               const std::function<bool(const TokenRecord&)>& visit);
+  // The same through SysIDKey alone, which holds every token's SysID.
+  int ReadIdsFrom(std::int64_t sysId, const std::function<bool(std::int64_t)>& visit);
+
+  // The Category of every token, each once; empty on a storage error.
+  std::set<std::int32_t> CategoriesInUse();
 
   const std::string& ErrorText() const { return error_; }
 

@@ -68,6 +68,7 @@ struct DamageCase {
   const char* label;
   const char* file;
   void (*damage)(const TempDirectory& dir, const std::string& file);
+  bool rowsReadable = false;  // part of the file can still be read back
 };
 
 const DamageCase kDamageCases[] = {
@@ -79,10 +80,10 @@ const DamageCase kDamageCases[] = {
      [](const TempDirectory& dir, const std::string& file) {
        WriteBytes(dir.File(file), std::string(100, '\0') + "SQLite format 3");
      }},
-    {"truncated tokens", "Formulas.ktb", MakeTruncated},
-    {"truncated categories", "category.ktb", MakeTruncated},
-    {"torn pages tokens", "Formulas.ktb", MakeTornPages},
-    {"torn pages categories", "category.ktb", MakeTornPages},
+    {"truncated tokens", "Formulas.ktb", MakeTruncated, true},
+    {"truncated categories", "category.ktb", MakeTruncated, true},
+    {"torn pages tokens", "Formulas.ktb", MakeTornPages, true},
+    {"torn pages categories", "category.ktb", MakeTornPages, true},
     {"other columns", "Formulas.ktb",
      [](const TempDirectory& dir, const std::string& file) {
        ASSERT_EQ(ExecuteOnFile(dir.File(file),
@@ -123,16 +124,23 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   EXPECT_NE(text.find(dir.File(damage.file)), std::string::npos) << text;
   EXPECT_NE(text.find(kept[0].string()), std::string::npos) << text;
 
-  // The fresh file works, and the next open finds nothing wrong.
+  // The fresh file works, and the next open finds nothing wrong. It holds
+  // what could be read of the damaged one (more in LibrarySalvageTest).
   TokenRecord token;
   token.name = "after";
   ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
   ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
+  const int tokens = store.TokenCount();
   store.Close();
   ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(messages.messages.size(), 1u);
   EXPECT_TRUE(store.FetchCategoryByKey(7, "after"));
-  EXPECT_EQ(store.TokenCount(), 1);
+  EXPECT_EQ(store.TokenCount(), tokens);
+  if (!damage.rowsReadable || std::string(damage.file) == "category.ktb")
+    EXPECT_EQ(tokens, 1);
+  else
+    EXPECT_GT(tokens, 1);
+  EXPECT_EQ(text.find("new empty file") != std::string::npos, !damage.rowsReadable) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
@@ -219,8 +227,16 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
   TokenStore store;
   ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 1u);
-  EXPECT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(store.TokenCount(), 0);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  // What the damaged pages did not hold was read back into the fresh file.
+  const int recovered = store.TokenCount();
+  EXPECT_GT(recovered, 5000);
+  EXPECT_LT(recovered, 6000);
+  EXPECT_NE(messages.messages[0].text.find(
+                "|" + std::to_string(recovered) + " tokens were recovered into it, " +
+                std::to_string(6000 - recovered) + " could not be read."),
+            std::string::npos)
+      << messages.messages[0].text;
 }
 
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {

@@ -1,0 +1,203 @@
+#include "tokens/LibrarySalvage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "tokens/CategoryTable.h"
+#include "tokens/TokenTable.h"
+
+namespace zorv::tokens {
+
+namespace {
+
+constexpr std::uint64_t kLastPosition = std::numeric_limits<std::uint64_t>::max();
+
+// Signed keys map onto positions in the same order.
+std::uint64_t PositionOf(std::int64_t key) {
+  return static_cast<std::uint64_t>(key) ^ (std::uint64_t{1} << 63);
+}
+std::int64_t KeyAt(std::uint64_t position) {
+  return static_cast<std::int64_t>(position ^ (std::uint64_t{1} << 63));
+}
+
+std::uint32_t Half(std::int64_t key) {
+  key = std::clamp<std::int64_t>(key, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(key)) ^ 0x80000000u;
+}
+// (Category, SysID) as one position; both are 32-bit in the store.
+std::uint64_t PositionOf(std::int64_t category, std::int64_t sysId) {
+  return (std::uint64_t{Half(category)} << 32) | Half(sysId);
+}
+std::int64_t HalfAt(std::uint32_t half) {
+  return static_cast<std::int32_t>(half ^ 0x80000000u);
+}
+
+bool Readable(int rc) {
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+// Writes the rows in one transaction; returns how many were written.
+template <typename Table, typename Record>
+std::size_t WriteAll(SqliteDatabase& fresh, Table& table, const std::vector<Record>& rows) {
+  if (rows.empty() || !fresh.Begin())
+    return 0;
+  std::size_t written = 0;
+  for (const Record& row : rows)
+    if (table.Insert(row))
+      ++written;
+  if (!fresh.Commit()) {
+    fresh.Rollback();
+    return 0;
+  }
+  return written;
+}
+
+template <typename Record>
+void AddKnown(std::map<std::int32_t, Record>& found, const std::vector<Record>& known) {
+  for (const Record& record : known)
+    found.emplace(record.sysId, record);  // what the file still holds wins
+}
+
+template <typename Record>
+std::vector<Record> ValuesOf(const std::map<std::int32_t, Record>& found) {
+  std::vector<Record> rows;
+  rows.reserve(found.size());
+  for (const auto& [id, record] : found)
+    rows.push_back(record);
+  return rows;
+}
+
+// The damaged file as it lies. A file cut short still shows its first pages
+// (SQLite refuses it whole otherwise).
+bool OpenKept(SqliteDatabase& kept, const std::string& keptPath) {
+  return kept.OpenImmutable(keptPath) == SQLITE_OK &&
+         kept.Execute("PRAGMA writable_schema=ON") == SQLITE_OK;
+}
+
+}  // namespace
+
+void WalkReadableRows(const ReadFromPosition& readFrom) {
+  const auto opens = [&readFrom](std::uint64_t position) {
+    return Readable(readFrom(position, [](std::uint64_t) { return false; }));
+  };
+  std::uint64_t position = 0;
+  for (;;) {
+    std::optional<std::uint64_t> last;
+    const int rc = readFrom(position, [&last](std::uint64_t at) {
+      last = std::max(last.value_or(at), at);
+      return true;
+    });
+    if (Readable(rc) || last == kLastPosition)
+      return;
+    // Reading fails at `failed`: find a later position that reads, first by
+    // doubling steps, then by halving back to the nearest one.
+    std::uint64_t failed = last ? std::max(*last + 1, position) : position;
+    std::optional<std::uint64_t> good;
+    for (std::uint64_t step = 1;; step *= 2) {
+      if (kLastPosition - failed <= step) {
+        if (opens(kLastPosition))
+          good = kLastPosition;
+        break;
+      }
+      if (opens(failed + step)) {
+        good = failed + step;
+        break;
+      }
+      failed += step;
+    }
+    if (!good)
+      return;
+    while (*good - failed > 1) {
+      const std::uint64_t middle = failed + (*good - failed) / 2;
+      if (opens(middle))
+        good = middle;
+      else
+        failed = middle;
+    }
+    position = *good;
+  }
+}
+
+SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
+                            const std::vector<TokenRecord>& known) {
+  std::map<std::int32_t, TokenRecord> found;
+  std::set<std::int64_t> indexed;
+  SqliteDatabase kept;
+  if (OpenKept(kept, keptPath)) {
+    TokenTable table(kept);
+    WalkReadableRows([&](std::uint64_t position, const std::function<bool(std::uint64_t)>& onRow) {
+      return table.ReadFrom(HalfAt(static_cast<std::uint32_t>(position >> 32)),
+                            HalfAt(static_cast<std::uint32_t>(position)),
+                            [&](const TokenRecord& token) {
+                              if (!onRow(PositionOf(token.category, token.sysId)))
+                                return false;
+                              found.emplace(token.sysId, token);
+                              return true;
+                            });
+    });
+    WalkReadableRows([&](std::uint64_t position, const std::function<bool(std::uint64_t)>& onRow) {
+      return table.ReadIdsFrom(KeyAt(position), [&](std::int64_t sysId) {
+        if (!onRow(PositionOf(sysId)))
+          return false;
+        indexed.insert(sysId);
+        return true;
+      });
+    });
+  }
+  AddKnown(found, known);
+
+  SalvageResult result;
+  for (std::int64_t id : indexed)
+    if (id >= std::numeric_limits<std::int32_t>::min() &&
+        id <= std::numeric_limits<std::int32_t>::max() &&
+        !found.contains(static_cast<std::int32_t>(id)))
+      result.lostIds.insert(static_cast<std::int32_t>(id));
+  TokenTable freshTable(fresh);
+  std::vector<TokenRecord> rows = ValuesOf(found);
+  result.recovered = WriteAll(fresh, freshTable, rows);
+  result.lost = result.lostIds.size() + (rows.size() - result.recovered);
+  return result;
+}
+
+SalvageResult SalvageCategories(const std::string& keptPath, const std::string& table,
+                                SqliteDatabase& fresh, const std::vector<CategoryRecord>& known,
+                                const std::set<std::int32_t>& referencedIds) {
+  std::map<std::int32_t, CategoryRecord> found;
+  SqliteDatabase kept;
+  if (OpenKept(kept, keptPath)) {
+    CategoryTable keptTable(kept, table);
+    WalkReadableRows([&](std::uint64_t position, const std::function<bool(std::uint64_t)>& onRow) {
+      return keptTable.ReadFrom(KeyAt(position), [&](const CategoryRecord& category) {
+        if (!onRow(PositionOf(category.sysId)))
+          return false;
+        found.emplace(category.sysId, category);
+        return true;
+      });
+    });
+  }
+  AddKnown(found, known);
+
+  SalvageResult result;
+  for (std::int32_t id : referencedIds)
+    if (id != kNoCategoryId && id != 0 && id != kReservedHiddenId && !found.contains(id))
+      result.lostIds.insert(id);
+  CategoryTable freshTable(fresh, table);
+  std::vector<CategoryRecord> rows = ValuesOf(found);
+  result.recovered = WriteAll(fresh, freshTable, rows);
+  result.lost = result.lostIds.size() + (rows.size() - result.recovered);
+  return result;
+}
+
+std::string SalvageSentence(const SalvageResult& result, const std::string& rowsName) {
+  if (result.recovered == 0 && result.lost == 0)
+    return {};
+  return std::to_string(result.recovered) + " " + rowsName + " were recovered into it, " +
+         std::to_string(result.lost) + " could not be read.";
+}
+
+}  // namespace zorv::tokens
