@@ -124,6 +124,14 @@ bool PagesAreSound(SqliteDatabase& db) {
   return !IsDamageCode(QuickCheck(db));
 }
 
+bool FilePagesAreSound(const std::string& path) {
+  SqliteDatabase db;
+  int rc = db.OpenReadOnly(path);
+  if (rc != SQLITE_OK)
+    return !IsDamageCode(rc);
+  return PagesAreSound(db);
+}
+
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                      MessageSink& messages, std::string& error, const SalvageDamagedFile& salvage) {
   OpenOutcome outcome = TryOpen(db, path, schema);

@@ -2,9 +2,10 @@
 // Opening one ".ktb" file of the token library: an SQLite database holding a
 // single table. A missing file is created; a file that is not a readable
 // database of that table (garbage, truncated, damaged pages, another schema)
-// is renamed aside, reported once, and replaced by a fresh file, so that
-// nothing is overwritten and the program still starts. The same happens to
-// a file that SQLite finds damaged later, while it is listed or written.
+// is renamed aside, reported once, and replaced by a fresh file that holds
+// what could still be read of it (LibrarySalvage), so that nothing is
+// overwritten and the program still starts. The same happens to a file that
+// SQLite finds damaged later, while it is listed or written.
 
 #include <ctime>
 #include <functional>
@@ -52,6 +53,10 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
 // True when the file's pages read as sound (quick_check); an error of the
 // check itself counts as damage only when it is a damage code.
 bool PagesAreSound(SqliteDatabase& db);
+// The same, read from the disk on a connection of its own: a connection
+// that has the file open may answer from pages it holds in memory, which
+// a change on disk that left SQLite's change counter alone does not drop.
+bool FilePagesAreSound(const std::string& path);
 
 // "<path>.damaged-YYYYMMDD-HHMM" for the local time `when`.
 std::string DamagedFileName(std::string_view path, std::time_t when);

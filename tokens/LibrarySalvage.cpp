@@ -59,8 +59,10 @@ std::size_t WriteAll(SqliteDatabase& fresh, Table& table, const std::vector<Reco
 
 template <typename Record>
 void AddKnown(std::map<std::int32_t, Record>& found, const std::vector<Record>& known) {
+  // The copy in memory wins: a damaged page can still read as rows, with
+  // the damage in their texts.
   for (const Record& record : known)
-    found.emplace(record.sysId, record);  // what the file still holds wins
+    found.insert_or_assign(record.sysId, record);
 }
 
 template <typename Record>

@@ -4,7 +4,8 @@
 // SysIDs, so tokens keep pointing at their categories. Where a stretch of the
 // file cannot be read, the walk looks for the nearest key after it from which
 // reading works again, so only the rows of the damaged pages are missed.
-// Rows the program still holds in memory fill what the file lost.
+// Rows the program still holds in memory fill what the file lost, and win
+// over the file's (whose pages may read with damaged texts).
 
 #include <cstddef>
 #include <cstdint>

@@ -131,6 +131,12 @@ int SqliteDatabase::OpenInMemory() {
   return finish(rc);
 }
 
+int SqliteDatabase::OpenReadOnly(const std::string& path) {
+  Close();
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  return finish(rc);
+}
+
 int SqliteDatabase::OpenImmutable(const std::string& path) {
   Close();
   // A URI, so that the path's own '?', '#' and '%' are escaped.

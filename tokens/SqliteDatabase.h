@@ -72,6 +72,9 @@ class SqliteDatabase {
   // Opens or creates the file; returns the SQLite result code.
   int Open(const std::string& path);
   int OpenInMemory();
+  // Opens an existing file for reading only (a connection of its own, so
+  // nothing is taken from another connection's page cache).
+  int OpenReadOnly(const std::string& path);
   // Opens an existing file for reading only, as it lies: no lock is taken,
   // and a journal beside it is neither read nor rolled back, so the file is
   // never changed (a damaged file kept aside is read so).

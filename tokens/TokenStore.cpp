@@ -162,7 +162,7 @@ struct TokenStore::Tables {
     const auto check = [](SqliteDatabase& db, const std::string& path, FileStamp& stamp) {
       if (!db.IsOpen() || db.InTransaction() || StampOf(path) == stamp)
         return;
-      if (!PagesAreSound(db))
+      if (!FilePagesAreSound(path))
         db.MarkDamaged();
       stamp = StampOf(path);
     };

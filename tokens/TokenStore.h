@@ -53,9 +53,13 @@ class TokenStore {
   // Opens (creating when missing) both files in `directory`, starts an empty
   // Categories and runs LoadCategories. The no-category entry takes the
   // colours uncatFg and uncatBg. A file that is not a readable token library
-  // is renamed aside (reported once) and replaced by a fresh one; the same
-  // happens when an operation later finds a file damaged. A file that cannot
-  // be opened at all is reported with its path and the reason.
+  // is renamed aside and replaced by a fresh one holding every row that can
+  // still be read of it (and of the store's memory), with the standard
+  // tokens and categories that were lost added back; this is reported once,
+  // with the counts. The same happens when an operation later finds a file
+  // damaged, and before a write into a file that changed on disk since the
+  // store last wrote it and no longer reads whole. A file that cannot be
+  // opened at all is reported with its path and the reason.
   // ReadOnly creates, renames and writes nothing on disk (the writes fail),
   // and a missing file reads as an empty table.
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,

@@ -15,20 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExecuteOnFile;
+using testing::FilesStartingWith;
 using testing::TempDirectory;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Files in `dir` whose name starts with `prefix`.
-std::vector<fs::path> FilesStartingWith(const std::string& dir, const std::string& prefix) {
-  std::vector<fs::path> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0)
-      found.push_back(entry.path());
-  return found;
-}
+using testing::WriteBytes;
 
 // A library file of many rows, as the store made and filled it.
 void MakeLargeLibrary(const TempDirectory& dir, const std::string& file) {
