@@ -54,7 +54,8 @@ int QuickCheck(SqliteDatabase& db) {
 
 // Opens the file and checks that it is a sound database holding the table
 // with the expected columns (or no table at all, which is then created).
-OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
+OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                    bool checkPages = true) {
   int rc = db.Open(path);
   if (rc != SQLITE_OK)
     return Outcome(rc);
@@ -79,7 +80,7 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   // Damaged pages inside a file of the right size only show when every page
   // is read; quick_check does so for any size (100,000 tokens in well under
   // a second), so no library opens with rows silently missing.
-  if ((rc = QuickCheck(db)) != SQLITE_OK)
+  if (checkPages && (rc = QuickCheck(db)) != SQLITE_OK)
     return rc == SQLITE_CORRUPT ? OpenOutcome::Damaged : Outcome(rc);
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
@@ -120,8 +121,15 @@ int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
   return db.Execute(schema.indexSql.c_str());
 }
 
+PageCheck CheckPages(SqliteDatabase& db) {
+  const int rc = QuickCheck(db);
+  if (rc == SQLITE_OK)
+    return PageCheck::Sound;
+  return IsDamageCode(rc) ? PageCheck::Damaged : PageCheck::Unanswered;
+}
+
 bool PagesAreSound(SqliteDatabase& db) {
-  return !IsDamageCode(QuickCheck(db));
+  return CheckPages(db) != PageCheck::Damaged;
 }
 
 bool FilePagesAreSound(const std::string& path) {
@@ -133,8 +141,9 @@ bool FilePagesAreSound(const std::string& path) {
 }
 
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                     MessageSink& messages, std::string& error, const SalvageDamagedFile& salvage) {
-  OpenOutcome outcome = TryOpen(db, path, schema);
+                     MessageSink& messages, std::string& error, const SalvageDamagedFile& salvage,
+                     bool deferPageCheck) {
+  OpenOutcome outcome = TryOpen(db, path, schema, !deferPageCheck);
   if (outcome == OpenOutcome::Damaged)
     return ReplaceDamagedFile(db, path, schema, messages, error, salvage);
   if (outcome != OpenOutcome::Ready) {

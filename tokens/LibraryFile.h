@@ -38,9 +38,11 @@ using SalvageDamagedFile =
 // every page (quick_check). On failure `error` holds the storage layer's
 // text, and the user is told why the file cannot be opened. A damaged file
 // is replaced as ReplaceDamagedFile does.
+// With `deferPageCheck` the file's pages are not read (only its header,
+// size and table): the owner checks them with a FileCheck.
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                      MessageSink& messages, std::string& error,
-                     const SalvageDamagedFile& salvage = {});
+                     const SalvageDamagedFile& salvage = {}, bool deferPageCheck = false);
 
 // For a file found damaged while open (or at opening): closes the connection,
 // renames the file aside, opens a fresh file in its place, lets `salvage`
@@ -50,8 +52,12 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
                         MessageSink& messages, std::string& error,
                         const SalvageDamagedFile& salvage = {});
 
-// True when the file's pages read as sound (quick_check); an error of the
-// check itself counts as damage only when it is a damage code.
+// Reads every page of the file (quick_check). An error of the check itself
+// is damage only when it is a damage code; otherwise (busy, interrupted) the
+// check is unanswered.
+enum class PageCheck { Sound, Damaged, Unanswered };
+PageCheck CheckPages(SqliteDatabase& db);
+// Sound or unanswered.
 bool PagesAreSound(SqliteDatabase& db);
 // The same, read from the disk on a connection of its own: a connection
 // that has the file open may answer from pages it holds in memory, which

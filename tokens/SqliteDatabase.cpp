@@ -186,6 +186,11 @@ void SqliteDatabase::Close() {
   openError_.clear();
 }
 
+void SqliteDatabase::Interrupt() {
+  if (db_ != nullptr)
+    sqlite3_interrupt(db_);
+}
+
 int SqliteDatabase::Note(int rc) {
   if (IsDamageCode(rc))
     sawDamage_ = true;

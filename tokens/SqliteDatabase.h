@@ -81,6 +81,10 @@ class SqliteDatabase {
   int OpenImmutable(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // Makes the statement running on this connection stop (SQLITE_INTERRUPT);
+  // the one call that may come from another thread while the connection is
+  // open.
+  void Interrupt();
 
   // Runs fixed SQL text without parameters; returns the SQLite result code.
   int Execute(const char* sql);

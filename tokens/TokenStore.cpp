@@ -11,6 +11,7 @@
 #include "platform/FileExists.h"
 #include "platform/InstallDirectory.h"
 #include "tokens/CategoryTable.h"
+#include "tokens/FileCheck.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/LibrarySalvage.h"
 #include "tokens/SqliteDatabase.h"
@@ -142,6 +143,34 @@ struct TokenStore::Tables {
   }
   FileStamp tokenStamp;
   FileStamp categoryStamp;
+  bool checkInBackground = false;
+  std::function<void()> whenChecked;
+  FileCheck tokenCheck;
+  FileCheck categoryCheck;
+
+  // Takes the background checks' answers (waiting for them when `wait`); a
+  // damaged file is marked so, for SetAsideDamagedFiles. True while a check
+  // still runs.
+  bool TakeCheckAnswers(bool wait) {
+    bool running = false;
+    const auto take = [&](FileCheck& check, SqliteDatabase& db) {
+      const FileCheck::Verdict verdict = wait ? check.Wait() : check.Poll();
+      if (verdict == FileCheck::Verdict::Pending) {
+        running = true;
+        return;
+      }
+      if (verdict == FileCheck::Verdict::Damaged)
+        db.MarkDamaged();
+      check.Stop();  // joins the finished thread: the answer is taken once
+    };
+    take(tokenCheck, tokenFile);
+    take(categoryCheck, categoryFile);
+    return running;
+  }
+  void StopChecks() {
+    tokenCheck.Stop();
+    categoryCheck.Stop();
+  }
   // Tokens that a damaged file held but that could not be read back.
   std::set<std::int32_t> lostTokenIds;
   bool salvaged = false;  // since the last RestoreAndReport
@@ -259,6 +288,11 @@ struct TokenStore::Tables {
     if (settling || (!tokenFile.SawDamage() && !categoryFile.SawDamage()))
       return;
     settling = true;
+    // The answer of a check of a file being replaced no longer matters.
+    if (tokenFile.SawDamage())
+      tokenCheck.Stop();
+    if (categoryFile.SawDamage())
+      categoryCheck.Stop();
     RecordingMessageSink held;
     std::string error;
     if (tokenFile.SawDamage()) {
@@ -287,8 +321,12 @@ struct TokenStore::Tables {
     explicit DamageCheck(TokenStore& store, unsigned writes = kWritesNothing)
         : store_(store), writes_(writes) {
       Tables& t = *store_.tables_;
-      if (t.open && t.access == StoreAccess::ReadWrite && writes_ != kWritesNothing) {
-        t.CheckBeforeWrite(writes_);
+      if (t.open && t.access == StoreAccess::ReadWrite) {
+        // A write waits for the background check; a read takes what is
+        // there.
+        t.TakeCheckAnswers(writes_ != kWritesNothing);
+        if (writes_ != kWritesNothing)
+          t.CheckBeforeWrite(writes_);
         t.SetAsideDamagedFiles(store_);
       }
     }
@@ -339,11 +377,12 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
   // The reports of damaged files wait until the lost standard tokens have
   // been added back, so that each file is reported once, with its counts.
   RecordingMessageSink held;
+  const bool deferPageCheck = t.checkInBackground && access == StoreAccess::ReadWrite;
   auto openFile = [&](SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                       const SalvageDamagedFile& salvage) {
     return access == StoreAccess::ReadOnly
                ? OpenForReading(db, path, schema, t.lastError)
-               : OpenLibraryFile(db, path, schema, held, t.lastError, salvage);
+               : OpenLibraryFile(db, path, schema, held, t.lastError, salvage, deferPageCheck);
   };
   if (!openFile(t.tokenFile, t.tokenPath, TokenTable::Schema(), t.TokenSalvage()) ||
       !openFile(t.categoryFile, t.categoryPath, CategoryTable::Schema("CategoriesDisk"),
@@ -354,6 +393,10 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
   }
   t.open = true;
   t.Stamp(kWritesTokens | kWritesCategories);
+  if (deferPageCheck) {
+    t.tokenCheck.Start(t.tokenPath, t.whenChecked);
+    t.categoryCheck.Start(t.categoryPath, t.whenChecked);
+  }
   const bool loaded = LoadCategories();
   t.RestoreAndReport(*this, held);
   return loaded;
@@ -365,6 +408,7 @@ bool TokenStore::IsOpen() const {
 
 void TokenStore::Close() {
   Tables& t = *tables_;
+  t.StopChecks();
   t.tokenFile.Close();
   t.categoryFile.Close();
   t.memory.Close();
@@ -376,6 +420,20 @@ void TokenStore::Close() {
   t.rows.reset();
   t.lostTokenIds.clear();
   t.salvaged = false;
+}
+
+void TokenStore::CheckFilesInBackground(std::function<void()> whenAnswered) {
+  tables_->checkInBackground = true;
+  tables_->whenChecked = std::move(whenAnswered);
+}
+
+bool TokenStore::SettleFileChecks() {
+  Tables& t = *tables_;
+  if (!t.open || t.access != StoreAccess::ReadWrite)
+    return false;
+  const bool running = t.TakeCheckAnswers(false);
+  t.SetAsideDamagedFiles(*this);
+  return running;
 }
 
 bool TokenStore::LoadCategories() {

@@ -68,6 +68,20 @@ class TokenStore {
   // Closes the disk tables, discards Categories and clears the buffers.
   void Close();
 
+  // From the next OpenTokenStore on (read-write only): the files' pages are
+  // read whole on a thread of their own instead of before the open returns,
+  // so a large library does not hold the start back. The store is usable at
+  // once; reads go ahead meanwhile, and every write waits for the check's
+  // answer. A damaged file is then set aside, salvaged and reported as at
+  // opening, when the store's next operation runs or SettleFileChecks is
+  // called, on the caller's thread. `whenAnswered` (may be empty) is called
+  // on the check's thread when a file's answer is there; it must not call
+  // the store, but may ask the store's thread to call SettleFileChecks.
+  void CheckFilesInBackground(std::function<void()> whenAnswered);
+  // Takes the answers that are there without waiting; true while a check
+  // is still running.
+  bool SettleFileChecks();
+
   // Adds the reserved hidden entry, copies the disk categories into
   // Categories and runs SyncNoCategoryColors.
   bool LoadCategories();

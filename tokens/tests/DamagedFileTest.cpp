@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 
@@ -226,6 +228,89 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
                 std::to_string(6000 - recovered) + " could not be read."),
             std::string::npos)
       << messages.messages[0].text;
+}
+
+// With the pages checked on a thread of their own, the guarantee holds: a
+// damaged file is found, set aside and reported once before anything is
+// written into it, whether the answer is taken by a write (which waits for
+// it) or by SettleFileChecks once the check said it is there.
+TEST(BackgroundCheckTest, DamagedPagesAreFoundBeforeAnythingIsWrittenIntoThem) {
+  struct Taking {
+    const char* label;
+    void (*take)(TokenStore& store, std::mutex& mutex, std::condition_variable& answered,
+                 int& answers);
+  };
+  const Taking takings[] = {
+      {"by a write",
+       [](TokenStore& store, std::mutex&, std::condition_variable&, int&) {
+         TokenRecord token;
+         token.name = "after";
+         ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+       }},
+      {"when the check has answered",
+       [](TokenStore& store, std::mutex& mutex, std::condition_variable& answered, int& answers) {
+         std::unique_lock lock(mutex);
+         answered.wait(lock, [&] { return answers == 2; });
+         lock.unlock();
+         EXPECT_FALSE(store.SettleFileChecks());
+       }},
+  };
+  for (const DamageCase& damage : {kDamageCases[4], kDamageCases[5]}) {
+    for (const Taking& taking : takings) {
+      SCOPED_TRACE(std::string(damage.label) + ", " + taking.label);
+      TempDirectory dir;
+      damage.damage(dir, damage.file);
+      const std::string damagedBytes = ReadWholeFile(dir.File(damage.file));
+      std::mutex mutex;
+      std::condition_variable answered;
+      int answers = 0;
+      RecordingMessageSink messages;
+      {
+        TokenStore store;
+        store.CheckFilesInBackground([&] {
+          std::lock_guard lock(mutex);
+          ++answers;
+          answered.notify_all();
+        });
+        ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+        taking.take(store, mutex, answered, answers);
+        std::vector<fs::path> kept =
+            FilesStartingWith(dir.Path(), std::string(damage.file) + ".damaged-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(" were recovered into it, "), std::string::npos)
+            << messages.messages[0].text;
+        TokenRecord token;
+        token.name = "later";
+        ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+        EXPECT_FALSE(store.SettleFileChecks());
+      }
+      EXPECT_EQ(messages.messages.size(), 1u);
+    }
+  }
+}
+
+// A sound library checked in the background opens and writes as usual; a
+// store closed while its check runs stops the check and says nothing.
+TEST(BackgroundCheckTest, SoundLibraryIsUsableAtOnceAndClosesWhileChecked) {
+  TempDirectory dir;
+  MakeLargeLibrary(dir, "Formulas.ktb");
+  RecordingMessageSink messages;
+  for (int run = 0; run < 3; ++run) {
+    TokenStore store;
+    store.CheckFilesInBackground({});
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+    EXPECT_EQ(store.TokenCount(), 400 + run);
+    if (run == 2)
+      break;  // closed at once
+    TokenRecord token;
+    token.name = "run " + std::to_string(run);
+    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+    store.SettleFileChecks();
+  }
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").empty());
 }
 
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {
