@@ -295,8 +295,9 @@ bool AddStandardToken(TokenStore& store, MessageSink& messages, const StandardTo
 // tokens or none (a part would stay for ever, as the seed runs only on an
 // empty table); it also spares a sync of the files per row.
 void SeedStandardTokens(TokenStore& store, MessageSink& messages) {
-  // A failed count is treated like a filled table: nothing is added then.
-  if (store.TokenCount() != 0)
+  // A table that cannot be read is treated like a filled one: nothing is
+  // added then. One row is read, however large the library.
+  if (!store.TokenTableEmpty())
     return;
   if (!store.BeginSeed()) {
     ReportSeedNotSaved(messages, store.LastError());

@@ -789,6 +789,19 @@ int TokenStore::TokenCount() {
   return count;
 }
 
+bool TokenStore::TokenTableEmpty() {
+  Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(*this);
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return false;
+  }
+  const bool empty = t.calcTokens.IsEmpty();
+  if (!empty)
+    t.lastError = t.calcTokens.ErrorText();
+  return empty;
+}
+
 bool TokenStore::BeginSeed() {
   Tables& t = *tables_;
   if (!t.open)

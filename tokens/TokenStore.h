@@ -142,6 +142,9 @@ class TokenStore {
   std::vector<CategoryRecord> ListedCategories();
   // -1 when the table cannot be read.
   int TokenCount();
+  // True only when the token table is known to hold no record (a table
+  // that cannot be read is not empty); reads one row, not the whole table.
+  bool TokenTableEmpty();
 
   // The standard seed writes both files in one transaction each, so a kill
   // leaves all of its rows or none: BeginSeed, then per row BeginSeedRow

@@ -79,6 +79,14 @@ int TokenTable::Count() {
   return countWhere("", std::nullopt);
 }
 
+bool TokenTable::IsEmpty() {
+  SqliteStatement query = db_.Prepare("SELECT 1 FROM CalcTokens LIMIT 1");
+  const int rc = query.Step();
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+    error_ = db_.ErrorText();
+  return rc == SQLITE_DONE;
+}
+
 int TokenTable::CountInCategory(std::int32_t category) {
   return countWhere("WHERE Category = ?1", category);
 }

@@ -25,6 +25,9 @@ class TokenTable {
   // -1 on a storage error.
   int Count();
   int CountInCategory(std::int32_t category);
+  // True when the table holds no record; false when it holds one or cannot
+  // be read. One row read, whatever the size.
+  bool IsEmpty();
 
   bool Insert(const TokenRecord& record);
   // Fails when no record has the record's SysID.
