@@ -7,10 +7,15 @@
 // "FirstWrite" is the first write after the start, which waits for that
 // check; "WriteAfterOutsideChange" a write into a file that another program
 // changed since the store last wrote it, which reads its pages first.
+// "WindowStart" is the calculator window's whole opening (settings, splash,
+// store, seed, theme, show) until it is painted, offscreen, with the store
+// set up as the program sets it up.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+
 #include <utime.h>
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -23,8 +28,15 @@
 #include "bench/BenchSummary.h"
 #include "bench/LargeLibrary.h"
 #include "common/Messages.h"
+#include "engine/FormulaEngine.h"
+#include "engine/functions/Clock.h"
+#include "platform/IniFile.h"
+#include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
 #include "tokens/TokenStore.h"
+#include "windows/calculator/CalculatorWindow.h"
+#include "windows/kit/Dialogs.h"
+#include "windows/kit/OpenInstalledFile.h"
 
 namespace {
 
@@ -128,9 +140,39 @@ void WriteAfterOutsideChange(benchmark::State& state) {
   }
 }
 
+void WindowStart(benchmark::State& state) {
+  const std::string& directory = DirectoryOf(static_cast<int>(state.range(0)));
+  const zorv::windows::ScriptedDialogs dialogs;  // a message would fail the run below
+  zorv::SilentMessageSink messages;
+  zorv::platform::IniFile placement(directory + "/Zorv.ini", &messages);
+  zorv::windows::RecordingDocumentOpener documents;
+  for (auto _ : state) {
+    zorv::settings::SettingsContext settings;
+    const auto start = std::chrono::steady_clock::now();
+    zorv::windows::CalculatorWindow calculator(zorv::windows::CalculatorServices{
+        settings, placement, zorv::engine::FormulaEngine::ForThisThread(),
+        zorv::engine::SystemClock::Instance(), documents, directory, std::chrono::milliseconds(1)});
+    calculator.tokens().CheckFilesInBackground({});
+    calculator.Open();
+    calculator.repaint();
+    state.SetIterationTime(Seconds(start));
+    if (!dialogs.Shown().empty() || calculator.tokens().TokenCount() < kStandard)
+      state.SkipWithError("the library did not open cleanly");
+    calculator.close();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's notes would bury the results.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+  QApplication application(argc, argv);
   const auto add = [](const char* name, void (*run)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, run)
         ->Arg(kStandard)
@@ -144,13 +186,16 @@ int main(int argc, char** argv) {
   add("StartCheckedFirst", [](benchmark::State& state) { Start(state, Check::First); });
   add("FirstWrite", FirstWrite);
   add("WriteAfterOutsideChange", WriteAfterOutsideChange);
+  add("WindowStart", WindowStart);
   benchmark::Initialize(&argc, argv);
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\n%-34s %10s %10s %10s\n", "library start", "min ms", "median ms", "max ms");
   std::map<std::string, zorv::bench::Spread> spreads;
-  for (const char* name : {"Start", "StartCheckedFirst", "FirstWrite", "WriteAfterOutsideChange"}) {
+  const char* const names[] = {"Start", "StartCheckedFirst", "FirstWrite",
+                               "WriteAfterOutsideChange", "WindowStart"};
+  for (const char* name : names) {
     for (const int size : {kStandard, kLarge}) {
       const std::string full = std::string(name) + "/" + std::to_string(size) + "/manual_time";
       zorv::bench::Spread times = reporter.Times(full);
@@ -159,16 +204,19 @@ int main(int argc, char** argv) {
       if (!times.Ran())
         continue;
       spreads[std::string(name) + "/" + std::to_string(size)] = times;
-      std::printf("%-34s %10.2f %10.2f %10.2f\n", (std::string(name) + "/" + std::to_string(size)).c_str(),
-                  times.min, times.median, times.max);
+      std::printf("%-34s %10.2f %10.2f %10.2f\n",
+                  (std::string(name) + "/" + std::to_string(size)).c_str(), times.min, times.median,
+                  times.max);
     }
   }
-  for (const char* name : {"Start", "StartCheckedFirst"}) {
+  // The goal is the window's: a large library may not hold its opening back.
+  for (const char* name : {"WindowStart", "Start", "StartCheckedFirst"}) {
     const std::string base = name;
     if (spreads.contains(base + "/55") && spreads.contains(base + "/1000000"))
-      std::printf("%-34s %10.2f  (1,000,000 against 55 tokens, medians; goal <= 1.2)\n",
+      std::printf("%-34s %10.2f  (1,000,000 against 55 tokens, medians%s)\n",
                   (base + " ratio").c_str(),
-                  spreads[base + "/1000000"].median / spreads[base + "/55"].median);
+                  spreads[base + "/1000000"].median / spreads[base + "/55"].median,
+                  base == "WindowStart" ? "; goal <= 1.2" : "");
   }
   benchmark::Shutdown();
   return 0;
