@@ -3,6 +3,7 @@
 # records where it was started, run the way a user runs it.
 #   LauncherTest.sh LAUNCHER BINDIR PROGRAMDIR DOCDIR   (the last three below the prefix)
 set -eu
+umask 022
 launcher=$1
 bindir=$2
 to_programs=$3
