@@ -265,7 +265,7 @@ struct TokenStore::Tables {
 
   // After a salvage: the lost standard tokens are added back, and the
   // messages held meanwhile are shown, the count of those added with the
-  // report of the token file.
+  // last of them (each damaged file has one).
   void RestoreAndReport(TokenStore& store, RecordingMessageSink& held) {
     std::size_t restored = 0;
     if (salvaged && open && access == StoreAccess::ReadWrite)

@@ -75,8 +75,9 @@ class TokenStore {
   // answer. A damaged file is then set aside, salvaged and reported as at
   // opening, when the store's next operation runs or SettleFileChecks is
   // called, on the caller's thread. `whenAnswered` (may be empty) is called
-  // on the check's thread when a file's answer is there; it must not call
-  // the store, but may ask the store's thread to call SettleFileChecks.
+  // on the check's thread when a file's answer is there; it must neither
+  // call the store nor wait for the store's thread, but may ask that thread
+  // to call SettleFileChecks.
   void CheckFilesInBackground(std::function<void()> whenAnswered);
   // Takes the answers that are there without waiting; true while a check
   // is still running.
