@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tokens/CategoryTable.h"
+#include "tokens/PageScan.h"
 #include "tokens/TokenTable.h"
 
 namespace zorv::tokens {
@@ -81,6 +82,56 @@ bool OpenKept(SqliteDatabase& kept, const std::string& keptPath) {
          kept.Execute("PRAGMA writable_schema=ON") == SQLITE_OK;
 }
 
+bool IsInteger(const ScannedValue& value) {
+  return value.kind == ScannedValue::Kind::Integer;
+}
+bool IsId(const ScannedValue& value) {
+  return IsInteger(value) && value.integer >= std::numeric_limits<std::int32_t>::min() &&
+         value.integer <= std::numeric_limits<std::int32_t>::max();
+}
+
+// A CalcTokens row as the file stores it: (Category, SysID) first, then
+// Protected, LeftArrow, LRScroll, UDScroll, Name, Description, Token.
+std::optional<TokenRecord> TokenFromPage(const ScannedRecord& record) {
+  const std::vector<ScannedValue>& v = record.values;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (!(i < 2 ? IsId(v[i]) : IsInteger(v[i])))
+      return std::nullopt;
+  for (std::size_t i = 6; i < 9; ++i)
+    if (v[i].kind != ScannedValue::Kind::Text)
+      return std::nullopt;
+  TokenRecord token;
+  token.category = static_cast<std::int32_t>(v[0].integer);
+  token.sysId = static_cast<std::int32_t>(v[1].integer);
+  token.protectedFlag = static_cast<std::uint8_t>(v[2].integer);
+  token.leftArrow = static_cast<std::int16_t>(v[3].integer);
+  token.lrScroll = static_cast<std::uint8_t>(v[4].integer);
+  token.udScroll = static_cast<std::uint8_t>(v[5].integer);
+  AssignFromUtf8(token.name, v[6].bytes, kTokenNameCapacity);
+  AssignFromUtf8(token.description, v[7].bytes, kTokenDescriptionCapacity);
+  AssignFromUtf8(token.token, v[8].bytes, kTokenTextCapacity);
+  return token;
+}
+
+// A category row: SysID is the row id (its own column holds NULL), then
+// CategoryType, Decription, ForeColor, BackColor, Hidden.
+std::optional<CategoryRecord> CategoryFromPage(const ScannedRecord& record) {
+  const std::vector<ScannedValue>& v = record.values;
+  if (!record.rowid || *record.rowid < std::numeric_limits<std::int32_t>::min() ||
+      *record.rowid > std::numeric_limits<std::int32_t>::max() ||
+      v[0].kind != ScannedValue::Kind::Null || !IsId(v[1]) ||
+      v[2].kind != ScannedValue::Kind::Text || !IsId(v[3]) || !IsId(v[4]) || !IsInteger(v[5]))
+    return std::nullopt;
+  CategoryRecord category;
+  category.sysId = static_cast<std::int32_t>(*record.rowid);
+  category.categoryType = static_cast<std::int32_t>(v[1].integer);
+  AssignFromUtf8(category.decription, v[2].bytes, kCategoryNameCapacity);
+  category.foreColor = static_cast<Colour>(v[3].integer);
+  category.backColor = static_cast<Colour>(v[4].integer);
+  category.hidden = static_cast<std::uint8_t>(v[5].integer);
+  return category;
+}
+
 }  // namespace
 
 void WalkReadableRows(const ReadFromPosition& readFrom) {
@@ -151,6 +202,11 @@ SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
       });
     });
   }
+  // Rows beneath a damaged page that SQLite can no longer reach.
+  ScanPages(keptPath, PageKind::Index, 9, [&found](const ScannedRecord& record) {
+    if (std::optional<TokenRecord> token = TokenFromPage(record))
+      found.emplace(token->sysId, std::move(*token));
+  });
   AddKnown(found, known);
 
   SalvageResult result;
@@ -182,6 +238,10 @@ SalvageResult SalvageCategories(const std::string& keptPath, const std::string& 
       });
     });
   }
+  ScanPages(keptPath, PageKind::RowidTable, 6, [&found](const ScannedRecord& record) {
+    if (std::optional<CategoryRecord> category = CategoryFromPage(record))
+      found.emplace(category->sysId, std::move(*category));
+  });
   AddKnown(found, known);
 
   SalvageResult result;

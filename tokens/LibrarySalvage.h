@@ -3,7 +3,9 @@
 // through SQLite, into the fresh file that replaces it. Rows keep their
 // SysIDs, so tokens keep pointing at their categories. Where a stretch of the
 // file cannot be read, the walk looks for the nearest key after it from which
-// reading works again, so only the rows of the damaged pages are missed.
+// reading works again, so only the rows of the damaged pages are missed;
+// rows beneath a damaged page, which SQLite can no longer reach, are then
+// read from the pages themselves (PageScan).
 // Rows the program still holds in memory fill what the file lost, and win
 // over the file's (whose pages may read with damaged texts).
 

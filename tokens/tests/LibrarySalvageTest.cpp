@@ -234,6 +234,48 @@ TEST(LibrarySalvageTest, DamageAtOpeningRecoversWhatCanBeReadAndRestoresLostStan
   }
 }
 
+// A damaged page high in a b-tree cuts SQLite off from every page beneath
+// it; those are read from the pages themselves, so only the rows the damaged
+// page held are lost: in the token table, whose interior pages hold rows,
+// just those; in the category table, whose interior pages hold none, none.
+TEST(LibrarySalvageTest, DamagedInteriorPageLosesOnlyItsOwnRows) {
+  const struct {
+    const char* file;
+    const char* table;
+    const char* rowsName;
+    std::size_t total;
+  } cases[] = {
+      {"Formulas.ktb", "CalcTokens", "tokens", 3056},
+      {"category.ktb", "CategoriesDisk", "categories", kCategories},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempDirectory dir;
+    MakeLibrary(dir);
+    if (HasFatalFailure())
+      return;
+    const std::string path = dir.File(c.file);
+    // The interior page with most rows beneath it, and the rows it holds.
+    const Rows interior =
+        QueryFile(path, std::string("SELECT pageno, ncell FROM dbstat WHERE name = '") + c.table +
+                            "' AND pagetype = 'internal' ORDER BY path LIMIT 1");
+    ASSERT_EQ(interior.size(), 1u);
+    const std::size_t page = std::stoul(interior[0][0]);
+    const std::size_t held = c.file == std::string("Formulas.ktb") ? std::stoul(interior[0][1]) : 0;
+    OverwriteInPlace(path, (page - 1) * 4096, std::string(4096, '\x5A'));
+
+    RecordingMessageSink messages;
+    TokenStore store;
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("|" + std::to_string(c.total - held) + " " +
+                                             c.rowsName + " were recovered into it, " +
+                                             std::to_string(held) + " could not be read."),
+              std::string::npos)
+        << messages.messages[0].text;
+  }
+}
+
 // The walk over positions 0..n: `bad` rows fail when read or sought.
 struct WalkCase {
   const char* label;
