@@ -255,7 +255,8 @@ TEST(LibrarySalvageTest, DamagedInteriorPageLosesOnlyItsOwnRows) {
     if (HasFatalFailure())
       return;
     const std::string path = dir.File(c.file);
-    // The interior page with most rows beneath it, and the rows it holds.
+    // The root, an interior page with every other page beneath it, and the
+    // rows it holds.
     const Rows interior =
         QueryFile(path, std::string("SELECT pageno, ncell FROM dbstat WHERE name = '") + c.table +
                             "' AND pagetype = 'internal' ORDER BY path LIMIT 1");
