@@ -1,5 +1,8 @@
 #include "tokens/FileCheck.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "tokens/LibraryFile.h"
@@ -22,6 +25,9 @@ void FileCheck::Start(std::string path, std::function<void()> whenAnswered) {
 }
 
 void FileCheck::run(std::string path, std::function<void()> whenAnswered) {
+  // The lowest priority: on a busy machine the check gives way to the
+  // program's start rather than slowing it (a thread's own nice value).
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
   SqliteDatabase db;
   {
     std::lock_guard lock(mutex_);
