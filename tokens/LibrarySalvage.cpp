@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "tokens/CategoryTable.h"
 #include "tokens/PageScan.h"
@@ -44,11 +45,12 @@ bool Readable(int rc) {
 
 // Writes the rows in one transaction; returns how many were written.
 template <typename Table, typename Record>
-std::size_t WriteAll(SqliteDatabase& fresh, Table& table, const std::vector<Record>& rows) {
+std::size_t WriteAll(SqliteDatabase& fresh, Table& table,
+                     const std::map<std::int32_t, Record>& rows) {
   if (rows.empty() || !fresh.Begin())
     return 0;
   std::size_t written = 0;
-  for (const Record& row : rows)
+  for (const auto& [id, row] : rows)
     if (table.Insert(row))
       ++written;
   if (!fresh.Commit()) {
@@ -58,21 +60,13 @@ std::size_t WriteAll(SqliteDatabase& fresh, Table& table, const std::vector<Reco
   return written;
 }
 
+// The copy in memory wins: a damaged page can still read as rows, with the
+// damage in their texts.
 template <typename Record>
-void AddKnown(std::map<std::int32_t, Record>& found, const std::vector<Record>& known) {
-  // The copy in memory wins: a damaged page can still read as rows, with
-  // the damage in their texts.
-  for (const Record& record : known)
-    found.insert_or_assign(record.sysId, record);
-}
-
-template <typename Record>
-std::vector<Record> ValuesOf(const std::map<std::int32_t, Record>& found) {
-  std::vector<Record> rows;
-  rows.reserve(found.size());
-  for (const auto& [id, record] : found)
-    rows.push_back(record);
-  return rows;
+void AddKnown(std::map<std::int32_t, Record>& found, std::vector<Record>&& known) {
+  for (Record& record : known)
+    found.insert_or_assign(record.sysId, std::move(record));
+  known.clear();
 }
 
 // The damaged file as it lies. A file cut short still shows its first pages
@@ -177,7 +171,7 @@ void WalkReadableRows(const ReadFromPosition& readFrom) {
 }
 
 SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
-                            const std::vector<TokenRecord>& known) {
+                            std::vector<TokenRecord> known) {
   std::map<std::int32_t, TokenRecord> found;
   std::set<std::int64_t> indexed;
   SqliteDatabase kept;
@@ -207,7 +201,7 @@ SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
     if (std::optional<TokenRecord> token = TokenFromPage(record))
       found.emplace(token->sysId, std::move(*token));
   });
-  AddKnown(found, known);
+  AddKnown(found, std::move(known));
 
   SalvageResult result;
   for (std::int64_t id : indexed)
@@ -216,14 +210,13 @@ SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
         !found.contains(static_cast<std::int32_t>(id)))
       result.lostIds.insert(static_cast<std::int32_t>(id));
   TokenTable freshTable(fresh);
-  std::vector<TokenRecord> rows = ValuesOf(found);
-  result.recovered = WriteAll(fresh, freshTable, rows);
-  result.lost = result.lostIds.size() + (rows.size() - result.recovered);
+  result.recovered = WriteAll(fresh, freshTable, found);
+  result.lost = result.lostIds.size() + (found.size() - result.recovered);
   return result;
 }
 
 SalvageResult SalvageCategories(const std::string& keptPath, const std::string& table,
-                                SqliteDatabase& fresh, const std::vector<CategoryRecord>& known,
+                                SqliteDatabase& fresh, std::vector<CategoryRecord> known,
                                 const std::set<std::int32_t>& referencedIds) {
   std::map<std::int32_t, CategoryRecord> found;
   SqliteDatabase kept;
@@ -242,16 +235,15 @@ SalvageResult SalvageCategories(const std::string& keptPath, const std::string& 
     if (std::optional<CategoryRecord> category = CategoryFromPage(record))
       found.emplace(category->sysId, std::move(*category));
   });
-  AddKnown(found, known);
+  AddKnown(found, std::move(known));
 
   SalvageResult result;
   for (std::int32_t id : referencedIds)
     if (id != kNoCategoryId && id != 0 && id != kReservedHiddenId && !found.contains(id))
       result.lostIds.insert(id);
   CategoryTable freshTable(fresh, table);
-  std::vector<CategoryRecord> rows = ValuesOf(found);
-  result.recovered = WriteAll(fresh, freshTable, rows);
-  result.lost = result.lostIds.size() + (rows.size() - result.recovered);
+  result.recovered = WriteAll(fresh, freshTable, found);
+  result.lost = result.lostIds.size() + (found.size() - result.recovered);
   return result;
 }
 

@@ -42,12 +42,12 @@ void WalkReadableRows(const ReadFromPosition& readFrom);
 // open and empty token file. The SysIDKey index of the damaged file tells
 // which rows were there but could not be read.
 SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
-                            const std::vector<TokenRecord>& known);
+                            std::vector<TokenRecord> known);
 
 // The same for a category table. A category counts as lost when a token in
 // `referencedIds` points at it and it was not recovered.
 SalvageResult SalvageCategories(const std::string& keptPath, const std::string& table,
-                                SqliteDatabase& fresh, const std::vector<CategoryRecord>& known,
+                                SqliteDatabase& fresh, std::vector<CategoryRecord> known,
                                 const std::set<std::int32_t>& referencedIds);
 
 // "N tokens were recovered into it, L could not be read." ("" when there was

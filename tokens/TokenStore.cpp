@@ -211,7 +211,7 @@ struct TokenStore::Tables {
       for (std::size_t i = 0; i < rows->Size(); ++i)
         known.push_back(rows->Token(i));
     }
-    SalvageResult result = tokens::SalvageTokens(kept, fresh, known);
+    SalvageResult result = tokens::SalvageTokens(kept, fresh, std::move(known));
     lostTokenIds.insert(result.lostIds.begin(), result.lostIds.end());
     salvaged = true;
     return SalvageSentence(result, "tokens");
@@ -226,7 +226,7 @@ struct TokenStore::Tables {
     if (tokenFile.IsOpen())
       referenced = calcTokens.CategoriesInUse();
     SalvageResult result =
-        tokens::SalvageCategories(kept, "CategoriesDisk", fresh, known, referenced);
+        tokens::SalvageCategories(kept, "CategoriesDisk", fresh, std::move(known), referenced);
     salvaged = true;
     return SalvageSentence(result, "categories");
   }
