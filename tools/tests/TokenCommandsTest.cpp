@@ -166,6 +166,7 @@ TEST_F(TokenCommandsTest, TokenCommandsExitWithOneOnEveryError) {
         {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Open bracket", "", "2*[NX"},
         {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Thirty characters long name 30", "", "30"},
         {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Hash #1", "", "11"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Quote", "", "'[SWord]'"},
     };
     for (const TokenRecord& row : rows)
       ASSERT_TRUE(store.InsertToken(row)) << store.LastError();
@@ -190,6 +191,10 @@ TEST_F(TokenCommandsTest, TokenCommandsExitWithOneOnEveryError) {
       {":T Thirty characters long name 30 and more\n", "30\n", 0},
       // A name that a token has whole is not read as a choice.
       {":T hash #1\n", "11\n", 0},
+      // Invalid UTF-8 in an answer: "?" for each such byte, as in a formula.
+      {":T Quote\ncaf\xE9\n", "caf?\n", 0},
+      {":T Quote\n\xE9t\xE9\n", "?t?\n", 0},
+      {":T Quote\ncaf\xC3\xA9\n", "caf\xC3\xA9\n", 0},
       {":TOKENS Shapes\n", "", 0},
       {":TOKENS nothing\n", "", 1},
       {":TOKENS Shapes and a name longer than 25\n", "", 1},
