@@ -61,8 +61,8 @@ struct LineEditor::Impl {
   static unsigned char CompleteKey(EditLine* editLine, int) {
     Impl& self = Of(editLine);
     const LineInfo* info = el_line(editLine);
-    const std::string before =
-        Utf8ToLatin1(std::string_view(info->buffer, static_cast<std::size_t>(info->cursor - info->buffer)));
+    const std::string before = Utf8ToLatin1(
+        std::string_view(info->buffer, static_cast<std::size_t>(info->cursor - info->buffer)));
     const Completion completion = Complete(before, self.sources);
     if (!completion.insert.empty()) {
       el_deletestr(editLine, static_cast<int>(completion.replaced));

@@ -153,10 +153,10 @@ TEST(ZorvEval, HelpAndVersion) {
   EvalRun help = RunZorvEval("1+1\n", {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: zorv-eval [OPTION]... [--] [FORMULA]...\n", 0), 0u);
-  for (const char* part : {"-h, --help", "--version", "--dir DIR", ":STO", ":R+M", ":CE",
-                           ":T name [#n]", "Tab completes", "Ctrl+R", "zorv-eval.history",
-                           "${XDG_DATA_HOME:-~/.local/share}/zorvik", "Here it is ",
-                           "Exit status:", "  2  "})
+  for (const char* part :
+       {"-h, --help", "--version", "--dir DIR", ":STO", ":R+M", ":CE", ":T name [#n]",
+        "Tab completes", "Ctrl+R", "zorv-eval.history", "${XDG_DATA_HOME:-~/.local/share}/zorvik",
+        "Here it is ", "Exit status:", "  2  "})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   EXPECT_EQ(help.out.find("\n2\n"), std::string::npos) << "computed standard input";
   EXPECT_EQ(RunZorvEval("", {"-h"}).out, help.out);
@@ -240,7 +240,9 @@ TEST(ZorvEval, ALineThatNamesNoCommandSaysSo) {
 TEST(ZorvEval, InvalidUtf8BecomesAQuestionMarkEverywhere) {
   const std::pair<std::string, std::string> cases[] = {
       {"'caf\xE9'", "caf?\n"},
-      {"'c\xE9" "f'", "c?f\n"},
+      {"'c\xE9"
+       "f'",
+       "c?f\n"},
       {"'\xE9'", "?\n"},
       {"'\xC3'", "?\n"},
       {"LEN('caf\xE9')", "4\n"},
