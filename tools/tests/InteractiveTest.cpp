@@ -72,7 +72,9 @@ class InteractiveTest : public ::testing::Test {
   std::string home() const { return root_.File("home"); }
   std::string library() const { return root_.File("data") + "/zorvik"; }
   std::string history() const { return library() + "/zorv-eval.history"; }
-  std::string tmux() const { return "tmux -S " + Quoted(root_.File("tmux.socket")) + " -f /dev/null"; }
+  std::string tmux() const {
+    return "tmux -S " + Quoted(root_.File("tmux.socket")) + " -f /dev/null";
+  }
 
   // Starts zorv-eval in a fresh pane, the way a user's shell would.
   void start() {

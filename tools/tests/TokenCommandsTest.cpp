@@ -227,6 +227,27 @@ TEST_F(TokenCommandsTest, TheStandardLibraryByItsFullNames) {
   EXPECT_NE(run.err.find("  :T ROUND() #2  "), std::string::npos) << run.err;
 }
 
+// From a pipe the line editor stays out of the way: the same bytes come out
+// as from a terminal-less run, and the history file is neither read nor
+// written.
+TEST_F(TokenCommandsTest, FromAPipeNothingOfTheLineEditorShows) {
+  const fs::path data = io_.File("data") + "/zorvik";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+  makeLibrary(library_);
+  const std::string history = "_HiStOrY_V2_\n1+1\n";
+  std::ofstream(data / "zorv-eval.history") << history;
+  TempDirectory elsewhere;
+  const std::string input = "rou\t\n:T Circle \xC3\xA9\n2\n\x1b[A\n";
+  EvalRun run = runEval(elsewhere, "--dir '" + library_.Path() + "'", input);
+  EXPECT_EQ(run.out,
+            "! BIND has not been called for rou\n12.5663706143592\n"
+            "! Invalid expression for ZORVATE at pos 0\n");
+  EXPECT_EQ(run.err, "Radius (Enter decimal value): 2\n");
+  EXPECT_EQ(ReadWholeFile((data / "zorv-eval.history").string()), history);
+  EXPECT_FALSE(fs::exists(library_.File("zorv-eval.history")));
+}
+
 // Outside an installation directory the per-user data directory holds the
 // library, when it is the user's own and nobody else can write to it.
 TEST_F(TokenCommandsTest, FindsTheLibraryInThePerUserDirectory) {
