@@ -271,8 +271,8 @@ const Command kCommands[] = {
      }},
     {":TOKENS", "[category]", "list the tokens, or those of one category", TokenCommand},
     {":T", "name [#n]",
-     "compute the named token, asking for its [placeholders]; #n picks the n-th of the tokens "
-     "that share the name",
+     "compute the named token, asking for its [placeholders];\n"
+     "#n: the n-th of the tokens that share the name",
      TokenCommand},
     {":help", "", "list the commands", [](Session& s, Sv, Sv) { return s.PrintHelp(); }},
 };
@@ -287,7 +287,10 @@ std::string CommandHelp() {
     if (!command.argument.empty())
       left.append(" ").append(command.argument);
     left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-    text.append(left).append(command.help).append("\n");
+    std::string help(command.help);
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, 22, ' ');
+    text.append(left).append(help).append("\n");
   }
   return text;
 }
