@@ -46,10 +46,9 @@ DataDirectoryChoice ChooseDataDirectory(const std::string& given, const std::str
   if (descriptor < 0) {
     return {{},
             DataDirectoryRule::None,
-            errno == ENOENT ? perUser + " does not exist"
-            : errno == EPERM
-                ? perUser + " is not a directory of yours that only you can write to"
-                : perUser + ": " + std::strerror(errno)};
+            errno == ENOENT  ? perUser + " does not exist"
+            : errno == EPERM ? perUser + " is not a directory of yours that only you can write to"
+                             : perUser + ": " + std::strerror(errno)};
   }
   close(descriptor);
   return {perUser, DataDirectoryRule::PerUser, {}};

@@ -35,7 +35,7 @@ enum class DataDirectoryRule {
 struct DataDirectoryChoice {
   std::string directory;  // "" with DataDirectoryRule::None
   DataDirectoryRule rule = DataDirectoryRule::None;
-  std::string problem;    // why the per-user directory was not taken, or ""
+  std::string problem;  // why the per-user directory was not taken, or ""
 };
 
 // The data directory: `given` when it is not empty; else `current` when it

@@ -24,7 +24,7 @@ TEST(DataDirectory, PerUserDirectoryFollowsTheXdgRules) {
       {"/data", "/home/u", "/data/zorvik"},
       {"/data/", "/home/u", "/data/zorvik"},
       {nullptr, "/home/u", "/home/u/.local/share/zorvik"},
-      {"", "/home/u", "/home/u/.local/share/zorvik"},           // empty: ignored
+      {"", "/home/u", "/home/u/.local/share/zorvik"},              // empty: ignored
       {"relative/dir", "/home/u", "/home/u/.local/share/zorvik"},  // relative: ignored
       {nullptr, "/home/u/", "/home/u/.local/share/zorvik"},
       {nullptr, nullptr, ""},
@@ -83,8 +83,7 @@ TEST_F(ChooseDataDirectoryTest, PerUserDirectoryMustBePrivate) {
   const std::string shared = root_.File("shared"), link = root_.File("link"),
                     file = root_.File("file"), missing = root_.File("missing");
   fs::create_directory(shared);
-  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_write,
-                  fs::perm_options::replace);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_write, fs::perm_options::replace);
   fs::create_directory_symlink(own(), link);
   std::ofstream(file).put('x');
   const std::pair<std::string, std::string> cases[] = {
