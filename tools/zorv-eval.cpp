@@ -212,7 +212,8 @@ class Session {
       if (!EqualsNoCase(name, known.name))
         continue;
       if (known.argument.empty() && !argument.empty()) {
-        say("\"" + std::string(known.name) + "\" takes nothing after it.");
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string.
+        say(std::string(1, '"').append(known.name).append("\" takes nothing after it."));
         return false;
       }
       return known.run(*this, command, argument);

@@ -85,11 +85,12 @@ class InteractiveTest : public ::testing::Test {
     waitFor("zorv>");
   }
 
-  // Sends tmux key names ("Left", "C-c") or, with `literally`, text.
+  // Sends tmux key names ("Left", "C-c"); type() sends text as it is.
   void keys(std::initializer_list<std::string> names) {
     std::string command = tmux() + " send-keys";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string.
     for (const std::string& name : names)
-      command += " " + Quoted(name);
+      command.append(" ").append(Quoted(name));
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   void type(const std::string& text) {
