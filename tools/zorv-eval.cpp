@@ -1,7 +1,8 @@
 // zorv-eval: the calculator in a terminal. Each formula, given as an argument
 // or read as a line of standard input, is computed like the calculator's "="
-// into Result and printed; ":" commands work the registers the way the
-// calculator's buttons do.
+// into Result and printed; ":" commands (the table kCommands) work the
+// registers the way the calculator's buttons do, and the token library of the
+// data directory. On a terminal the lines are edited with libedit.
 
 #include <unistd.h>
 
