@@ -27,6 +27,24 @@ extern "C" void NoteInterrupt(int) {
 constexpr const char* kHomeKeys[] = {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"};
 constexpr const char* kEndKeys[] = {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"};
 
+// Makes `ctype` the thread's character set while it lives (none: nothing).
+// libedit reads the character set at every call, even when it sets a key
+// map, so every call into it runs under one of these.
+class CharacterSetScope {
+ public:
+  explicit CharacterSetScope(locale_t ctype)
+      : previous_(ctype != nullptr ? uselocale(ctype) : nullptr) {}
+  ~CharacterSetScope() {
+    if (previous_ != nullptr)
+      uselocale(previous_);
+  }
+  CharacterSetScope(const CharacterSetScope&) = delete;
+  CharacterSetScope& operator=(const CharacterSetScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
 }  // namespace
 
 struct LineEditor::Impl {
@@ -35,16 +53,20 @@ struct LineEditor::Impl {
   std::string historyFile;
   CompletionSources sources;
   std::string prompt;
-  // The user's character set for libedit only, so that it reads and shows
-  // UTF-8; the rest of the program keeps the C locale.
+  std::string pending;  // bytes read ahead that ReadKey gives again
+  // UTF-8 for libedit only, so that it reads and shows it; the rest of the
+  // program keeps the C locale.
   locale_t userCtype = nullptr;
   struct sigaction previousInterrupt {};
 
   ~Impl() {
-    if (editLine != nullptr)
-      el_end(editLine);
-    if (history != nullptr)
-      history_end(history);
+    {
+      const CharacterSetScope characterSet(userCtype);
+      if (editLine != nullptr)
+        el_end(editLine);
+      if (history != nullptr)
+        history_end(history);
+    }
     if (userCtype != nullptr)
       freelocale(userCtype);
     sigaction(SIGINT, &previousInterrupt, nullptr);
@@ -57,6 +79,67 @@ struct LineEditor::Impl {
   }
 
   static const char* Prompt(EditLine* editLine) { return Of(editLine).prompt.c_str(); }
+
+  // One byte of the terminal's input: a pushed-back one first. -1 with
+  // EINTR once Ctrl+C was pressed, 0 at the end.
+  int nextByte(unsigned char& byte) {
+    if (!pending.empty()) {
+      byte = static_cast<unsigned char>(pending.front());
+      pending.erase(0, 1);
+      return 1;
+    }
+    while (true) {
+      const ssize_t count = read(STDIN_FILENO, &byte, 1);
+      if (count >= 0)
+        return static_cast<int>(count);
+      if (errno != EINTR || interrupted != 0)
+        return -1;
+    }
+  }
+
+  // libedit's key reader, which drops the bytes that are no part of a UTF-8
+  // character, would break the rule the rest of the program keeps (each such
+  // byte is a "?", as Utf8ToLatin1 makes it). This reader decodes the bytes
+  // by that rule: a character whose bytes are not all there is a "?" for its
+  // first byte, and the bytes after it are read again.
+  static int ReadKey(EditLine* editLine, wchar_t* key) {
+    Impl& self = Of(editLine);
+    unsigned char lead = 0;
+    const int got = self.nextByte(lead);
+    if (got <= 0) {
+      *key = L'\0';
+      return got;
+    }
+    if (lead < 0x80) {
+      *key = static_cast<wchar_t>(lead);
+      return 1;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    unsigned long code = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    std::string following;
+    bool wellFormed = length > 1;
+    while (wellFormed && following.size() + 1 < length) {
+      unsigned char next = 0;
+      if (self.nextByte(next) <= 0) {
+        wellFormed = false;
+        break;
+      }
+      following.push_back(static_cast<char>(next));
+      if ((next & 0xC0) != 0x80)
+        wellFormed = false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // No character of the terminal's: a NUL, a surrogate, beyond Unicode.
+    if (wellFormed && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+      wellFormed = false;
+    if (!wellFormed) {
+      self.pending.insert(0, following);
+      *key = L'?';
+      return 1;
+    }
+    *key = static_cast<wchar_t>(code);
+    return 1;
+  }
 
   static unsigned char CompleteKey(EditLine* editLine, int) {
     Impl& self = Of(editLine);
@@ -115,12 +198,14 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   auto impl = std::make_unique<Impl>();
   impl->historyFile = std::move(historyFile);
   impl->sources = std::move(sources);
-  impl->userCtype = newlocale(LC_CTYPE_MASK, "", nullptr);
-  const locale_t previous = impl->userCtype != nullptr ? uselocale(impl->userCtype) : nullptr;
+  // The program speaks UTF-8 to the terminal whatever the locale says, and so
+  // does libedit.
+  impl->userCtype = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (impl->userCtype == nullptr)
+    impl->userCtype = newlocale(LC_CTYPE_MASK, "", nullptr);
+  const CharacterSetScope characterSet(impl->userCtype);
   impl->editLine = el_init("zorv-eval", stdin, stdout, stderr);
   impl->history = history_init();
-  if (previous != nullptr)
-    uselocale(previous);
   if (impl->editLine == nullptr || impl->history == nullptr)
     return nullptr;
 
@@ -138,6 +223,7 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   el_set(editLine, EL_CLIENTDATA, impl.get());
   el_set(editLine, EL_EDITOR, "emacs");
   el_set(editLine, EL_PROMPT, &Impl::Prompt);
+  el_set(editLine, EL_GETCFN, &Impl::ReadKey);
   el_set(editLine, EL_HIST, ::history, impl->history);
   el_set(editLine, EL_ADDFN, "zorv-complete", "complete a name", &Impl::CompleteKey);
   el_set(editLine, EL_BIND, "^I", "zorv-complete", nullptr);
@@ -161,12 +247,10 @@ LineEditor::Outcome LineEditor::Read(std::string_view prompt, std::string& line,
   Impl& impl = *impl_;
   impl.prompt = prompt;
   interrupted = 0;
-  const locale_t previous = impl.userCtype != nullptr ? uselocale(impl.userCtype) : nullptr;
+  const CharacterSetScope characterSet(impl.userCtype);
   el_resize(impl.editLine);
   int count = 0;
   const char* text = el_gets(impl.editLine, &count);
-  if (previous != nullptr)
-    uselocale(previous);
   if (text == nullptr) {
     if (count < 0 && interrupted != 0) {
       el_reset(impl.editLine);

@@ -73,14 +73,15 @@ class InteractiveTest : public ::testing::Test {
   std::string library() const { return root_.File("data") + "/zorvik"; }
   std::string history() const { return library() + "/zorv-eval.history"; }
   std::string tmux() const {
-    return "tmux -S " + Quoted(root_.File("tmux.socket")) + " -f /dev/null";
+    // -u: the screen is read back as UTF-8 whatever the test's locale.
+    return "tmux -u -S " + Quoted(root_.File("tmux.socket")) + " -f /dev/null";
   }
 
   // Starts zorv-eval in a fresh pane, the way a user's shell would.
   void start() {
     const std::string program = "cd " + Quoted(home()) + " && exec env -i HOME=" + Quoted(home()) +
-                                " XDG_DATA_HOME=" + Quoted(root_.File("data")) +
-                                " TERM=screen LANG=C.UTF-8 " + Quoted(ZORV_EVAL_PATH);
+                                " XDG_DATA_HOME=" + Quoted(root_.File("data")) + " TERM=screen " +
+                                Quoted(ZORV_EVAL_PATH);
     ASSERT_EQ(std::system((tmux() + " new-session -d -x 100 -y 40 " + Quoted(program)).c_str()), 0);
     waitFor("zorv>");
   }
@@ -95,6 +96,10 @@ class InteractiveTest : public ::testing::Test {
   }
   void type(const std::string& text) {
     ASSERT_EQ(std::system((tmux() + " send-keys -l " + Quoted(text)).c_str()), 0);
+  }
+  // Sends bytes given in hexadecimal ("27 e9"), whether UTF-8 or not.
+  void bytes(const std::string& hex) {
+    ASSERT_EQ(std::system((tmux() + " send-keys -H " + hex).c_str()), 0);
   }
 
   std::string screen() const { return Capture(tmux() + " capture-pane -p 2>/dev/null"); }
@@ -186,6 +191,16 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Enter"});
   waitFor("\n3.1415926535898\n");
 
+  // UTF-8 whatever the locale; a byte that is no part of a UTF-8 character
+  // is a "?", as from a pipe.
+  type("'caf\xC3\xA9'");
+  keys({"Enter"});
+  waitFor("\ncaf\xC3\xA9\n");
+  bytes("27 63 61 66 e9 27 0d");
+  waitFor("\ncaf?\n");
+  bytes("27 e9 66 27 0d");
+  waitFor("\n?f\n");
+
   // Ctrl+C drops a half-typed line; the program goes on.
   type("777+");
   keys({"C-c"});
@@ -194,6 +209,7 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Enter"});
   waitFor("\n2\n");
   EXPECT_EQ(screen().find("! "), std::string::npos) << screen();
+
   end();
 
   // The history outlives the run, private to the user: Up recalls the last line.
@@ -204,7 +220,7 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Up"});
   waitFor("zorv> 1+1");
   keys({"Up"});
-  waitFor("zorv> :T Area of a circle");  // the line as it was entered
+  waitFor("zorv> '?f'");  // the line as it was read
   keys({"C-u"});
   type("6*7");
   keys({"Enter"});
