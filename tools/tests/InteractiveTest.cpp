@@ -190,6 +190,13 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   type("1");
   keys({"Enter"});
   waitFor("\n3.1415926535898\n");
+  // At a placeholder's prompt Ctrl+C cancels the token, as Cancel does.
+  type(":t area of a circle");
+  keys({"Enter"});
+  waitFor("Radius of the circle (Enter decimal value):", 2);
+  type("5");
+  keys({"C-c"});
+  waitFor("Cancelled: nothing was computed.");
 
   // UTF-8 whatever the locale; a byte that is no part of a UTF-8 character
   // is a "?", as from a pipe.
