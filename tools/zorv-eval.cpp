@@ -330,7 +330,7 @@ constexpr OptionSpec kOptions[] = {
      [](Invocation& i, std::string_view) { i.help = true; }},
     {"--version", "", "", "show the version and exit",
      [](Invocation& i, std::string_view) { i.version = true; }},
-    {"--dir", "", "DIR", "use the token library and history in DIR (see Data directory)",
+    {"--dir", "", "DIR", "the data directory: the token library and history",
      [](Invocation& i, std::string_view value) { i.dir = value; }},
     {"--export-tokens", "", "FILE", "write the token library to FILE as JSON (unprotected tokens)",
      [](Invocation& i, std::string_view value) { i.tokens.Take("--export-tokens", value); }},
@@ -394,8 +394,9 @@ std::string HelpText(const platform::DataDirectoryChoice& choice) {
       "line; Ctrl+D on an empty line ends. From a pipe, only the results are printed.\n"
       "\nData directory (the token library and the history): the one --dir gives;\n"
       "else the current directory when it is an installation directory (it holds\n"
-      "Zorv, Formulas.ktb or category.ktb); else ${XDG_DATA_HOME:-~/.local/share}/zorvik\n"
-      "when it exists and is your own directory that nobody else can write to.\n"
+      "Zorv, Formulas.ktb or category.ktb); else the per-user data directory\n"
+      "${XDG_DATA_HOME:-~/.local/share}/zorvik when it exists and is your own\n"
+      "directory that nobody else can write to.\n"
       "Here it is ";
   text += DescribeChoice(choice);
   text +=
