@@ -120,7 +120,12 @@ struct LineEditor::Impl {
     bool wellFormed = length > 1;
     while (wellFormed && following.size() + 1 < length) {
       unsigned char next = 0;
-      if (self.nextByte(next) <= 0) {
+      const int more = self.nextByte(next);
+      if (more < 0) {  // Ctrl+C: the line goes, the bytes read with it
+        *key = L'\0';
+        return -1;
+      }
+      if (more == 0) {
         wellFormed = false;
         break;
       }
