@@ -3,7 +3,10 @@
 // an installation directory: the per-user directory that the launcher makes,
 // ${XDG_DATA_HOME:-$HOME/.local/share}/zorvik. It is used only when it is a
 // real directory of this user that nobody else can write to, checked on the
-// opened descriptor as the instance lock checks its own directory.
+// opened descriptor as the instance lock checks its own directory, and when,
+// as the launcher demands, no other user can replace it: every directory
+// above it is root's or this user's and not writable by others (unless
+// sticky).
 
 #include <span>
 #include <string>

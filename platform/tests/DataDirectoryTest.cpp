@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/tests/TempDirectory.h"
 
@@ -86,13 +88,29 @@ TEST_F(ChooseDataDirectoryTest, PerUserDirectoryMustBePrivate) {
   fs::permissions(shared, fs::perms::owner_all | fs::perms::group_write, fs::perm_options::replace);
   fs::create_directory_symlink(own(), link);
   std::ofstream(file).put('x');
-  const std::pair<std::string, std::string> cases[] = {
+  // A private directory in one that everyone may write to.
+  const std::string open = root_.File("open"), below = open + "/zorvik";
+  fs::create_directory(open);
+  fs::create_directory(below);
+  fs::permissions(below, fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {below, "other users can write to " + open + " and could replace " + below},
       {shared, shared + " is not a directory of yours that only you can write to"},
       {link, link + " is not a directory of yours that only you can write to"},
       {file, file + " is not a directory of yours that only you can write to"},
       {missing, missing + " does not exist"},
       {"", "neither XDG_DATA_HOME nor HOME is set"},
   };
+  if (geteuid() == 0) {
+    // Inside a directory of another user, who could rename it away.
+    const std::string foreign = root_.File("foreign"), inside = foreign + "/zorvik";
+    fs::create_directory(foreign);
+    fs::create_directory(inside);
+    fs::permissions(inside, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
+    cases.push_back({inside, foreign + " belongs to another user, who could replace " + inside});
+  }
   for (const auto& [perUser, problem] : cases) {
     SCOPED_TRACE(perUser);
     DataDirectoryChoice choice = choose("", perUser);

@@ -65,8 +65,11 @@ class InteractiveTest : public ::testing::Test {
     tokens::SeedStandardTokens(store, messages);
   }
   void TearDown() override {
-    if (HaveTmux())
-      std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
+    // The server has usually ended with its last pane already.
+    if (HaveTmux()) {
+      [[maybe_unused]] const int status =
+          std::system((tmux() + " kill-server 2>/dev/null").c_str());
+    }
   }
 
   std::string home() const { return root_.File("home"); }
