@@ -182,8 +182,11 @@ void TokenCommands::say(std::string_view latin1) {
 
 bool TokenCommands::open(tokens::TokenStore& store) {
   if (directory_.empty()) {
-    say("No token library was found: " + whyNoLibrary_ +
-        ". Start Zorvik once, run zorv-eval in its installation directory, or give --dir DIR.");
+    // The reason names paths: system bytes, written as they are.
+    std::fflush(out_);
+    Write(err_, "No token library was found: " + whyNoLibrary_ +
+                    ". Start Zorvik once, run zorv-eval in its installation directory, or give "
+                    "--dir DIR.\n");
     return false;
   }
   LineMessageSink messages(err_);
