@@ -48,9 +48,14 @@ std::string WhyReplaceable(const std::string& directory, const std::string& phys
     if (lstat(path.c_str(), &info) != 0)
       return "cannot examine " + path;
     if (info.st_uid != 0 && info.st_uid != geteuid())
-      return path + " belongs to another user, who could replace " + directory;
+      return std::string(path)
+          .append(" belongs to another user, who could replace ")
+          .append(directory);
     if ((info.st_mode & 022) != 0 && (info.st_mode & S_ISVTX) == 0)
-      return "other users can write to " + path + " and could replace " + directory;
+      return std::string("other users can write to ")
+          .append(path)
+          .append(" and could replace ")
+          .append(directory);
     const std::size_t end = physical.find('/', next);
     if (end == std::string::npos)
       return {};  // `path` is the parent; the directory itself was checked
