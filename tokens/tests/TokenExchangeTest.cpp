@@ -18,14 +18,20 @@ using testing::ExecuteOnFile;
 using testing::QueryFile;
 using testing::TempDirectory;
 
+class StringOutput : public TokenFileOutput {
+ public:
+  bool Write(std::string_view utf8) override {
+    text += utf8;
+    return true;
+  }
+  std::string text;
+};
+
 std::string Export(const TempDirectory& dir, bool all) {
-  TokenStore store;
-  RecordingMessageSink messages;
-  EXPECT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
-      << store.LastError();
-  std::string out, error;
-  EXPECT_TRUE(WriteTokenFile(store, all, out, error)) << error;
-  return out;
+  StringOutput out;
+  std::string error;
+  EXPECT_TRUE(WriteTokenFile(dir.Path(), all, out, error)) << error;
+  return out.text;
 }
 
 TokenFile Read(std::string_view text) {
