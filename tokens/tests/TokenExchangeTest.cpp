@@ -297,12 +297,64 @@ TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
       {file("", R"("name": "Ça coûte €")"),
        "1:67: a category has a character outside Latin-1 in its name; nothing was imported"},
       {file(R"({"name": "A",})"), "2:14: a key in double quotes was expected"},
+      // NUL, which no text of the program can hold, written as an escape.
+      {file(R"({"name": "A\u0000B"})"),
+       "2:10: a token of the category \"Mine\" has a NUL character (\\u0000) in its name; "
+       "nothing was imported"},
+      {file(R"({"name": "Nul", "description": "\u0000"})"),
+       "2:32: the token \"Nul\" has a NUL character (\\u0000) in its description; "
+       "nothing was imported"},
+      {file(R"({"name": "Nul", "token": "1+\u0000"})"),
+       "2:26: the token \"Nul\" has a NUL character (\\u0000) in its formula; "
+       "nothing was imported"},
+      {file("", R"("name": "\u0000")"),
+       "1:67: a category has a NUL character (\\u0000) in its name; nothing was imported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
     EXPECT_FALSE(ReadTokenFile(c.text, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// The lists may come before the keys they depend on (the format, a
+// category's name, a category's colours): the file reads the same.
+TEST(TokenFileReading, KeysInAnyOrderReadTheSame) {
+  const std::string tokens = R"("tokens": [{"token": "1", "name": "One"}, {"name": "Two"}])";
+  const std::string colours = R"("foreColor": "#0000FF", "hidden": true)";
+  const std::string name = R"("name": "Mine")";
+  auto document = [](const std::string& category, bool listFirst) {
+    std::string list = R"("categories": [{)" + category + "}]";
+    std::string head = R"("format": "zorvik-tokens", "version": 1)";
+    return listFirst ? "{" + list + ", " + head + "}" : "{" + head + ", " + list + "}";
+  };
+  const std::string orders[] = {
+      name + ", " + colours + ", " + tokens,
+      tokens + ", " + name + ", " + colours,
+      name + ", " + tokens + ", " + colours,
+      colours + ", " + tokens + ", " + name,
+  };
+  const TokenFile expected = Read(document(orders[0], false));
+  ASSERT_EQ(expected.categories.size(), 1u);
+  EXPECT_EQ(expected.categories[0].record.foreColor, 0xFF0000);
+  EXPECT_EQ(expected.categories[0].tokens.size(), 2u);
+  for (const std::string& order : orders) {
+    for (bool listFirst : {false, true}) {
+      SCOPED_TRACE(document(order, listFirst));
+      TokenFile file = Read(document(order, listFirst));
+      ASSERT_EQ(file.categories.size(), 1u);
+      EXPECT_EQ(file.categories[0].kind, FileCategoryKind::Named);
+      EXPECT_EQ(file.categories[0].record, expected.categories[0].record);
+      EXPECT_EQ(file.categories[0].tokens, expected.categories[0].tokens);
+
+      // Imported, a category made from the file gets every field of it.
+      TempDirectory dir;
+      Import(dir, document(order, listFirst), false);
+      EXPECT_EQ(QueryFile(dir.File("category.ktb"),
+                          "SELECT ForeColor, Hidden FROM CategoriesDisk WHERE Decription = 'Mine'"),
+                (std::vector<std::vector<std::string>>{{std::to_string(0xFF0000), "1"}}));
+    }
   }
 }
 
