@@ -48,6 +48,7 @@ struct ProcessRun {
 ProcessRun Run(const std::vector<std::string>& argv, const std::string& directory,
                const std::string& output = "/dev/null") {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);

@@ -14,7 +14,7 @@ namespace zorv::tokens {
 namespace {
 
 // Bytes read from the source at a time.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 bool IsDigit(int c) {
   return c >= '0' && c <= '9';

@@ -25,7 +25,7 @@ namespace {
 // ---- Writing ----
 
 // The export is handed to its output in pieces of about this size.
-constexpr std::size_t kOutputPiece = 256 * 1024;
+constexpr std::size_t kOutputPiece = std::size_t{256} * 1024;
 
 // "#RRGGBB" for a colour of 24 bits, else the number itself (-1 is "none").
 std::string ColourText(Colour colour) {

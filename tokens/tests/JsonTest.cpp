@@ -104,15 +104,12 @@ std::vector<std::string> Events(JsonSource& source, std::size_t textLimit = Json
 }
 
 TEST(Json, ReadInPiecesReadsTheSame) {
+  const std::string document =
+      std::string("\xEF\xBB\xBF{\"a\": [1, -2.5e+3, true, false, null], ") +
+      "\"b\": \"x\\n\\u00e9\\ud83d\\ude00\\\"\", " +
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\": {}, \"c\": [[], {\"d\": \"\\u0000\"}]}";
   const std::string texts[] = {
-      "\xEF\xBB\xBF{\"a\": [1, -2.5e+3, true, false, null], \"b\": "
-      "\"x\\n\\u00e9\\ud83d\\ude00\\\"\","
-      " \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\": {}, \"c\": [[], {\"d\": \"\\u0000\"}]}",
-      "[1, 2",
-      "\"\xC3\xA9\xC3\"",
-      "\"\\ud800\\u0041\"",
-      "{\"a\": 1} x",
-      "  12e",
+      document, "[1, 2", "\"\xC3\xA9\xC3\"", "\"\\ud800\\u0041\"", "{\"a\": 1} x", "  12e",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -123,7 +120,7 @@ TEST(Json, ReadInPiecesReadsTheSame) {
 }
 
 TEST(Json, TextsAreKeptUpToTheLimitAndCheckedWhole) {
-  // "é" takes two bytes: a limit of 4 keeps "aé" of "aéb€", never half a character.
+  // "é" takes two bytes: a limit of 4 keeps "aé" of "aééb€", never half a character.
   const std::string text =
       "[\"a\xC3\xA9\xC3\xA9"
       "b\xE2\x82\xAC\", \"\\u0000x\", \"ab\", 123456]";

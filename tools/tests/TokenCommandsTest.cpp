@@ -268,7 +268,8 @@ TEST_F(TokenCommandsTest, AnImportRunsOnlyWithALockOfItsOwn) {
   // all, and a file stands where the one in the temporary directory would.
   TempDirectory open, temporary;
   ASSERT_EQ(::chmod(open.Path().c_str(), 0777), 0);
-  std::ofstream(temporary.File("zorvik-" + std::to_string(::geteuid())));
+  std::ofstream stray(temporary.File("zorvik-" + std::to_string(::geteuid())));
+  stray.close();
   EvalRun run = runEval(library_, import, "",
                         "XDG_RUNTIME_DIR='" + open.Path() + "' TMPDIR='" + temporary.Path() + "'");
   EXPECT_EQ(run.status, 1);
