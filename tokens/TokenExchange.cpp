@@ -764,6 +764,8 @@ class TokenImport : public TokenFileVisitor {
   // ignored (the lowest SysID wins; the ids kept for the reserved entries
   // never match), or made with the file's fields.
   bool MergeCategory(const FileCategory& category) {
+    if (!inTransaction())
+      return false;
     categoryMade_ = false;
     if (category.kind != FileCategoryKind::Named) {
       categoryId_ = category.kind == FileCategoryKind::NoCategory ? kNoCategoryId : 0;
@@ -796,6 +798,8 @@ class TokenImport : public TokenFileVisitor {
   // A token of the current category: added, or when its name is there
   // already skipped or (with `replace`, unless protected) rewritten.
   bool MergeToken(const TokenRecord& token) {
+    if (!inTransaction())
+      return false;
     record_ = token;
     record_.category = categoryId_;
     key_ = record_.name;
@@ -878,6 +882,11 @@ class TokenImport : public TokenFileVisitor {
     return false;
   }
   bool failInStore() { return fail(db_.ErrorText()); }
+  // SQLite ends a transaction by itself after some errors (a full disk, an
+  // I/O error); nothing may be written after that, outside of it.
+  bool inTransaction() {
+    return db_.InTransaction() || fail(error_.empty() ? "the transaction ended early" : error_);
+  }
 
   SqliteStatement prepare(const std::string& sql) { return db_.Prepare(sql); }
 
