@@ -1,6 +1,7 @@
 // The token files of zorv-eval --import-tokens: any bytes as the file, read
 // by the JSON reader (whole and streamed) and imported into a library that
-// holds the standard tokens, the first byte choosing --replace.
+// holds the standard tokens; the first byte chooses --replace (bit 0) and
+// whether a faulty file is imported too (bit 1).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zorv::tokens::JsonError fault;
   zorv::tokens::ParseJson(text, fault);
   std::string error;
-  zorv::tokens::ReadTokenFile(text, error);
+  const bool sound = zorv::tokens::ReadTokenFile(text, error).has_value();
+  // Importing costs a copy of the library: a faulty file, whose import stops
+  // where the reading did, is imported when the first byte asks for it.
+  if (!sound && (data[0] & 2) == 0)
+    return 0;
 
   scratch.Clear();
   for (const char* file : {"Formulas.ktb", "category.ktb"})
