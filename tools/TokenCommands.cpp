@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -23,9 +25,6 @@ namespace {
 using tokens::CategoryRecord;
 using tokens::TokenRecord;
 using tokens::TokenRow;
-
-// A token file larger than this is surely not one.
-constexpr std::size_t kTokenFileLimit = std::size_t{256} * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: zorv-eval --export-tokens FILE [--all]\n"
@@ -326,6 +325,9 @@ bool TokenCommands::compute(std::string_view name, calculator::CalculatorState& 
 TokenOptionServices SystemTokenOptionServices() {
   TokenOptionServices services;
   services.acquireInstanceLock = platform::SystemLaunchProbes().acquireInstanceLock;
+  services.acquireImportLock = [] {
+    return platform::AcquireInstanceLock(platform::InstanceLockPath(kImportLockName));
+  };
   return services;
 }
 
@@ -344,21 +346,55 @@ std::string WhatIsWrong(const TokenOptions& options) {
   return "";
 }
 
+// The export's pieces, into the file that replaces the target.
+class AtomicOutput : public tokens::TokenFileOutput {
+ public:
+  explicit AtomicOutput(platform::AtomicFileWriter& file) : file_(file) {}
+  bool Write(std::string_view utf8) override { return file_.Append(utf8) == 0; }
+
+ private:
+  platform::AtomicFileWriter& file_;
+};
+
+// Why a file cannot be written or read: the system's reason, or what stands
+// at the path when it is no regular file.
+std::string Reason(int status) {
+  switch (status) {
+    case ELOOP:
+      return "it is a symbolic link, which is not followed";
+    case EISDIR:
+      return "it is a directory";
+    case EINVAL:
+      return "it is not a regular file (a pipe, a device or a socket)";
+    default:
+      return std::strerror(status);
+  }
+}
+
 int ExportTokens(const std::string& path, bool all, const TokenOptionServices& services) {
-  LineMessageSink messages(services.err);
-  tokens::TokenStore store;
-  std::string text, error;
-  if (!store.OpenTokenStore(services.directory, kBlack, kWhite, messages,
-                            tokens::StoreAccess::ReadOnly) ||
-      !tokens::WriteTokenFile(store, all, text, error)) {
-    Write(services.err, "zorv-eval: the token library cannot be read: " +
-                            Latin1ToUtf8(error.empty() ? store.LastError() : error) + "\n");
+  platform::AtomicFileWriter file(path);
+  if (file.Status() != 0) {
+    Write(services.err, "zorv-eval: cannot write " + path + ": " + Reason(file.Status()) +
+                            "; nothing was written\n");
     return 1;
   }
-  platform::AtomicFileWriter file(path);
-  file.Append(text);
+  AtomicOutput out(file);
+  std::string error;
+  try {
+    if (!tokens::WriteTokenFile(services.directory, all, out, error)) {
+      if (file.Status() == 0) {
+        Write(services.err,
+              "zorv-eval: the token library cannot be read: " + Latin1ToUtf8(error) + "\n");
+        return 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Write(services.err,
+          "zorv-eval: out of memory while exporting the tokens; nothing was written\n");
+    return 1;
+  }
   if (int status = file.Commit(); status != 0) {
-    Write(services.err, "zorv-eval: cannot write " + path + ": " + std::strerror(status) + "\n");
+    Write(services.err, "zorv-eval: cannot write " + path + ": " + Reason(status) + "\n");
     return 1;
   }
   return 0;
@@ -368,30 +404,56 @@ std::string Counted(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// The import holds the program's own lock, so that the program neither runs
+// meanwhile (it keeps the library open and would not see the new tokens) nor
+// starts; and the import lock, so that a second import can say what runs.
+// "" when both are had, else why not.
+std::string TakeImportLocks(const TokenOptionServices& services) {
+  constexpr std::string_view kNothing = "; nothing was imported.\n";
+  platform::InstanceLockResult import = services.acquireImportLock();
+  if (import == platform::InstanceLockResult::HeldElsewhere)
+    return "zorv-eval: another import of tokens (zorv-eval --import-tokens) is running. Wait "
+           "until it ends, then import the tokens again" +
+           std::string(kNothing);
+  platform::InstanceLockResult program = services.acquireInstanceLock();
+  if (program == platform::InstanceLockResult::HeldElsewhere)
+    return "zorv-eval: Zorvik is running. Close it, then import the tokens again; nothing was "
+           "imported.\n";
+  if (program != platform::InstanceLockResult::Acquired ||
+      import != platform::InstanceLockResult::Acquired)
+    return "zorv-eval: cannot make sure that Zorvik is not running: no lock file could be made "
+           "in a directory that only you can write to (set XDG_RUNTIME_DIR to such a "
+           "directory)" +
+           std::string(kNothing);
+  return "";
+}
+
 int ImportTokens(const std::string& path, bool replace, const TokenOptionServices& services) {
-  // The program keeps the library open while it runs and would not see the
-  // new tokens; holding the lock also keeps it from starting meanwhile.
-  if (services.acquireInstanceLock() == platform::InstanceLockResult::HeldElsewhere) {
-    Write(services.err,
-          "zorv-eval: Zorvik is running. Close it, then import the tokens again; "
-          "nothing was imported.\n");
+  if (std::string refused = TakeImportLocks(services); !refused.empty()) {
+    Write(services.err, refused);
     return 1;
   }
-  std::string content;
-  int status = 0;
-  if (!platform::ReadFileBytes(path, content, kTokenFileLimit, &status)) {
+  tokens::JsonFileSource source;
+  if (int status = source.Open(path); status != 0) {
     Write(services.err, "zorv-eval: cannot read " + path + ": " + std::strerror(status) + "\n");
-    return 1;
-  }
-  std::string error;
-  std::optional<tokens::TokenFile> file = tokens::ReadTokenFile(content, error);
-  if (!file) {
-    Write(services.err, "zorv-eval: " + path + ":" + error + "\n");
     return 1;
   }
   LineMessageSink messages(services.err);
   tokens::ImportCounts counts;
-  if (!tokens::ImportTokenFile(services.directory, *file, replace, messages, counts, error)) {
+  std::string error;
+  tokens::ImportResult result;
+  try {
+    result = tokens::ImportTokenFile(services.directory, source, replace, messages, counts, error);
+  } catch (const std::bad_alloc&) {
+    Write(services.err,
+          "zorv-eval: out of memory while importing " + path + "; nothing was imported\n");
+    return 1;
+  }
+  if (result == tokens::ImportResult::FileFault) {
+    Write(services.err, "zorv-eval: " + path + ":" + error + "\n");
+    return 1;
+  }
+  if (result == tokens::ImportResult::Failed) {
     Write(services.err, "zorv-eval: the tokens could not be imported, nothing was changed: " +
                             Latin1ToUtf8(error) + "\n");
     return 1;

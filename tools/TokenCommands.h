@@ -108,15 +108,20 @@ class TokenCommands {
   std::optional<LibraryNames> names_;
 };
 
+// The lock an import holds beside the program's own, in the same directory.
+inline constexpr char kImportLockName[] = "Zorvik-import";
+
 // What the options need from the system; the tests give their own.
 struct TokenOptionServices {
   std::string directory = ".";
   std::function<platform::InstanceLockResult()> acquireInstanceLock;
+  std::function<platform::InstanceLockResult()> acquireImportLock;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
 };
 
-// The real services: the current directory and the program's instance lock.
+// The real services: the current directory, the program's instance lock and
+// the import lock.
 TokenOptionServices SystemTokenOptionServices();
 
 // "--export-tokens FILE [--all]" or "--import-tokens FILE [--replace]" (also

@@ -3,12 +3,15 @@
 // streams and the exit status compared whole.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "EvalTestSupport.h"
@@ -18,6 +21,7 @@
 #include "tokens/StandardTokens.h"
 #include "tokens/TokenStore.h"
 #include "tokens/tests/TokenTestSupport.h"
+#include "tools/TokenCommands.h"
 
 namespace zorv::tools {
 namespace {
@@ -39,13 +43,15 @@ class TokenCommandsTest : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", io_.File("data").c_str(), 1);
   }
 
-  // zorv-eval started in `dir` with `args` and `input` on standard input.
-  EvalRun runEval(const TempDirectory& dir, const std::string& args,
-                  const std::string& input = "") {
+  // zorv-eval started in `dir` with `args` and `input` on standard input;
+  // `prefix` goes before it on the shell's command line (variables, limits).
+  EvalRun runEval(const TempDirectory& dir, const std::string& args, const std::string& input = "",
+                  const std::string& prefix = "") {
     fs::path in = io_.File("in"), out = io_.File("out"), err = io_.File("err");
     std::ofstream(in, std::ios::binary) << input;
-    std::string command = "cd '" + dir.Path() + "' && '" + ZORV_EVAL_PATH + "' " + args + " < '" +
-                          in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    std::string command = "cd '" + dir.Path() + "' && " + prefix + " '" + ZORV_EVAL_PATH + "' " +
+                          args + " < '" + in.string() + "' > '" + out.string() + "' 2> '" +
+                          err.string() + "'";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
   }
@@ -343,6 +349,162 @@ TEST_F(TokenCommandsTest, AFaultyImportChangesNothingAndSaysWhy) {
             "zorv-eval: cannot read " + io_.File("missing.json") + ": No such file or directory\n");
   EXPECT_EQ(ReadWholeFile(library_.File("Formulas.ktb")), tokens);
   EXPECT_EQ(ReadWholeFile(library_.File("category.ktb")), categories);
+}
+
+// Files in a directory, with their bytes.
+std::map<std::string, std::string> FilesOf(const TempDirectory& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+  return files;
+}
+
+// A token file of one category "Many" with `count` tokens named by number
+// (or all "t"), each with a formula of `formulaLength` characters.
+void WriteTokenFile(const std::string& path, int count, bool sameName, int formulaLength = 1) {
+  std::ofstream out(path, std::ios::binary);
+  out << R"({"format": "zorvik-tokens", "version": 1, "categories": [{"name": "Many", "tokens": [)";
+  const std::string formula(static_cast<std::size_t>(formulaLength), '1');
+  for (int i = 0; i < count; ++i)
+    out << (i == 0 ? "" : ",") << R"({"name":")" << (sameName ? "t" : std::to_string(i))
+        << (formulaLength > 1 ? R"(","token":")" + formula : std::string()) << R"("})";
+  out << "]}]}\n";
+}
+
+TEST_F(TokenCommandsTest, ExportReplacesOnlyARegularFile) {
+  makeLibrary(library_);
+  const std::string pointee = io_.File("pointee");
+  std::ofstream(pointee) << "kept";
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"link", [&](const std::string& at) { fs::create_symlink(pointee, at); },
+       "it is a symbolic link, which is not followed"},
+      {"fifo", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "it is not a regular file (a pipe, a device or a socket)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = io_.File(c.name);
+    c.make(target);
+    const fs::file_type type = fs::symlink_status(target).type();
+    EvalRun run = runEval(library_, "--export-tokens '" + target + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "zorv-eval: cannot write " + target + ": " + c.reason + "; nothing was written\n");
+    EXPECT_EQ(fs::symlink_status(target).type(), type);
+  }
+  EXPECT_EQ(ReadWholeFile(pointee), "kept");
+
+  // A regular file is replaced, keeping its permissions but no set-user-ID.
+  const std::string file = io_.File("mine.json");
+  std::ofstream(file) << "old";
+  ASSERT_EQ(::chmod(file.c_str(), 04750), 0);
+  EXPECT_EQ(runEval(library_, "--export-tokens '" + file + "'").status, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0750u);
+  EXPECT_NE(ReadWholeFile(file).find("Trapezoid"), std::string::npos);
+}
+
+TEST_F(TokenCommandsTest, AnImportRunsOnlyWithALockOfItsOwn) {
+  makeLibrary(library_);
+  const auto before = FilesOf(library_);
+  const std::string file = io_.File("one.json");
+  WriteTokenFile(file, 1, false);
+  const std::string import = "--import-tokens '" + file + "'";
+
+  // No private directory for the lock: the runtime directory is open to
+  // all, and a file stands where the one in the temporary directory would.
+  TempDirectory open, temporary;
+  ASSERT_EQ(::chmod(open.Path().c_str(), 0777), 0);
+  std::ofstream stray(temporary.File("zorvik-" + std::to_string(::geteuid())));
+  stray.close();
+  EvalRun run = runEval(library_, import, "",
+                        "XDG_RUNTIME_DIR='" + open.Path() + "' TMPDIR='" + temporary.Path() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zorv-eval: cannot make sure that Zorvik is not running: no lock file could be made "
+            "in a directory that only you can write to (set XDG_RUNTIME_DIR to such a "
+            "directory); nothing was imported.\n");
+
+  // Another import holds both locks.
+  int importLock = -1, programLock = -1;
+  ASSERT_EQ(platform::AcquireInstanceLock(platform::InstanceLockPath(kImportLockName), &importLock),
+            platform::InstanceLockResult::Acquired);
+  ASSERT_EQ(platform::AcquireInstanceLock(platform::InstanceLockPath(platform::kInstanceLockName),
+                                          &programLock),
+            platform::InstanceLockResult::Acquired);
+  run = runEval(library_, import);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zorv-eval: another import of tokens (zorv-eval --import-tokens) is running. Wait "
+            "until it ends, then import the tokens again; nothing was imported.\n");
+  ::close(importLock);
+  ::close(programLock);
+  EXPECT_EQ(FilesOf(library_), before);
+
+  run = runEval(library_, import);
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Nothing is read partially: a file far past any buffer is read to its end.
+TEST_F(TokenCommandsTest, AFileIsReadWholeWhateverItsSize) {
+  makeLibrary(library_);
+  const std::string file = io_.File("big.json");
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string blanks(1 << 20, ' ');
+    for (int i = 0; i < 257; ++i)
+      out << blanks;
+    out << R"({"format": "zorvik-tokens", "version": 1, "categories": [)"
+           R"({"name": "Far", "tokens": [{"name": "Away"}]}]})"
+        << "\n";
+  }
+  EvalRun run = runEval(library_, "--import-tokens '" + file + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "1 token added, 0 replaced, 0 skipped (0 of them protected); 1 category added\n");
+
+  std::ofstream(file, std::ios::app) << "garbage";
+  const auto before = FilesOf(library_);
+  run = runEval(library_, "--import-tokens '" + file + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "zorv-eval: " + file + ":2:1: unexpected text after the end of the document\n");
+  EXPECT_EQ(FilesOf(library_), before);
+}
+
+// Read whole into memory, this file would take well over the limit.
+TEST_F(TokenCommandsTest, AnImportNeedsLittleMemoryWhateverTheFileHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  makeLibrary(library_);
+  const std::string file = io_.File("many.json");
+  WriteTokenFile(file, 600000, true);
+  EvalRun run = runEval(library_, "--import-tokens '" + file + "'", "", "prlimit --as=160000000");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "1 token added, 0 replaced, 599999 skipped (0 of them protected); 1 category added\n");
+}
+
+// The files may grow only so far (as on a full disk): the import fails, and
+// rolls both files back before it ends, journals and all.
+TEST_F(TokenCommandsTest, AnImportWithoutRoomLeavesTheFilesAsTheyWere) {
+  makeLibrary(library_, true);
+  const auto before = FilesOf(library_);
+  const std::string file = io_.File("large.json");
+  WriteTokenFile(file, 3000, false, 900);
+  EvalRun run = runEval(library_, "--import-tokens '" + file + "'", "",
+                        "trap '' XFSZ; prlimit --fsize=262144");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zorv-eval: the tokens could not be imported, nothing was changed: ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(FilesOf(library_), before);
 }
 
 TEST_F(TokenCommandsTest, WrongTokenOptionsAreAUsageError) {
