@@ -36,7 +36,12 @@ class TokenCommandsTest : public ::testing::Test {
  protected:
   // The lock lives in a runtime directory of the test's own, so that a copy
   // of the program running elsewhere on the machine does not count.
-  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1); }
+  // The per-user data directory is one of the test's own too, missing until
+  // a test makes it.
+  void SetUp() override {
+    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", io_.File("data").c_str(), 1);
+  }
 
   // zorv-eval started in `dir` with `args` and `input` on standard input;
   // `prefix` goes before it on the shell's command line (variables, limits).
@@ -82,7 +87,7 @@ class TokenCommandsTest : public ::testing::Test {
 TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
   makeLibrary(library_);
   EvalRun run = runEval(library_, "", ":TOKENS\n:tokens private\n:TOKENS nothing\n:help\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1) << "an unknown category is an error";
   std::string listing =
       "-- no category --  Twice      Second of two\n"
       "Shapes             Trapezoid  Area of a trapezoid\n"
@@ -94,7 +99,12 @@ TEST_F(TokenCommandsTest, ListsTheTokensAsTheBrowserDoes) {
   EXPECT_EQ(run.err, "No category is named \"nothing\".\n");
   // Listing writes nothing: an empty directory stays empty.
   TempDirectory empty;
-  EXPECT_EQ(runEval(empty, "", ":TOKENS\n:T x\n").status, 0);
+  EvalRun none = runEval(empty, "", ":TOKENS\n:T x\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(
+      none.err.find("No token library was found: " + io_.File("data") + "/zorvik does not exist."),
+      0u)
+      << none.err;
   EXPECT_TRUE(fs::is_empty(empty.Path()));
 }
 
@@ -112,31 +122,173 @@ TEST_F(TokenCommandsTest, ComputesATokenWithAnswersFromTheNextLines) {
             "Radius (Enter decimal value): 1\n");
 }
 
+// An empty answer is the user's Cancel, no error; input that ends before
+// the last answer leaves the script's values missing, which is one.
 TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
   makeLibrary(library_);
-  EvalRun run = runEval(library_, "", ":T Trapezoid\n2\n\n1+1\n:T Trapezoid\n3");
+  EvalRun run = runEval(library_, "", ":T Trapezoid\n2\n\n1+1\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2\n");
   EXPECT_EQ(run.err,
             "Area of a trapezoid\n"
             "Height1 (Enter decimal value): 2\n"
             "Length of base 1 (Enter decimal value): \n"
-            "Cancelled: nothing was computed.\n"
+            "Cancelled: nothing was computed.\n");
+
+  run = runEval(library_, "", "1+1\n:T Trapezoid\n3");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "2\n");
+  EXPECT_EQ(run.err,
             "Area of a trapezoid\n"
             "Height1 (Enter decimal value): 3\n"
             "Length of base 1 (Enter decimal value): \n"
-            "Cancelled: nothing was computed.\n");
+            "The input ended before every value was given: nothing was computed.\n");
 }
 
 TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
   makeLibrary(library_);
-  EvalRun run = runEval(library_, "", ":T Nothing\n:T twice\n:T\n");
+  EvalRun run = runEval(library_, "", ":T Nothing\n:T twice\n:T\n:T twice #3\n");
   EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "No token is named \"Nothing\"; :TOKENS lists them.\n"
-            "2 tokens are named \"twice\" (in -- no category --, Shapes); give one of them "
-            "another name to use it here.\n"
-            "Give the token's name: :T name\n");
+            "2 tokens are named \"twice\"; choose one by its number:\n"
+            "  :T Twice #1  -- no category --  Second of two\n"
+            "  :T Twice #2  Shapes  First of two\n"
+            "Give the token's name: :T name\n"
+            "There is no token \"twice\" #3: 2 have that name.\n");
+}
+
+// Each token command alone: what it prints and the exit status it leaves.
+TEST_F(TokenCommandsTest, TokenCommandsExitWithOneOnEveryError) {
+  makeLibrary(library_);
+  {
+    tokens::TokenStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(library_.Path(), kBlack, kWhite, messages));
+    const TokenRecord rows[] = {
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Broken", "", "1 + * 2"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Faulty comment", "", "1+{two"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Open bracket", "", "2*[NX"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Thirty characters long name 30", "", "30"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Hash #1", "", "11"},
+        {0, tokens::kNoCategoryId, 0, 0, 0, 0, "Quote", "", "'[SWord]'"},
+    };
+    for (const TokenRecord& row : rows)
+      ASSERT_TRUE(store.InsertToken(row)) << store.LastError();
+  }
+  struct Case {
+    std::string input;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {":T Twice #2\n", "1\n", 0},
+      {":T twice  #1\n", "2\n", 0},
+      {":T Secret #1\n", "42\n", 0},
+      {":T Secret #2\n", "", 1},
+      {":T Twice\n", "", 1},
+      {":T Nothing\n", "", 1},
+      {":T\n", "", 1},
+      {":T Broken\n", "! Invalid expression for ZORVATE at pos 3\n", 1},
+      {":T Faulty comment\n", "! Invalid expression for ZORVATE at pos 2\n", 1},
+      {":T Open bracket\n", "", 1},
+      // A name longer than the field finds the token by the part it keeps.
+      {":T Thirty characters long name 30 and more\n", "30\n", 0},
+      // A name that a token has whole is not read as a choice.
+      {":T hash #1\n", "11\n", 0},
+      // Invalid UTF-8 in an answer: "?" for each such byte, as in a formula.
+      {":T Quote\ncaf\xE9\n", "caf?\n", 0},
+      {":T Quote\n\xE9t\xE9\n", "?t?\n", 0},
+      {":T Quote\ncaf\xC3\xA9\n", "caf\xC3\xA9\n", 0},
+      {":TOKENS Shapes\n", "", 0},
+      {":TOKENS nothing\n", "", 1},
+      {":TOKENS Shapes and a name longer than 25\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EvalRun run = runEval(library_, "", c.input);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.input.rfind(":TOKENS", 0) != 0) {
+      EXPECT_EQ(run.out, c.out);
+    }
+  }
+}
+
+// The standard library: two tokens named "ROUND()" in one category, and a
+// category whose full name is longer than the 25 characters a name keeps.
+TEST_F(TokenCommandsTest, TheStandardLibraryByItsFullNames) {
+  makeLibrary(library_, true);
+  EvalRun run = runEval(library_, "", ":T ROUND() #1\n1.234\n:T round() #2\n1.6\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1.23\n2\n");
+
+  run = runEval(library_, "", ":TOKENS Binary, octal, hexadecimal math\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Binary, octal, hexadecima  BAND()  Bitwise AND\n"), std::string::npos)
+      << run.out;
+
+  run = runEval(library_, "", ":T ROUND()\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("  :T ROUND() #2  "), std::string::npos) << run.err;
+}
+
+// From a pipe the line editor stays out of the way: the same bytes come out
+// as from a terminal-less run, and the history file is neither read nor
+// written.
+TEST_F(TokenCommandsTest, FromAPipeNothingOfTheLineEditorShows) {
+  const fs::path data = io_.File("data") + "/zorvik";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+  makeLibrary(library_);
+  const std::string history = "_HiStOrY_V2_\n1+1\n";
+  std::ofstream(data / "zorv-eval.history") << history;
+  TempDirectory elsewhere;
+  const std::string input = "rou\t\n:T Circle \xC3\xA9\n2\n\x1b[A\n";
+  EvalRun run = runEval(elsewhere, "--dir '" + library_.Path() + "'", input);
+  EXPECT_EQ(run.out,
+            "! BIND has not been called for rou\n12.5663706143592\n"
+            "! Invalid expression for ZORVATE at pos 0\n");
+  EXPECT_EQ(run.err, "Radius (Enter decimal value): 2\n");
+  EXPECT_EQ(ReadWholeFile((data / "zorv-eval.history").string()), history);
+  EXPECT_FALSE(fs::exists(library_.File("zorv-eval.history")));
+}
+
+// Outside an installation directory the per-user data directory holds the
+// library, when it is the user's own and nobody else can write to it.
+TEST_F(TokenCommandsTest, FindsTheLibraryInThePerUserDirectory) {
+  const fs::path data = io_.File("data") + "/zorvik";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+  {
+    tokens::TokenStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(data.string(), kBlack, kWhite, messages));
+    ASSERT_TRUE(
+        store.InsertToken(TokenRecord{0, tokens::kNoCategoryId, 0, 0, 0, 0, "Mine", "", "7*6"}));
+  }
+  TempDirectory elsewhere;
+  EvalRun run = runEval(elsewhere, "", ":T mine\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "42\n");
+
+  // --dir chooses another; the library in it wins over the per-user one.
+  makeLibrary(library_);
+  run = runEval(elsewhere, "--dir '" + library_.Path() + "'", ":T Twice #2\n:T mine\n");
+  EXPECT_EQ(run.out, "1\n");
+  EXPECT_EQ(run.status, 1);
+  run = runEval(elsewhere, "--dir '" + io_.File("missing") + "'", "");
+  EXPECT_EQ(run.status, 2);
+
+  // Writable by the group: not used, and the token commands say why.
+  fs::permissions(data, fs::perms::group_write, fs::perm_options::add);
+  run = runEval(elsewhere, "", ":T mine\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.find("No token library was found: " + data.string() +
+                         " is not a directory of yours that only you can write to."),
+            0u)
+      << run.err;
 }
 
 TEST_F(TokenCommandsTest, ExportAndImportCarryTheLibraryOver) {
