@@ -1,11 +1,18 @@
 #include "windows/kit/Latin1Text.h"
 
 #include <QList>
+#include <QStringView>
+
+#include "common/Latin1.h"
 
 namespace zorv::windows {
 
 QString ToQString(std::string_view latin1) {
-  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+  QString text(static_cast<qsizetype>(latin1.size()), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (char c : latin1)
+    *out++ = QChar(static_cast<char16_t>(CodePointOfByte(c)));
+  return text;
 }
 
 std::string ToLatin1(const QString& text) {
@@ -14,9 +21,32 @@ std::string ToLatin1(const QString& text) {
   // Walks code points, so a character outside the BMP (two UTF-16 units)
   // becomes a single '?'.
   for (const uint codePoint : text.toUcs4()) {
-    bytes.push_back(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
+    const int byte = ByteOfCodePoint(codePoint);
+    bytes.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
   }
   return bytes;
+}
+
+std::optional<char32_t> FirstCharacterOutside8Bit(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF))
+      continue;  // the most of it, quickly
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      code = QChar::surrogateToUcs4(c, text[++i]);
+    if (!IsEightBitCharacter(code))
+      return code;
+  }
+  return std::nullopt;
+}
+
+QString NotTakenMessage(char32_t character) {
+  const QString code = QString::number(static_cast<uint>(character), 16)
+                           .toUpper()
+                           .rightJustified(4, QLatin1Char('0'));
+  return QStringLiteral("Not taken: \"%1\" (U+%2) is not in the Windows-1252 character set")
+      .arg(QString::fromUcs4(&character, 1), code);
 }
 
 }  // namespace zorv::windows

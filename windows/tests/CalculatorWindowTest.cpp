@@ -407,13 +407,17 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   QTest::keyClick(result, Qt::Key_Backspace);
   QCOMPARE(std::string(window.state().Result()), std::string(44, 'x'));
 
-  // Text outside Latin-1 reaches the core as '?'.
+  // Windows-1252 text reaches the core as its bytes; text outside it that
+  // gets past the typing filter as '?'.
   result->clear();
   QTest::keyClick(result, '5');
   QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x20AC)),
                       Qt::NoModifier);
-  QCOMPARE(std::string(window.state().Result()), std::string("5?"));
-  QCOMPARE(result->text(), QStringLiteral("5?"));
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80"));
+  QCOMPARE(result->text(), QString::fromUtf8("5€"));
+  QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80?"));
   auto* formula = control<QPlainTextEdit>("?FORMULA");
   formula->clear();
   QTest::keyClicks(formula, "1+");
