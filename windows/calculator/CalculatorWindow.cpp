@@ -137,6 +137,7 @@ constexpr ControlRow kControls[] = {
      .accessibleName = "Formula",
      .placing = Placing::Minimum,
      .place = {.width = 100, .height = 60},
+     .maxLength = static_cast<int>(calculator::CalculatorState::kFormulaCapacity),
      .flags = kTabMovesFocus | kCustomMenu},
     {.number = 11,
      .name = "?DOLLARFORMAT",

@@ -36,6 +36,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/tokens/TokenBrowser.h"
@@ -91,6 +92,7 @@ class CalculatorWindowTest : public QObject {
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
+  void pastedAndTypedTextKeepsToTheFormulaBox();
 
  private:
   CalculatorWindow& open();
@@ -845,6 +847,33 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
                             .arg(dw)
                             .arg(dh)));
   }
+}
+
+// With the program's entry filter: a paste reaches the formula box cut to
+// its 5999 characters, and a character outside Windows-1252 is not taken,
+// with the reason in the status line.
+void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
+  zorv::windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  formula->setFocus();
+  QTest::keyClicks(formula, "1+");
+  int largestInsert = 0;
+  connect(formula->document(), &QTextDocument::contentsChange, this,
+          [&largestInsert](int, int, int added) { largestInsert = qMax(largestInsert, added); });
+  QGuiApplication::clipboard()->setText(QString(1000000, QLatin1Char('7')));
+  QTest::keySequence(formula, QKeySequence::Paste);
+  QCOMPARE(window.state().Formula(), "1+" + std::string(5997, '7'));
+  QCOMPARE(formula->toPlainText().size(), 5999);
+  QVERIFY(largestInsert <= 5997);
+
+  formula->clear();
+  QTest::keyClicks(formula, "1+");
+  QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(control<QLabel>("StatusLine")->text().startsWith(QStringLiteral("Not taken: ")));
+  delete QCoreApplication::instance()->findChild<zorv::windows::PlainTextPaste*>();
 }
 
 QTEST_MAIN(CalculatorWindowTest)

@@ -115,6 +115,7 @@ constexpr ControlRow kControls[] = {
      .kind = ControlKind::PlainTextEdit,
      .placing = Placing::Minimum,
      .place = {.height = 60},
+     .maxLength = static_cast<int>(tokens::kTokenTextCapacity),
      .flags = kTabMovesFocus},
     // At the formula box's lower right corner: its scroll bars.
     {.name = "?CAL:LRScroll",
