@@ -32,6 +32,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
@@ -677,8 +678,11 @@ void CalculatorWindow::copyFormula() {
 }
 
 void CalculatorWindow::pasteFormula() {
-  state_.SetFormula(ToLatin1(QGuiApplication::clipboard()->text()));
-  showFields();
+  if (const std::optional<QString> pasted = ClipboardTextFor(
+          *formula_, static_cast<qsizetype>(calculator::CalculatorState::kFormulaCapacity))) {
+    state_.SetFormula(ToLatin1(*pasted));
+    showFields();
+  }
   formula_->setFocus();
 }
 

@@ -32,18 +32,6 @@ qsizetype RoomIn(const QLineEdit& box) {
   return qMax<qsizetype>(0, box.maxLength() - (box.text().size() - box.selectedText().size()));
 }
 
-// The clipboard's text cut to `room` characters (all of it for -1), never
-// between the two halves of a surrogate pair.
-QString ClipboardTextFor(qsizetype room) {
-  QString text = QGuiApplication::clipboard()->text();
-  if (room >= 0 && text.size() > room) {
-    if (room > 0 && text[room - 1].isHighSurrogate())
-      --room;
-    text.truncate(room);
-  }
-  return text;
-}
-
 // True when `text` may go into `box`; otherwise says why it may not.
 bool TakesText(QWidget& box, const QString& text) {
   if (const std::optional<char32_t> outside = FirstCharacterOutside8Bit(text)) {
@@ -79,13 +67,12 @@ bool PlainTextPaste::eventFilter(QObject* watched, QEvent* event) {
     if (IsPaste(key)) {
       if (readOnly)
         return multiLine != nullptr;  // Qt's paste of a multi-line box is never reached
-      const QString text =
-          ClipboardTextFor(multiLine != nullptr ? RoomIn(*multiLine) : RoomIn(*line));
-      if (TakesText(box, text)) {
+      if (const std::optional<QString> text =
+              ClipboardTextFor(box, multiLine != nullptr ? RoomIn(*multiLine) : RoomIn(*line))) {
         if (multiLine != nullptr)
-          multiLine->insertPlainText(text);
+          multiLine->insertPlainText(*text);
         else
-          line->insert(text);
+          line->insert(*text);
       }
       return true;
     }
@@ -99,6 +86,19 @@ bool PlainTextPaste::eventFilter(QObject* watched, QEvent* event) {
       input.setCommitString(QString());
   }
   return false;
+}
+
+std::optional<QString> ClipboardTextFor(QWidget& box, qsizetype room) {
+  QString text = QGuiApplication::clipboard()->text();
+  if (room >= 0 && text.size() > room) {
+    // Never between the two halves of a character outside the BMP.
+    if (room > 0 && text[room - 1].isHighSurrogate())
+      --room;
+    text.truncate(room);
+  }
+  if (!TakesText(box, text))
+    return std::nullopt;
+  return text;
 }
 
 void SetTextCapacity(QPlainTextEdit& box, int capacity) {

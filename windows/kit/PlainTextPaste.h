@@ -11,6 +11,8 @@
 //   taken: the box keeps what it had and the window says why (below).
 
 #include <QObject>
+#include <QString>
+#include <optional>
 
 class QPlainTextEdit;
 class QWidget;
@@ -30,6 +32,13 @@ class PlainTextPaste : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The clipboard's text for a paste into `box` that puts at most `room`
+// characters (-1: any number) in place of its content or selection, for the
+// Paste of a window's own edit menu; nothing, with the reason shown as
+// ReportCharacterNotTaken does, when that text holds a character outside the
+// 8-bit set.
+std::optional<QString> ClipboardTextFor(QWidget& box, qsizetype room = -1);
 
 // The number of characters a multi-line box may hold; a paste is cut to the
 // room it leaves. A line edit's maxLength is its capacity.

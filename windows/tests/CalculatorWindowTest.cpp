@@ -873,6 +873,17 @@ void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
                       Qt::NoModifier);
   QCOMPARE(window.state().Formula(), std::string("1+"));
   QVERIFY(control<QLabel>("StatusLine")->text().startsWith(QStringLiteral("Not taken: ")));
+  // The edit menu's Paste likewise, and it takes the euro sign.
+  control<QLabel>("StatusLine")->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("3") + QChar(0x03A9));
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(control<QLabel>("StatusLine")->text().startsWith(QStringLiteral("Not taken: ")));
+  QGuiApplication::clipboard()->setText(QStringLiteral("'x") + QChar(0x20AC) + "y'");
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("'x\x80y'"));
+  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
+  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("x") + QChar(0x20AC) + "y");
   delete QCoreApplication::instance()->findChild<zorv::windows::PlainTextPaste*>();
 }
 
