@@ -42,11 +42,16 @@ std::optional<char32_t> FirstCharacterOutside8Bit(QStringView text) {
 }
 
 QString NotTakenMessage(char32_t character) {
+  // Short enough for the calculator's status line; a character that shows no
+  // glyph (a zero-width space, a control character) is named by its code.
   const QString code = QString::number(static_cast<uint>(character), 16)
                            .toUpper()
                            .rightJustified(4, QLatin1Char('0'));
-  return QStringLiteral("Not taken: \"%1\" (U+%2) is not in the Windows-1252 character set")
-      .arg(QString::fromUcs4(&character, 1), code);
+  const bool shows = QChar::isPrint(character) && !QChar::isSpace(character) &&
+                     QChar::category(character) != QChar::Other_Format;
+  return QStringLiteral("%1 is not in Windows-1252")
+      .arg(shows ? QStringLiteral("\"%1\"").arg(QString::fromUcs4(&character, 1))
+                 : QStringLiteral("U+") + code);
 }
 
 }  // namespace zorv::windows

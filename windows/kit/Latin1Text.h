@@ -21,7 +21,7 @@ std::string ToLatin1(const QString& text);
 std::optional<char32_t> FirstCharacterOutside8Bit(QStringView text);
 
 // The line a window shows when it did not take a typed or pasted text for
-// that character.
+// that character: "\"Ω\" is not in Windows-1252".
 QString NotTakenMessage(char32_t character);
 
 }  // namespace zorv::windows

@@ -872,13 +872,15 @@ void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
   QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03A9)),
                       Qt::NoModifier);
   QCOMPARE(window.state().Formula(), std::string("1+"));
-  QVERIFY(control<QLabel>("StatusLine")->text().startsWith(QStringLiteral("Not taken: ")));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
   // The edit menu's Paste likewise, and it takes the euro sign.
   control<QLabel>("StatusLine")->clear();
   QGuiApplication::clipboard()->setText(QStringLiteral("3") + QChar(0x03A9));
   window.editMenu()->actions().at(2)->trigger();
   QCOMPARE(window.state().Formula(), std::string("1+"));
-  QVERIFY(control<QLabel>("StatusLine")->text().startsWith(QStringLiteral("Not taken: ")));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
   QGuiApplication::clipboard()->setText(QStringLiteral("'x") + QChar(0x20AC) + "y'");
   window.editMenu()->actions().at(2)->trigger();
   QCOMPARE(window.state().Formula(), std::string("'x\x80y'"));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "windows/kit/Latin1Text.h"
 #include "windows/kit/PlainTextPaste.h"
 
 using zorv::windows::PlainTextPaste;
@@ -147,9 +148,7 @@ class PlainTextPasteTest : public QObject {
     layout->addWidget(line);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString why =
-        QStringLiteral("Not taken: \"%1\" (U+03A9) is not in the Windows-1252 character set")
-            .arg(kOmega);
+    const QString why = QStringLiteral("\"%1\" is not in Windows-1252").arg(kOmega);
     for (QWidget* box : {static_cast<QWidget*>(multiLine), static_cast<QWidget*>(line)}) {
       const auto text = [box, multiLine, line] {
         return box == multiLine ? multiLine->toPlainText() : line->text();
@@ -191,6 +190,22 @@ class PlainTextPasteTest : public QObject {
     }
   }
 
+  // A character without a glyph of its own is named by its code.
+  void anInvisibleCharacterIsNamedByItsCode() {
+    const struct {
+      char32_t character;
+      const char* message;
+    } cases[] = {
+        {0x03A9, "\"\u03A9\" is not in Windows-1252"},
+        {0x200B, "U+200B is not in Windows-1252"},  // zero-width space
+        {0x0080, "U+0080 is not in Windows-1252"},  // a control character
+        {0x3000, "U+3000 is not in Windows-1252"},  // ideographic space
+        {0x1F600, "\"\U0001F600\" is not in Windows-1252"},
+    };
+    for (const auto& c : cases)
+      QCOMPARE(zorv::windows::NotTakenMessage(c.character), QString::fromUtf8(c.message));
+  }
+
   // A window without a status line shows why at the box, as a tooltip.
   void withoutAStatusLineTheReasonShowsAsATooltip() {
     QLineEdit line(QStringLiteral("name"));
@@ -199,7 +214,7 @@ class PlainTextPasteTest : public QObject {
     QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, kOmega, Qt::NoModifier);
     QCOMPARE(line.text(), QStringLiteral("name"));
     QTRY_VERIFY(QToolTip::isVisible());
-    QVERIFY(QToolTip::text().startsWith(QStringLiteral("Not taken: \"") + kOmega));
+    QCOMPARE(QToolTip::text(), QStringLiteral("\"%1\" is not in Windows-1252").arg(kOmega));
     QToolTip::hideText();
   }
 };
