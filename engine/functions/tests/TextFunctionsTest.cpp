@@ -264,6 +264,10 @@ TEST(TextFunctionsTest, QuoteAndUnquote) {
       {"x<\x01", "x<<<1>"},
       {"<<<<<<<<<<", "<{10}"},
       {std::string("\0\x7f", 2), "<0,127>"},
+      // Windows-1252's characters in 128..159 are printable, but for the five
+      // bytes it leaves undefined.
+      {"5\x80 \x93q\x94", "5\x80 \x93q\x94"},
+      {"\x81\x8d\x8f\x90\x9d", "<129,141,143,144,157>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quoted);
