@@ -566,7 +566,7 @@ void CalculatorWindow::takeFormulaFromBox() {
   const QString shown = ToQString(formula);
   if (shown != text) {
     // Typed or pasted past the box's capacity, or characters outside
-    // Latin-1: the box shows what the formula holds (the end cut, '?' in
+    // Windows-1252: the box shows what the formula holds (the end cut, '?' in
     // their place), the caret stays where it was as far as the text reaches.
     const int caret = formula_->textCursor().position();
     showingFields_ = true;
