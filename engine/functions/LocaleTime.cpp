@@ -1,11 +1,9 @@
 #include "engine/functions/LocaleTime.h"
 
 #include <langinfo.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -17,19 +15,10 @@ namespace {
 
 // Whether the names and formats of the LC_TIME locale come as UTF-8. The
 // character set belongs to the time locale itself, which may differ from the
-// process's LC_CTYPE.
+// process's LC_CTYPE; like the names, it follows a thread's own locale.
 bool TimeLocaleIsUtf8() {
-  const char* name = std::setlocale(LC_TIME, nullptr);  // a query, changes nothing
-  if (name == nullptr) {
-    return false;
-  }
-  const locale_t locale = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) {
-    return false;
-  }
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-  freelocale(locale);
-  return utf8;
+  const char* codeset = nl_langinfo(_NL_TIME_CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 std::string ToLatin1(const char* localeText) {

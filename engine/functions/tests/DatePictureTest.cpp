@@ -2,7 +2,9 @@
 // the "C" locale here, so month names and locale forms are the English ones.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <array>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -184,25 +186,46 @@ TEST_F(DatePictureTest, FormattedDatesReadBackToTheSameDay) {
   }
 }
 
-// The process's LC_TIME for the life of the object; `from` is a directory of
-// locales to take it from instead of the installed ones.
+}  // namespace
+}  // namespace zorv::engine
+
+// The C library's newlocale loses the few bytes of its copy of LOCPATH each
+// time it reads a locale from there (the tests' own German and French ones);
+// the leak checker of the sanitizer builds is told so.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own hook
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
+
+namespace zorv::engine {
+namespace {
+
+// The thread's LC_TIME for the life of the object; `from` is a directory of
+// locales to take it from instead of the installed ones. A thread locale, not
+// setlocale: the C library keeps memory for every name setlocale was given.
 class TimeLocale {
  public:
-  explicit TimeLocale(const char* name, const char* from = nullptr)
-      : saved_(std::setlocale(LC_TIME, nullptr)) {
+  explicit TimeLocale(const char* name, const char* from = nullptr) {
     if (from != nullptr)
       ::setenv("LOCPATH", from, 1);
-    active_ = std::setlocale(LC_TIME, name) != nullptr;
+    locale_ = ::newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale_ != static_cast<locale_t>(nullptr))
+      previous_ = ::uselocale(locale_);
   }
   ~TimeLocale() {
-    std::setlocale(LC_TIME, saved_.c_str());
+    if (locale_ != static_cast<locale_t>(nullptr)) {
+      ::uselocale(previous_);
+      ::freelocale(locale_);
+    }
     ::unsetenv("LOCPATH");
   }
-  bool active() const { return active_; }
+  TimeLocale(const TimeLocale&) = delete;
+  TimeLocale& operator=(const TimeLocale&) = delete;
+  bool active() const { return locale_ != static_cast<locale_t>(nullptr); }
 
  private:
-  std::string saved_;
-  bool active_ = false;
+  locale_t locale_ = static_cast<locale_t>(nullptr);
+  locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
 // Shows the fifth of every month of 2008 through the abbreviated date
