@@ -2,12 +2,19 @@
 
 #include <QList>
 #include <QStringView>
+#include <algorithm>
 
 #include "common/Latin1.h"
 
 namespace zorv::windows {
 
 QString ToQString(std::string_view latin1) {
+  // Most text has no byte from 0x80 to 0x9F and is the same in Latin-1.
+  const bool latin1Only = std::none_of(latin1.begin(), latin1.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xE0) == 0x80;
+  });
+  if (latin1Only)
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
   QString text(static_cast<qsizetype>(latin1.size()), Qt::Uninitialized);
   QChar* out = text.data();
   for (char c : latin1)
