@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QToolTip>
@@ -45,6 +46,31 @@ bool IsPaste(const QKeyEvent& key) {
   return key.matches(QKeySequence::Paste);
 }
 
+// The middle button pastes the selection, where the system has one (X11),
+// at the place it is released, as Qt's boxes do; here cut and checked.
+bool IsSelectionPaste(const QEvent& event) {
+  return event.type() == QEvent::MouseButtonRelease &&
+         static_cast<const QMouseEvent&>(event).button() == Qt::MiddleButton &&
+         QGuiApplication::clipboard()->supportsSelection();
+}
+
+void PasteSelection(QPlainTextEdit& box, const QMouseEvent& release) {
+  QTextCursor cursor = box.cursorForPosition(release.position().toPoint());
+  box.setTextCursor(cursor);  // no selection left to replace
+  if (const std::optional<QString> text =
+          ClipboardTextFor(box, RoomIn(box), QClipboard::Selection)) {
+    cursor.insertText(*text);
+    box.setTextCursor(cursor);
+  }
+}
+
+void PasteSelection(QLineEdit& box, const QMouseEvent& release) {
+  box.deselect();
+  box.setCursorPosition(box.cursorPositionAt(release.position().toPoint()));
+  if (const std::optional<QString> text = ClipboardTextFor(box, RoomIn(box), QClipboard::Selection))
+    box.insert(*text);
+}
+
 }  // namespace
 
 void PlainTextPaste::InstallFor(QObject& application) {
@@ -53,15 +79,31 @@ void PlainTextPaste::InstallFor(QObject& application) {
 }
 
 bool PlainTextPaste::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
+  const bool selectionPaste = IsSelectionPaste(*event);
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod && !selectionPaste)
     return false;
-  auto* multiLine = qobject_cast<QPlainTextEdit*>(watched);
-  auto* line = multiLine == nullptr ? qobject_cast<QLineEdit*>(watched) : nullptr;
+  // A multi-line box takes mouse clicks on its viewport.
+  QObject* target = watched;
+  if (selectionPaste && watched->parent() != nullptr &&
+      qobject_cast<QPlainTextEdit*>(watched->parent()) != nullptr)
+    target = watched->parent();
+  auto* multiLine = qobject_cast<QPlainTextEdit*>(target);
+  auto* line = multiLine == nullptr ? qobject_cast<QLineEdit*>(target) : nullptr;
   if (multiLine == nullptr && line == nullptr)
     return false;
   QWidget& box = multiLine != nullptr ? static_cast<QWidget&>(*multiLine) : *line;
   const bool readOnly = multiLine != nullptr ? multiLine->isReadOnly() : line->isReadOnly();
 
+  if (selectionPaste) {
+    if (readOnly)
+      return false;
+    const auto& release = *static_cast<QMouseEvent*>(event);
+    if (multiLine != nullptr)
+      PasteSelection(*multiLine, release);
+    else
+      PasteSelection(*line, release);
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto& key = *static_cast<QKeyEvent*>(event);
     if (IsPaste(key)) {
@@ -88,8 +130,8 @@ bool PlainTextPaste::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-std::optional<QString> ClipboardTextFor(QWidget& box, qsizetype room) {
-  QString text = QGuiApplication::clipboard()->text();
+std::optional<QString> ClipboardTextFor(QWidget& box, qsizetype room, QClipboard::Mode mode) {
+  QString text = QGuiApplication::clipboard()->text(mode);
   if (room >= 0 && text.size() > room) {
     // Never between the two halves of a character outside the BMP.
     if (room > 0 && text[room - 1].isHighSurrogate())

@@ -190,6 +190,42 @@ class PlainTextPasteTest : public QObject {
     }
   }
 
+  // The middle button pastes the selection where the system keeps one (X11;
+  // run this test with QT_QPA_PLATFORM=xcb): cut and checked like the paste key.
+  void theMiddleButtonPastesTheSelectionCutAndChecked() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+      QSKIP("this platform keeps no selection");
+    StatusWindow window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* multiLine = new QPlainTextEdit(QStringLiteral("1+"), &window);
+    auto* line = new QLineEdit(QStringLiteral("ab"), &window);
+    layout->addWidget(multiLine);
+    layout->addWidget(line);
+    SetTextCapacity(*multiLine, 5999);
+    line->setMaxLength(5);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto middleClick = [](QWidget* on) {
+      QTest::mouseClick(on, Qt::MiddleButton, Qt::NoModifier, QPoint(on->width() - 2, 5));
+    };
+    LargestInsert inserted(*multiLine);
+    clipboard->setText(QString(1000000, QLatin1Char('7')), QClipboard::Selection);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection).size(), 1000000);
+    middleClick(multiLine->viewport());
+    QCOMPARE(multiLine->toPlainText(), QStringLiteral("1+") + QString(5997, QLatin1Char('7')));
+    QVERIFY(inserted.largest <= 5997);
+    middleClick(line);
+    QCOMPARE(line->text(), QStringLiteral("ab777"));
+
+    line->setText(QStringLiteral("ab"));
+    clipboard->setText(QStringLiteral("3") + kOmega, QClipboard::Selection);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection).size(), 2);
+    middleClick(line);
+    QCOMPARE(line->text(), QStringLiteral("ab"));
+    QCOMPARE(window.statusLine, QStringLiteral("\"%1\" is not in Windows-1252").arg(kOmega));
+  }
+
   // A character without a glyph of its own is named by its code.
   void anInvisibleCharacterIsNamedByItsCode() {
     const struct {
