@@ -194,8 +194,12 @@ class PlainTextPasteTest : public QObject {
   // run this test with QT_QPA_PLATFORM=xcb): cut and checked like the paste key.
   void theMiddleButtonPastesTheSelectionCutAndChecked() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection())
+    if (!clipboard->supportsSelection()) {
+      // The X11 run of this test must not pass by skipping it.
+      if (qEnvironmentVariableIsSet("ZORV_EXPECT_SELECTION"))
+        QFAIL("the platform keeps no selection");
       QSKIP("this platform keeps no selection");
+    }
     StatusWindow window;
     auto* layout = new QVBoxLayout(&window);
     auto* multiLine = new QPlainTextEdit(QStringLiteral("1+"), &window);
