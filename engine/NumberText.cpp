@@ -87,16 +87,16 @@ bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
   // Two digits at a time, in 32-bit halves of 7 and 8 digits.
   static constexpr std::array<char, 200> kPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
   }();
   auto writePairs = [](std::uint32_t value, char* end, int count) {
     for (; count >= 2; count -= 2) {
       end -= 2;
-      std::memcpy(end, &kPairs[2 * (value % 100)], 2);
+      std::memcpy(end, &kPairs[2 * static_cast<std::size_t>(value % 100)], 2);
       value /= 100;
     }
     if (count == 1)
@@ -139,7 +139,7 @@ int RoundTo15Digits(double mag, char (&digits)[15]) {
   all[count++] = buf[0];
   for (const char* p = buf + 2; p < e; ++p)
     all[count++] = *p;
-  std::memset(digits, '0', 15);
+  std::fill_n(digits, 15, '0');
   std::memcpy(digits, all, static_cast<std::size_t>(std::min(count, 15)));
   if (count <= 15)
     return exponent;
