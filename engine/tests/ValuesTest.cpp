@@ -315,6 +315,18 @@ TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
   });
 }
 
+// Subnormal results keep their 15 digits, as typed or computed.
+TEST_F(EngineValuesTest, SubnormalResultsShowFifteenDigits) {
+  const std::string tiny = "0." + std::string(320, '0') + "1";  // 321 places
+  expectResults({
+      {"2^-1074", "4.94065645841247e-324"},
+      {"1.0E-323", "9.88131291682493e-324"},
+      {tiny.c_str(), "9.98012604599318e-322"},
+      {"2^-1074 * 3", "1.48219693752374e-323"},
+      {"-2^-1073", "-9.88131291682493e-324"},
+  });
+}
+
 // The right operand computes a deeper formula than its own on the same
 // stacks, which must grow without disturbing the arithmetic waiting on them.
 TEST_F(EngineValuesTest, ArithmeticAroundADeepOperand) {
