@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "windows/kit/ControlTable.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/PlainTextPaste.h"
 
@@ -126,6 +127,18 @@ class PlainTextPasteTest : public QObject {
       const qsizetype selected = c.selectFrom < 0 ? 0 : c.held.size() - c.selectFrom;
       QVERIFY2(inserted.largest <= 5999 - (c.held.size() - selected), c.name);
     }
+  }
+
+  // A control table's maxLength gives a multi-line box its capacity.
+  void aControlRowsMaxLengthIsTheBoxsCapacity() {
+    static constexpr zorv::windows::ControlRow kRows[] = {
+        {.name = "?FORMULA", .kind = zorv::windows::ControlKind::PlainTextEdit, .maxLength = 10},
+    };
+    QDialog dialog;
+    auto* box = zorv::windows::BuildControls(dialog, kRows).Get<QPlainTextEdit>("?FORMULA");
+    SetClipboard(QString(100, QLatin1Char('7')));
+    QTest::keySequence(box, QKeySequence::Paste);
+    QCOMPARE(box->toPlainText(), QString(10, QLatin1Char('7')));
   }
 
   void aLineEditPasteIsCutToItsMaximumLength() {
