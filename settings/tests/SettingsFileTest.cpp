@@ -145,6 +145,7 @@ TEST(SettingsFileTest, CharacterReferencesToAn8BitCharacterAreTurnedBack) {
       {"&#128;", "&#128;"},  // a control character Windows-1252 lacks
       {"&#0;&#;&#x;&#12a;&#99999999999;", "&#0;&#;&#x;&#12a;&#99999999999;"},
       {"&#8364", "&#8364"},
+      {"&amp;#8364;", "&#8364;"},  // a reference typed as text stays text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
