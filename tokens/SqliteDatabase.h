@@ -1,8 +1,9 @@
 #pragma once
 // A small RAII layer over the SQLite C API: one connection, prepared
-// statements with bound values, text converted between the core's Latin-1 and
-// the UTF-8 stored in the files. Every connection knows the collation
-// "LATIN1NOCASE", which orders texts by their upper-cased Latin-1 bytes.
+// statements with bound values, text converted between the core's 8-bit text
+// (Windows-1252) and the UTF-8 stored in the files. Every connection knows the
+// collation "LATIN1NOCASE" (the name the files keep), which orders texts by
+// their upper-cased 8-bit bytes (CompareNoCase).
 // A connection belongs to one thread, so SQLite's own locking is left off.
 // A file connection waits up to kBusyTimeoutMs for another program (the
 // sqlite3 tool, a backup) that reads or writes the file at the same moment.
@@ -132,7 +133,7 @@ class SqliteDatabase {
   std::string openError_;
 };
 
-// Sets `latin1` to the Latin-1 form of `utf8`, reusing its capacity, cut to
+// Sets `latin1` to the 8-bit form of `utf8`, reusing its capacity, cut to
 // at most `capacity` characters. Only the bytes that can hold those
 // characters are converted, so an oversized stored text costs no more than
 // one of full length.

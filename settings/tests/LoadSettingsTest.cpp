@@ -74,7 +74,7 @@ TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
   saved.defaults.lNoteFontName = "Tim\xE9s";
   saved.defaults.mouseWheel = 20;
   ASSERT_TRUE(FetchTheme(saved, 2));
-  saved.current.nname = "Fish & <Chips>";
+  saved.current.nname = "Fish & <Chips> \x80";  // the euro sign
   saved.current.wallpaper = "/home/jos\xE9/caf\xE9 & th\xE9.bmp";
   saved.current.defaultWallpaper = 0;
   saved.current.tileWallpaper = 1;
@@ -96,6 +96,8 @@ TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
   EXPECT_EQ(loaded.defaults.nfg, 0x405060);
   EXPECT_EQ(loaded.defaults.nborder, 0x708090);
   EXPECT_NE(readFile(path_).find("<wallpaper>/home/jos\xE9/caf\xE9 &amp; th\xE9.bmp</wallpaper>"),
+            std::string::npos);
+  EXPECT_NE(readFile(path_).find("<nname>Fish &amp; &lt;Chips&gt; &#8364;</nname>"),
             std::string::npos);
 }
 
