@@ -70,11 +70,20 @@ int ThemedWindow::Run() {
     std::vector<std::string>& running;
     ~Leave() { running.pop_back(); }
   } leave{running};
-  // Modality has to be set before the window is first shown: exec() on a
-  // window that Open() has already shown would leave it modeless.
+  // Modality has to be set before the window is first shown: QDialog's
+  // exec() on a window that Open() has already shown would leave it
+  // modeless.
   setWindowModality(Qt::ApplicationModal);
   Open();
-  return exec();
+  return QDialog::exec();
+}
+
+void ThemedWindow::open() {
+  Open();
+}
+
+int ThemedWindow::exec() {
+  return Run();
 }
 
 void ThemedWindow::ShowThemed() {

@@ -68,6 +68,12 @@ class ThemedWindow : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // QDialog's own ways of opening lead to Open() and Run(): a window opened
+  // by them would miss its theme and the one-window rule. Private, so that
+  // a caller names the window's own operations.
+  void open() override;
+  int exec() override;
+
   void answerLogOffQuestion(QSessionManager& manager);
   QPixmap wallpaperFor(QSize size);
   const QPixmap& wallpaperPicture();

@@ -772,7 +772,6 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     QWindow* beneath = window.windowHandle();
     QTest::keyClick(beneath, Qt::Key_F2);
     QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
-    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
     control<QToolButton>("?SETUP")->click();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
@@ -780,7 +779,11 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     }
     QVERIFY(window.isVisible());
     QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
-    config->control<QToolButton>(zorv::windows::ConfigWindow::kCancel)->click();
+    // Alt+C reaches the window on top, whose Cancel it is too: the
+    // configuration window closes, the calculator stays.
+    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(!config->isVisible());
+    QVERIFY(window.isVisible());
   });
   poll.start();
   QTest::keyClick(&window, Qt::Key_F2);
