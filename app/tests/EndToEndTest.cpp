@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 
 #include "common/Messages.h"
 #include "common/tests/WholeFile.h"
+#include "tokens/TokenRecord.h"
 #include "tokens/TokenStore.h"
 
 namespace {
@@ -170,6 +172,43 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
   }
   std::free(reply);
   return name;
+}
+
+// The text of `window`'s property `property` (read whatever its type), or
+// nothing when the window lacks it.
+std::optional<std::string> TextProperty(xcb_connection_t* connection, xcb_window_t window,
+                                        const char* property) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, Atom(connection, property),
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                             nullptr);
+  std::optional<std::string> text;
+  if (reply != nullptr && reply->type != XCB_ATOM_NONE) {
+    text.emplace(static_cast<const char*>(xcb_get_property_value(reply)),
+                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  }
+  std::free(reply);
+  return text;
+}
+
+// Whether `window` asks for one size only (its WM_NORMAL_HINTS give equal
+// least and most sizes), as the splash window does.
+bool FixedSize(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                              XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                             nullptr);
+  bool fixed = false;
+  if (reply != nullptr && xcb_get_property_value_length(reply) >= 9 * 4) {
+    const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    constexpr std::uint32_t kLeast = 16, kMost = 32;
+    fixed =
+        (hints[0] & kLeast) && (hints[0] & kMost) && hints[5] == hints[7] && hints[6] == hints[8];
+  }
+  std::free(reply);
+  return fixed;
 }
 
 // Mapped windows titled `title` under `parent`, down to `depth` levels (a
@@ -648,6 +687,68 @@ TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindow
   EXPECT_EQ(closeAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
   const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
   EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+}
+
+// A placeholder whose type letter chooses no title ("[QValue]") opens a
+// prompt without one, for every window manager: WM_NAME, which twm shows,
+// and _NET_WM_NAME, which the desktops show, are both empty.
+TEST_F(EndToEndUnderAWindowManagerTest, PromptWithoutATitleHasAnEmptyNameUnderAWindowManager) {
+  {
+    // The only token: the browser opens with it highlighted.
+    zorv::tokens::TokenStore store;
+    zorv::SilentMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+    zorv::tokens::TokenRecord token;
+    token.name = "Untitled prompt";
+    token.description = "A placeholder of no known type";
+    token.token = "2*[QValue]";
+    ASSERT_TRUE(store.InsertToken(token));
+    store.Close();
+  }
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  // The token file is there from the start: the window with the
+  // calculator's title that shows first is the splash window.
+  const auto calculators = [&] {
+    std::vector<xcb_window_t> found;
+    for (xcb_window_t window : ShownWindows(connection, kTitle)) {
+      if (!FixedSize(connection, window))
+        found.push_back(window);
+    }
+    return found;
+  };
+  ASSERT_NE(startCalculator(screen), 0u) << "the splash window did not show";
+  ASSERT_TRUE(WaitUntil([&] { return calculators().size() == 1; }, 20s));
+  const xcb_window_t calculator = calculators().front();
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  Xdotool(display, {"mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+                    std::to_string(calculator), "100", "10", "sleep", "0.3", "key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).size() == 1; }, 10s));
+  Xdotool(display, {"key", "alt+t"});
+  // The prompt: the program's one shown window with an empty WM_NAME.
+  const auto prompts = [&] {
+    std::vector<xcb_window_t> found;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::vector<xcb_window_t> frames;
+    FindShownWindows(connection, root->root, "", 1, frames);
+    for (xcb_window_t frame : frames) {
+      std::vector<xcb_window_t> inside;
+      FindShownWindows(connection, frame, "", 1, inside);
+      for (xcb_window_t window : inside) {
+        if (TextProperty(connection, window, "WM_CLASS").has_value())
+          found.push_back(window);
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return prompts().size() == 1; }, 10s));
+  const xcb_window_t prompt = prompts().front();
+  EXPECT_EQ(TextProperty(connection, prompt, "_NET_WM_NAME").value_or("(none)"), "");
+  EXPECT_EQ(WindowName(connection, prompt), "");
+  Xdotool(display, {"key", "alt+c"});
+  EXPECT_TRUE(WaitUntil([&] { return prompts().empty(); }, 10s));
+  EXPECT_EQ(closeAll(connection, {kBrowserTitle, kTitle}), std::optional<int>(0));
 }
 
 }  // namespace

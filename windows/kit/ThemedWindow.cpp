@@ -1,9 +1,18 @@
 #include "windows/kit/ThemedWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QSessionManager>
 #include <algorithm>
+
+#ifdef ZORV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include "windows/kit/Images.h"
 
@@ -20,6 +29,41 @@ std::vector<std::string>& WindowNamesOfThread() {
 std::vector<std::string>& RunningWindowsOfThread() {
   thread_local std::vector<std::string> names;
   return names;
+}
+
+#ifdef ZORV_HAVE_XCB
+xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+#endif
+
+// Qt gives a window without a title the program's name in _NET_WM_NAME,
+// the name most desktops show (WM_NAME, which older window managers read,
+// stays empty). The empty title is put back there.
+void KeepEmptyTitleEmpty(QWidget& window) {
+#ifdef ZORV_HAVE_XCB
+  if (!window.windowTitle().isEmpty() || !window.testAttribute(Qt::WA_WState_Created))
+    return;
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr)
+    return;
+  const xcb_atom_t name = AtomNamed(connection, "_NET_WM_NAME");
+  const xcb_atom_t utf8 = AtomNamed(connection, "UTF8_STRING");
+  if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+    return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      name, utf8, 8, 0, nullptr);
+  xcb_flush(connection);
+#else
+  (void)window;
+#endif
 }
 
 }  // namespace
@@ -88,6 +132,7 @@ int ThemedWindow::exec() {
 
 void ThemedWindow::ShowThemed() {
   show();
+  KeepEmptyTitleEmpty(*this);
   const QIcon programIcon = ProgramIcon();
   QApplication::setWindowIcon(programIcon);
   if (!hasOwnIcon_) {
@@ -169,6 +214,12 @@ const QPixmap& ThemedWindow::wallpaperPicture() {
   if (wallpaperImage_.isNull() && wallpaperFound_)
     wallpaperImage_ = LoadPixmap(wallpaper_);
   return wallpaperImage_;
+}
+
+void ThemedWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange)
+    KeepEmptyTitleEmpty(*this);
 }
 
 void ThemedWindow::paintEvent(QPaintEvent* event) {

@@ -65,6 +65,7 @@ class ThemedWindow : public QDialog {
   static bool AnswerLogOff() { return true; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
