@@ -1,5 +1,7 @@
 #include "windows/kit/ThemedWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -66,10 +68,40 @@ void KeepEmptyTitleEmpty(QWidget& window) {
 #endif
 }
 
+// What a screen reader learns of a themed window: a main window or a
+// dialog, and whether it is modal.
+class ThemedWindowAccessible : public QAccessibleWidget {
+ public:
+  explicit ThemedWindowAccessible(ThemedWindow& window)
+      : QAccessibleWidget(&window, QAccessible::Dialog) {}
+
+  QAccessible::Role role() const override {
+    return themed().isMainWindow() ? QAccessible::Window : QAccessible::Dialog;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.modal = themed().isModal();
+    return state;
+  }
+
+ private:
+  ThemedWindow& themed() const { return *static_cast<ThemedWindow*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleOfThemedWindow(const QString&, QObject* object) {
+  auto* window = qobject_cast<ThemedWindow*>(object);
+  return window != nullptr ? new ThemedWindowAccessible(*window) : nullptr;
+}
+
 }  // namespace
 
 ThemedWindow::ThemedWindow(std::string windowName, QWidget* parent)
     : QDialog(parent), windowName_(std::move(windowName)) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(AccessibleOfThemedWindow);
+    return true;
+  }();
+  (void)accessibleInstalled;
   WindowNamesOfThread().push_back(windowName_);
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::commitDataRequest, this, &ThemedWindow::answerLogOffQuestion);

@@ -61,6 +61,12 @@ class ThemedWindow : public QDialog {
   bool setLazyDisplay(bool on);
   bool lazyDisplay() const { return lazy_; }
 
+  // The program's main window: a screen reader announces it as an
+  // application's window rather than a dialog. Every themed window tells it
+  // whether it is modal.
+  void setMainWindow(bool on) { mainWindow_ = on; }
+  bool isMainWindow() const { return mainWindow_; }
+
   // The answer to the system's question whether the log-on may end.
   static bool AnswerLogOff() { return true; }
 
@@ -93,6 +99,7 @@ class ThemedWindow : public QDialog {
   bool tiled_ = false;
   bool doubleBuffered_ = false;
   bool lazy_ = false;
+  bool mainWindow_ = false;
 };
 
 }  // namespace zorv::windows

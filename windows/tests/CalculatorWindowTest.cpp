@@ -2,6 +2,7 @@
 // boxes, edit menu, the Result box's 45 characters, the placement file and
 // the help chooser's missing-manual message.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "calculator/TokenPreparation.h"
@@ -91,6 +93,7 @@ class CalculatorWindowTest : public QObject {
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
+  void screenReadersHearAMainWindowAndModalWindowsOverIt();
 
  private:
   CalculatorWindow& open();
@@ -793,6 +796,47 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
   QCOMPARE(configsSeen, 1);
   QVERIFY(window.isVisible());
   QVERIFY(!zorv::windows::ThemedWindow::IsRunning("Win:Config"));
+}
+
+// The calculator is announced as the program's window; each window opened
+// from it as a dialog that is modal.
+void CalculatorWindowTest::screenReadersHearAMainWindowAndModalWindowsOverIt() {
+  CalculatorWindow& window = open();
+  QAccessibleInterface* calculator = QAccessible::queryAccessibleInterface(&window);
+  QCOMPARE(calculator->role(), QAccessible::Window);
+  QVERIFY(!calculator->state().modal);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } kOpened[] = {
+      {"Win:Config", Qt::Key_F2, Qt::NoModifier},
+      {"Win:MainHelp", Qt::Key_H, Qt::AltModifier},
+      {"Brw:CalcTokens", Qt::Key_I, Qt::AltModifier},
+  };
+  for (const auto& opened : kOpened) {
+    std::optional<std::pair<QAccessible::Role, bool>> heard;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* top = qobject_cast<zorv::windows::ThemedWindow*>(QApplication::activeModalWidget());
+      if (top == nullptr || top == &window || heard)
+        return;
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+      heard.emplace(accessible->role(), accessible->state().modal);
+      QCOMPARE(top->windowName(), std::string(opened.name));
+      top->reject();
+    });
+    poll.start();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), opened.key, opened.modifiers);
+    QTRY_VERIFY2(heard.has_value(), opened.name);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    poll.stop();
+    QCOMPARE(heard->first, QAccessible::Dialog);
+    QVERIFY2(heard->second, opened.name);
+  }
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
