@@ -651,9 +651,13 @@ TEST_F(EndToEndUnderAWindowManagerTest, PasteWithAnEmptyClipboardKeepsTheProgram
   EXPECT_EQ(*exitCode, 0);
 }
 
-// The help chooser opened and closed again and again stays where it was
-// saved: its place is restored as it is saved, the frame's.
-TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
+// The help chooser opened and closed again and again stays where it opened
+// first: its place is restored as it is saved, the frame's, from the first
+// opening on, whether the placement file had a place for it or not.
+class HelpChooserPlacementTest : public EndToEndUnderAWindowManagerTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HelpChooserPlacementTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
   const ManagedDisplay& screen = *screen_;
   const std::string& display = screen.Display();
   xcb_connection_t* connection = screen.Connection();
@@ -662,8 +666,9 @@ TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindow
     return ShownWindows(connection, title).size();
   };
 
-  const std::string saved = "[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n";
-  std::ofstream(install_ / "Zorv.ini") << saved;
+  const std::string saved = GetParam();
+  if (!saved.empty())
+    std::ofstream(install_ / "Zorv.ini") << saved;
   const xcb_window_t shownCalculator = startCalculator(screen);
   ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
   const std::string calculator = std::to_string(shownCalculator);
@@ -686,8 +691,17 @@ TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindow
 
   EXPECT_EQ(closeAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
   const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
-  EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+  if (!saved.empty()) {
+    EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedOrNot, HelpChooserPlacementTest,
+    ::testing::Values("[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n", ""),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+      return std::string(*info.param != '\0' ? "Saved" : "FirstOpening");
+    });
 
 // A placeholder whose type letter chooses no title ("[QValue]") opens a
 // prompt without one, for every window manager: WM_NAME, which twm shows,

@@ -154,6 +154,17 @@ int ThemedWindow::Run() {
   return QDialog::exec();
 }
 
+void ThemedWindow::setVisible(bool visible) {
+  // A window without a place of its own goes where QDialog would put it
+  // (over its parent), as a restored place is put. QDialog's own placing
+  // leaves the window counted as unplaced, and a window manager then takes
+  // the place as the inside's where a restored one is the frame's: the
+  // first saved place would differ from every later one by the frame.
+  if (visible && !isVisible() && !testAttribute(Qt::WA_Moved))
+    adjustPosition(parentWidget());
+  QDialog::setVisible(visible);
+}
+
 void ThemedWindow::open() {
   Open();
 }

@@ -20,6 +20,7 @@ class ThemedWindow : public QDialog {
   ~ThemedWindow() override;
 
   const std::string& windowName() const { return windowName_; }
+  void setVisible(bool visible) override;
   // The names of the themed windows that exist on this thread, oldest first;
   // an error box names the last one.
   static const std::vector<std::string>& OpenWindowNames();
