@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -89,14 +90,15 @@ void Stop(pid_t pid) {
 // parallel tests never race for one.
 class XServer {
  public:
-  XServer() {
+  // `screen` as Xvfb takes it: width x height x depth.
+  explicit XServer(const char* screen = "1024x768x24") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
       return;
-    pid_ = Start("/usr/bin/Xvfb",
-                 {"-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
-                  "1024x768x24"},
-                 "/", {"PATH=/usr/bin:/bin"});
+    pid_ = Start(
+        "/usr/bin/Xvfb",
+        {"-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0", screen},
+        "/", {"PATH=/usr/bin:/bin"});
     close(pipeEnds[1]);
     std::string number;
     pollfd wait{pipeEnds[0], POLLIN, 0};
@@ -128,7 +130,7 @@ bool WindowManagerToolsInstalled() {
 // An Xvfb server with twm as its window manager, and a connection to it.
 class ManagedDisplay {
  public:
-  ManagedDisplay() {
+  explicit ManagedDisplay(const char* screen = "1024x768x24") : server_(screen) {
     if (server_.Display().empty())
       return;
     manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.Display(), "LC_ALL=C"});
@@ -349,12 +351,14 @@ class EndToEndTest : public ::testing::Test {
   }
 
   std::vector<std::string> environment(const std::string& display) const {
-    return {"DISPLAY=" + display,
-            "QT_QPA_PLATFORM=xcb",
-            "LC_ALL=C.UTF-8",
-            "HOME=" + scratch_.string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string(),
-            "PATH=/usr/bin:/bin"};
+    std::vector<std::string> entries = {"DISPLAY=" + display,
+                                        "QT_QPA_PLATFORM=xcb",
+                                        "LC_ALL=C.UTF-8",
+                                        "HOME=" + scratch_.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                        "PATH=/usr/bin:/bin"};
+    entries.insert(entries.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    return entries;
   }
 
   // Starts the program, waits until the token file exists (the splash has
@@ -433,6 +437,8 @@ class EndToEndTest : public ::testing::Test {
 
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
+  // More of the program's environment, for a test's own settings.
+  std::vector<std::string> extraEnvironment_;
 };
 
 // The tests under a window manager: each runs on its own Xvfb server with
@@ -445,7 +451,7 @@ class EndToEndUnderAWindowManagerTest : public EndToEndTest {
     EndToEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    screen_.emplace();
+    screen_.emplace(screenGeometry_);
     ASSERT_TRUE(screen_->Ready()) << "Xvfb or twm did not start";
   }
   // The display goes before the program is stopped, as it did at the end of
@@ -456,6 +462,7 @@ class EndToEndUnderAWindowManagerTest : public EndToEndTest {
   }
 
   std::optional<ManagedDisplay> screen_;
+  const char* screenGeometry_ = "1024x768x24";
 };
 
 TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
@@ -702,6 +709,86 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<const char*>& info) {
       return std::string(*info.param != '\0' ? "Saved" : "FirstOpening");
     });
+
+// Where `window`'s frame lies on the root window, border included, once a
+// window manager has framed it.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Frame> FrameOf(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  if (tree == nullptr)
+    return std::nullopt;
+  const xcb_window_t frame = tree->parent;
+  std::free(tree);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+  if (geometry == nullptr)
+    return std::nullopt;
+  const int border = geometry->border_width;
+  const Frame found{geometry->x, geometry->y, geometry->width + 2 * border,
+                    geometry->height + 2 * border};
+  std::free(geometry);
+  return found;
+}
+
+// Each window opened from the calculator opens wholly on the screen, frame
+// included, at every scale factor: the title bar can always be taken.
+class WindowsOnTheScreenTest : public EndToEndUnderAWindowManagerTest,
+                               public ::testing::WithParamInterface<const char*> {
+ protected:
+  WindowsOnTheScreenTest() { screenGeometry_ = "1600x1000x24"; }
+};
+
+TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
+  constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
+  extraEnvironment_ = {std::string("QT_SCALE_FACTOR=") + GetParam()};
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  const xcb_window_t calculator = startCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  const auto onScreen = [&](xcb_window_t window, const char* title) {
+    const std::optional<Frame> frame = FrameOf(connection, window);
+    ASSERT_TRUE(frame.has_value()) << title;
+    EXPECT_GE(frame->x, 0) << title;
+    EXPECT_GE(frame->y, 0) << title;
+    EXPECT_LE(frame->x + frame->width, kScreenWidth) << title;
+    EXPECT_LE(frame->y + frame->height, kScreenHeight) << title;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Framed(connection, calculator); }, 10s));
+  onScreen(calculator, kTitle);
+  const struct {
+    const char* key;
+    const char* title;
+  } kOpened[] = {
+      {"F2", "Theme options - Red -"},
+      {"alt+h", "Select help style"},
+      {"alt+i", "Select a token to add to the clipboard"},
+  };
+  for (const auto& opened : kOpened) {
+    Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+                      std::to_string(calculator), "10", "10", "sleep", "0.3", "key", opened.key});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).size() == 1; }, 10s))
+        << opened.title;
+    const xcb_window_t window = ShownWindows(connection, opened.title).front();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(connection, window); }, 10s)) << opened.title;
+    std::this_thread::sleep_for(300ms);
+    onScreen(window, opened.title);
+    Xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).empty(); }, 10s))
+        << opened.title;
+  }
+  EXPECT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaleFactors, WindowsOnTheScreenTest, ::testing::Values("1", "1.5", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = std::string("Scale") + info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 // A placeholder whose type letter chooses no title ("[QValue]") opens a
 // prompt without one, for every window manager: WM_NAME, which twm shows,
