@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QPainter>
 #include <QSessionManager>
+#include <QThread>
 #include <algorithm>
+#include <deque>
 
 #ifdef ZORV_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -43,6 +45,42 @@ xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 #endif
+
+// A built-in vector wallpaper drawn at a window's size, kept for the next
+// window of that size: drawing it took half the time of opening the
+// configuration window. Files are drawn anew, as they may have changed.
+QPixmap VectorWallpaperAt(const std::string& name, QSize pixels, qreal ratio) {
+  struct Drawn {
+    std::string name;
+    QSize pixels;
+    qreal ratio;
+    QPixmap picture;
+  };
+  static std::deque<Drawn> drawn;
+  const bool kept =
+      name.starts_with('~') && qApp != nullptr && QThread::currentThread() == qApp->thread();
+  const auto draw = [&] {
+    QPixmap picture = LoadPixmap(name, pixels);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+  };
+  if (!kept)
+    return draw();
+  for (const Drawn& picture : drawn) {
+    if (picture.name == name && picture.pixels == pixels && picture.ratio == ratio)
+      return picture.picture;
+  }
+  static const bool cleared = [] {
+    qAddPostRoutine([] { drawn.clear(); });
+    return true;
+  }();
+  (void)cleared;
+  constexpr std::size_t kPicturesKept = 4;
+  drawn.push_front({name, pixels, ratio, draw()});
+  if (drawn.size() > kPicturesKept)
+    drawn.pop_back();
+  return drawn.front().picture;
+}
 
 // Qt gives a window without a title the program's name in _NET_WM_NAME,
 // the name most desktops show (WM_NAME, which older window managers read,
@@ -244,7 +282,7 @@ QPixmap ThemedWindow::wallpaperFor(QSize size) {
     return scaledWallpaper_;
   }
   if (wallpaperIsVector_ && !lazy_) {
-    scaledWallpaper_ = LoadPixmap(wallpaper_, pixels);
+    scaledWallpaper_ = VectorWallpaperAt(wallpaper_, pixels, ratio);
   } else {
     scaledWallpaper_ = wallpaperPicture().scaled(
         pixels, Qt::IgnoreAspectRatio, lazy_ ? Qt::FastTransformation : Qt::SmoothTransformation);
