@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/ArithmeticLines.h"
 #include "bench/BenchSummary.h"
 #include "calculator/TokenPreparation.h"
 #include "engine/FormulaEngine.h"
@@ -164,19 +165,36 @@ class PaintWatcher : public QObject {
   QWidget& widget_;
 };
 
+constexpr qsizetype kFormulaCapacity = zorv::calculator::CalculatorState::kFormulaCapacity;
+
 // "1+1+…+1": the formula box's 5,999 characters.
-QString LongestFormula() {
+QString OnesFormula() {
   QString formula = QStringLiteral("1");
-  constexpr qsizetype kCapacity = zorv::calculator::CalculatorState::kFormulaCapacity;
-  while (formula.size() + 2 <= kCapacity)
+  while (formula.size() + 2 <= kFormulaCapacity)
     formula += QStringLiteral("+1");
   return formula;
 }
 
-// "=" in the formula box to the Result box painted.
-void EqualsKeyToResultPaint(benchmark::State& state) {
+// Lines such as "(417+23.5)*8-96/7" added up, with a comment at the end, to
+// the box's 5,999 characters.
+QString MixedFormula() {
+  const QString comment = QStringLiteral(" {the sum of the day}");
+  QString formula;
+  for (const std::string& line : zorv::bench::ArithmeticLines(1000)) {
+    const QString term = (formula.isEmpty() ? QString() : QStringLiteral("+")) +
+                         QStringLiteral("(") + QString::fromStdString(line) + QStringLiteral(")");
+    if (formula.size() + term.size() + comment.size() > kFormulaCapacity)
+      break;
+    formula += term;
+  }
+  formula += comment;
+  return formula.leftJustified(kFormulaCapacity, QLatin1Char(' '));
+}
+
+// "=" in the formula box to the Result box painted; `shows` is the result
+// the box must show, or empty for any result that is no error.
+void EqualsKeyToResultPaint(benchmark::State& state, const QString& formula, const QString& shows) {
   Calculator& calculator = TheCalculator();
-  const QString formula = LongestFormula();
   for (auto _ : state) {
     state.PauseTiming();
     calculator.formula->setPlainText(formula);
@@ -191,8 +209,11 @@ void EqualsKeyToResultPaint(benchmark::State& state) {
     while (!watcher.painted && clock.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
-    if (!watcher.painted || calculator.result->text() != QStringLiteral("3000")) {
-      state.SkipWithError("the Result box did not show 3000");
+    const QString shown = calculator.result->text();
+    const bool right =
+        shows.isEmpty() ? !shown.isEmpty() && !shown.startsWith(QLatin1Char('!')) : shown == shows;
+    if (!watcher.painted || !right) {
+      state.SkipWithError(("the Result box shows " + shown.toStdString()).c_str());
       break;
     }
   }
@@ -219,7 +240,13 @@ int main(int argc, char** argv) {
   };
   const Entry entries[] = {
       {"ConfigurationKeyToPaint", ConfigurationKeyToPaint, 50},
-      {"EqualsKeyToResultPaint", EqualsKeyToResultPaint, 30},
+      {"EqualsKeyToResultPaint/Ones",
+       [](benchmark::State& state) {
+         EqualsKeyToResultPaint(state, OnesFormula(), QStringLiteral("3000"));
+       },
+       30},
+      {"EqualsKeyToResultPaint/Mixed",
+       [](benchmark::State& state) { EqualsKeyToResultPaint(state, MixedFormula(), {}); }, 30},
   };
   for (const Entry& entry : entries) {
     benchmark::RegisterBenchmark(entry.name, entry.run)
@@ -232,13 +259,13 @@ int main(int argc, char** argv) {
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-26s %10s %10s %10s %8s %8s\n", "calculator keys", "min ms", "median ms",
+  std::printf("\n%-30s %10s %10s %10s %8s %8s\n", "calculator keys", "min ms", "median ms",
               "max ms", "goal", "ratio");
   for (const Entry& entry : entries) {
     const zorv::bench::Spread times = reporter.Times(entry.name);
     if (!times.Ran())
       continue;
-    std::printf("%-26s %10.1f %10.1f %10.1f %8.0f %8.2f\n", entry.name, times.min, times.median,
+    std::printf("%-30s %10.1f %10.1f %10.1f %8.0f %8.2f\n", entry.name, times.min, times.median,
                 times.max, entry.goalMs, times.median / entry.goalMs);
   }
   benchmark::Shutdown();
