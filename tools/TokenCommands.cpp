@@ -23,7 +23,7 @@ using tokens::TokenRecord;
 using tokens::TokenRow;
 
 // A token file larger than this is surely not one.
-constexpr std::size_t kTokenFileLimit = 256 * 1024 * 1024;
+constexpr std::size_t kTokenFileLimit = std::size_t{256} * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: zorv-eval --export-tokens FILE [--all]\n"

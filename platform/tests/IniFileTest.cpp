@@ -135,6 +135,7 @@ TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
     return std::string(1, letter).append(std::to_string(number));
   };
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&ini, &name, t] {
       for (int i = 0; i < 20; ++i)
@@ -204,7 +205,7 @@ TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {
 // minute old and nothing else.
 TEST_F(IniFileTest, SaveRemovesOldTemporaryFilesThatKilledSavesLeft) {
   auto make = [&](const std::string& name, int ageSeconds) {
-    const fs::path file = dir_ / name;
+    fs::path file = dir_ / name;
     std::ofstream(file) << "left";
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
     return file;

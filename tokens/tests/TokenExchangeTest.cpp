@@ -258,7 +258,7 @@ TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
 }
 
 TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
-  auto file = [](std::string tokens, std::string category = R"("name": "Mine")") {
+  auto file = [](const std::string& tokens, const std::string& category = R"("name": "Mine")") {
     return "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [{" + category +
            ", \"tokens\": [\n" + tokens + "]}]}";
   };
