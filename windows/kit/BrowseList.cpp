@@ -18,7 +18,7 @@ constexpr int kTextMargin = 3;
 
 void MakeSelectedRowCurrent(QAbstractItemView& list) {
   QItemSelectionModel* selection = list.selectionModel();
-  QObject::connect(selection, &QItemSelectionModel::selectionChanged, &list, [&list, selection] {
+  QObject::connect(selection, &QItemSelectionModel::selectionChanged, &list, [selection] {
     const QModelIndexList rows = selection->selectedRows();
     if (rows.size() != 1 || rows.front().row() == selection->currentIndex().row())
       return;
