@@ -760,27 +760,46 @@ TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
   };
   ASSERT_TRUE(WaitUntil([&] { return Framed(connection, calculator); }, 10s));
   onScreen(calculator, kTitle);
+  // Each window opened by a key over the window it is opened from (none:
+  // the calculator), and closed again unless later ones open from it.
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
   const struct {
+    const char* from;
     const char* key;
     const char* title;
+    bool stays;
   } kOpened[] = {
-      {"F2", "Theme options - Red -"},
-      {"alt+h", "Select help style"},
-      {"alt+i", "Select a token to add to the clipboard"},
+      {nullptr, "F2", "Theme options - Red -", false},
+      {nullptr, "alt+h", "Select help style", false},
+      {nullptr, "alt+i", kBrowserTitle, true},
+      {kBrowserTitle, "alt+i", "Zorvik token will be added  (New)", false},
+      {kBrowserTitle, "alt+plus", "Categories", false},
   };
   for (const auto& opened : kOpened) {
+    const std::vector<xcb_window_t> froms = opened.from == nullptr
+                                                ? std::vector<xcb_window_t>{calculator}
+                                                : ShownWindows(connection, opened.from);
+    ASSERT_EQ(froms.size(), 1u) << opened.title;
+    const xcb_window_t from = froms.front();
     Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
-                      std::to_string(calculator), "10", "10", "sleep", "0.3", "key", opened.key});
+                      std::to_string(from), "10", "10", "sleep", "0.3", "key", opened.key});
     ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).size() == 1; }, 10s))
         << opened.title;
     const xcb_window_t window = ShownWindows(connection, opened.title).front();
     ASSERT_TRUE(WaitUntil([&] { return Framed(connection, window); }, 10s)) << opened.title;
     std::this_thread::sleep_for(300ms);
     onScreen(window, opened.title);
+    if (opened.stays)
+      continue;
     Xdotool(display, {"key", "Escape"});
     ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).empty(); }, 10s))
         << opened.title;
   }
+  const std::vector<xcb_window_t> browsers = ShownWindows(connection, kBrowserTitle);
+  ASSERT_EQ(browsers.size(), 1u);
+  Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+                    std::to_string(browsers.front()), "10", "10", "sleep", "0.3", "key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).empty(); }, 10s));
   EXPECT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
 }
 
