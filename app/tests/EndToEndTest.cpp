@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/Messages.h"
@@ -735,16 +736,23 @@ std::optional<Frame> FrameOf(xcb_connection_t* connection, xcb_window_t window) 
 }
 
 // Each window opened from the calculator opens wholly on the screen, frame
-// included, at every scale factor: the title bar can always be taken.
+// included, at every scale factor, with the calculator in the middle or in
+// the lower right corner: the title bar can always be taken.
 class WindowsOnTheScreenTest : public EndToEndUnderAWindowManagerTest,
-                               public ::testing::WithParamInterface<const char*> {
+                               public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
  protected:
   WindowsOnTheScreenTest() { screenGeometry_ = "1600x1000x24"; }
 };
 
 TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
   constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
-  extraEnvironment_ = {std::string("QT_SCALE_FACTOR=") + GetParam()};
+  const auto [scale, inTheCorner] = GetParam();
+  extraEnvironment_ = {std::string("QT_SCALE_FACTOR=") + scale};
+  // Saved far beyond the screen: the calculator is brought back into the
+  // corner.
+  if (inTheCorner)
+    std::ofstream(install_ / "Zorv.ini")
+        << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=5000\nYPos=5000\n";
   const ManagedDisplay& screen = *screen_;
   const std::string& display = screen.Display();
   xcb_connection_t* connection = screen.Connection();
@@ -803,11 +811,12 @@ TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
   EXPECT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(ScaleFactors, WindowsOnTheScreenTest, ::testing::Values("1", "1.5", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = std::string("Scale") + info.param;
+INSTANTIATE_TEST_SUITE_P(ScaleFactors, WindowsOnTheScreenTest,
+                         ::testing::Combine(::testing::Values("1", "1.5", "2"), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                           std::string name = std::string("Scale") + std::get<0>(info.param);
                            std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
+                           return name + (std::get<1>(info.param) ? "InTheCorner" : "InTheMiddle");
                          });
 
 // A placeholder whose type letter chooses no title ("[QValue]") opens a

@@ -19,6 +19,7 @@
 #endif
 
 #include "windows/kit/Images.h"
+#include "windows/kit/WindowPlacement.h"
 
 namespace zorv::windows {
 
@@ -198,8 +199,11 @@ void ThemedWindow::setVisible(bool visible) {
   // leaves the window counted as unplaced, and a window manager then takes
   // the place as the inside's where a restored one is the frame's: the
   // first saved place would differ from every later one by the frame.
-  if (visible && !isVisible() && !testAttribute(Qt::WA_Moved))
+  // Qt's place may leave the frame's right and lower edge off the screen.
+  if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
     adjustPosition(parentWidget());
+    MoveOntoDesktop(*this);
+  }
   QDialog::setVisible(visible);
 }
 
