@@ -202,7 +202,7 @@ void ThemedWindow::setVisible(bool visible) {
   // Qt's place may leave the frame's right and lower edge off the screen.
   if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
     adjustPosition(parentWidget());
-    MoveOntoDesktop(*this);
+    MoveFrameOntoDesktop(*this);
   }
   QDialog::setVisible(visible);
 }

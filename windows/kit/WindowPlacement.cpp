@@ -151,7 +151,9 @@ void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::st
   settings::SavePlacement(file, section, state);
 }
 
-void MoveOntoDesktop(QWidget& window) {
+namespace {
+
+void BringOntoDesktop(QWidget& window, bool mayReduce) {
   if (window.isMaximized()) {
     return;
   }
@@ -166,7 +168,7 @@ void MoveOntoDesktop(QWidget& window) {
     return;
   }
   // A window larger than the screen is reduced to fit when it can be.
-  const bool resizable = window.minimumSize() != window.maximumSize();
+  const bool resizable = mayReduce && window.minimumSize() != window.maximumSize();
   settings::WindowState state = StateOf(window, resizable);
   const QSize extra = FrameExtra(window);
   settings::FitIntoArea(state, *area, extra.width(), extra.height());
@@ -174,6 +176,16 @@ void MoveOntoDesktop(QWidget& window) {
     window.resize(QSize(state.width, state.height).expandedTo(window.minimumSize()));
   }
   window.move(state.x, state.y);
+}
+
+}  // namespace
+
+void MoveOntoDesktop(QWidget& window) {
+  BringOntoDesktop(window, true);
+}
+
+void MoveFrameOntoDesktop(QWidget& window) {
+  BringOntoDesktop(window, false);
 }
 
 void CentreOnScreen(QWidget& window) {
