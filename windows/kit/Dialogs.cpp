@@ -167,6 +167,10 @@ std::optional<FontChoice> ChooseFont(QWidget* parent, const FontChoice& initial,
     return script.TakeFontAnswer();
   }
   QFontDialog dialog(parent);
+  // Qt's own dialog under every platform theme: a desktop's dialog tells
+  // nothing of the font it shows first, so an untouched font could not be
+  // told from a chosen one.
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(ToQString(title));
   dialog.setCurrentFont(ThemeFont(initial.name, initial.size, initial.style));
   // The dialog shows the nearest font its list holds ("Arial" may show as
