@@ -1,6 +1,7 @@
 // The calculator's keys offscreen, from the key press to the window painted:
-// F2 to the configuration window painted whole, and "=" on a formula of the
-// box's full 5,999 characters to the Result box painted. The summary gives
+// F2 to the configuration window painted whole (and Alt+H, Alt+I to the
+// help chooser and the token browser), and "=" on a formula of the box's
+// full 5,999 characters to the Result box painted. The summary gives
 // min/median/max of the repetitions and the ratio to each goal.
 
 #include <QApplication>
@@ -25,9 +26,9 @@
 #include "platform/IniFile.h"
 #include "settings/SettingsContext.h"
 #include "windows/calculator/CalculatorWindow.h"
-#include "windows/config/ConfigWindow.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/ThemedWindow.h"
 
 namespace {
 
@@ -81,39 +82,43 @@ Calculator& TheCalculator() {
   return *theCalculator;
 }
 
-// Once the configuration window has painted itself whole (the event loop
-// is back after its first paint), notes the time and cancels it.
-class ConfigPaintWatcher : public QObject {
+// Once the themed window named `windowName` has painted itself whole (the
+// event loop is back after its first paint), notes the time and cancels it.
+class WindowPaintWatcher : public QObject {
  public:
-  explicit ConfigPaintWatcher(const QElapsedTimer& clock) : clock_(clock) {
+  WindowPaintWatcher(const QElapsedTimer& clock, const char* windowName)
+      : clock_(clock), windowName_(windowName) {
     qApp->installEventFilter(this);
   }
-  ~ConfigPaintWatcher() override { qApp->removeEventFilter(this); }
+  ~WindowPaintWatcher() override { qApp->removeEventFilter(this); }
   std::optional<qint64> paintedAfterNs;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* config = qobject_cast<zorv::windows::ConfigWindow*>(watched);
-    if (config == nullptr || event->type() != QEvent::Paint || seen_)
+    auto* window = qobject_cast<zorv::windows::ThemedWindow*>(watched);
+    if (window == nullptr || event->type() != QEvent::Paint || seen_ ||
+        window->windowName() != windowName_)
       return false;
     seen_ = true;
-    QTimer::singleShot(0, config, [this, config] {
+    QTimer::singleShot(0, window, [this, window] {
       paintedAfterNs = clock_.nsecsElapsed();
-      config->reject();
+      window->reject();
     });
     return false;
   }
 
  private:
   const QElapsedTimer& clock_;
+  std::string windowName_;
   bool seen_ = false;
 };
 
 // Keys go in through Qt's test functions, or with ZORV_BENCH_XDOTOOL set,
 // under X11, through the X server as the user's keyboard sends them.
-void PressKey(QWidget& widget, Qt::Key key, const char* xdotoolKey) {
+void PressKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
+              const char* xdotoolKey) {
   if (qEnvironmentVariableIsEmpty("ZORV_BENCH_XDOTOOL")) {
-    QTest::keyClick(&widget, key);
+    QTest::keyClick(&widget, key, modifiers);
     return;
   }
   const std::string command = std::string("xdotool key ") + xdotoolKey;
@@ -121,20 +126,21 @@ void PressKey(QWidget& widget, Qt::Key key, const char* xdotoolKey) {
     std::fprintf(stderr, "xdotool failed\n");
 }
 
-// F2 in the formula box to the configuration window painted.
-void ConfigurationKeyToPaint(benchmark::State& state) {
+// A key in the formula box to the window it opens painted.
+void KeyToWindowPaint(benchmark::State& state, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                      const char* xdotoolKey, const char* windowName) {
   Calculator& calculator = TheCalculator();
   for (auto _ : state) {
     QElapsedTimer clock;
-    ConfigPaintWatcher watcher(clock);
+    WindowPaintWatcher watcher(clock, windowName);
     clock.start();
-    PressKey(*calculator.formula, Qt::Key_F2, "F2");
+    PressKey(*calculator.formula, key, modifiers, xdotoolKey);
     // A key that acts late returns at once; one that acts at once returns
     // once the window has closed again.
     while (!watcher.paintedAfterNs && clock.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!watcher.paintedAfterNs) {
-      state.SkipWithError("the configuration window did not paint");
+      state.SkipWithError((std::string(windowName) + " did not paint").c_str());
       break;
     }
     state.SetIterationTime(static_cast<double>(*watcher.paintedAfterNs) * 1e-9);
@@ -205,7 +211,7 @@ void EqualsKeyToResultPaint(benchmark::State& state, const QString& formula, con
     QElapsedTimer clock;
     clock.start();
     state.ResumeTiming();
-    PressKey(*calculator.formula, Qt::Key_Equal, "equal");
+    PressKey(*calculator.formula, Qt::Key_Equal, Qt::NoModifier, "equal");
     while (!watcher.painted && clock.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
@@ -236,10 +242,24 @@ int main(int argc, char** argv) {
   struct Entry {
     const char* name;
     void (*run)(benchmark::State&);
-    double goalMs;
+    double goalMs;  // 0: none set
   };
   const Entry entries[] = {
-      {"ConfigurationKeyToPaint", ConfigurationKeyToPaint, 50},
+      {"ConfigurationKeyToPaint",
+       [](benchmark::State& state) {
+         KeyToWindowPaint(state, Qt::Key_F2, Qt::NoModifier, "F2", "Win:Config");
+       },
+       50},
+      {"HelpKeyToPaint",
+       [](benchmark::State& state) {
+         KeyToWindowPaint(state, Qt::Key_H, Qt::AltModifier, "alt+h", "Win:MainHelp");
+       },
+       0},
+      {"InsertKeyToPaint",
+       [](benchmark::State& state) {
+         KeyToWindowPaint(state, Qt::Key_I, Qt::AltModifier, "alt+i", "Brw:CalcTokens");
+       },
+       0},
       {"EqualsKeyToResultPaint/Ones",
        [](benchmark::State& state) {
          EqualsKeyToResultPaint(state, OnesFormula(), QStringLiteral("3000"));
@@ -265,8 +285,10 @@ int main(int argc, char** argv) {
     const zorv::bench::Spread times = reporter.Times(entry.name);
     if (!times.Ran())
       continue;
-    std::printf("%-30s %10.1f %10.1f %10.1f %8.0f %8.2f\n", entry.name, times.min, times.median,
-                times.max, entry.goalMs, times.median / entry.goalMs);
+    std::printf("%-30s %10.1f %10.1f %10.1f", entry.name, times.min, times.median, times.max);
+    if (entry.goalMs > 0)
+      std::printf(" %8.0f %8.2f", entry.goalMs, times.median / entry.goalMs);
+    std::printf("\n");
   }
   benchmark::Shutdown();
   theCalculator = nullptr;
