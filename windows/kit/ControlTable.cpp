@@ -1,7 +1,6 @@
 #include "windows/kit/ControlTable.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QShortcutEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStringList>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/kit/ButtonKeys.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
@@ -40,37 +39,6 @@ bool Has(const ControlRow& row, ControlFlag flag) {
 
 QString Latin1(const char* text) {
   return text != nullptr ? ToQString(text) : QString();
-}
-
-// A button's key (its own or the Alt key of its text) clicks it at once. Qt
-// would animate the click first and act only when the pressed look ends, a
-// tenth of a second later; an ambiguous key is left to Qt, which moves the
-// focus between the buttons that share it.
-class KeyClicksAtOnce : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous())
-      return false;
-    auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button == nullptr || !button->isEnabled())
-      return false;
-    // As a click by the key would: a check box takes the focus.
-    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
-      button->setFocus(Qt::ShortcutFocusReason);
-    button->click();
-    return true;
-  }
-};
-
-KeyClicksAtOnce& KeyFilterOf(QWidget& window) {
-  for (QObject* child : window.children()) {
-    if (auto* filter = dynamic_cast<KeyClicksAtOnce*>(child))
-      return *filter;
-  }
-  return *new KeyClicksAtOnce(&window);
 }
 
 // Makes the row's control inside `parent`; a page goes onto its tab widget,
@@ -174,7 +142,7 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
 void SetUpCommon(const ControlRow& row, QWidget& window, QWidget& control) {
   control.setObjectName(Latin1(row.name));
   if (auto* button = qobject_cast<QAbstractButton*>(&control))
-    button->installEventFilter(&KeyFilterOf(window));
+    ClickAtOnceOnKey(*button, window);
   const QString tip = ToolTipOf(row);
   if (!tip.isEmpty())
     control.setToolTip(tip);

@@ -1,11 +1,13 @@
 #include "windows/kit/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 
+#include "windows/kit/ButtonKeys.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 
@@ -142,6 +144,8 @@ MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageBut
   }
   QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageBoxText(message.text),
                   QtButtonsOf(buttons), parent);
+  for (QAbstractButton* button : box.buttons())
+    ClickAtOnceOnKey(*button, box);
   return AnswerOf(box.exec());
 }
 
