@@ -208,6 +208,9 @@ void ThemedWindow::setVisible(bool visible) {
 }
 
 void ThemedWindow::open() {
+  // Modal without blocking, as QDialog's open() is; application-modal like
+  // every window opened over the calculator.
+  setWindowModality(Qt::ApplicationModal);
   Open();
 }
 

@@ -353,6 +353,7 @@ class ThemeTest : public QObject {
     QDialog& dialog = window;
     dialog.open();
     QCOMPARE(window.openings, 1);
+    QCOMPARE(window.windowModality(), Qt::ApplicationModal);
     window.hide();
     bool modal = false;
     bool running = false;
