@@ -414,21 +414,22 @@ constexpr BuiltinInfo kBuiltins[] = {
 
 constexpr std::size_t kFunctionCount = static_cast<std::size_t>(F::Year) + 1;
 
-// The function rows name the enumerators in their order, each once, and each
-// carries its computation: the enumerator of a call is then its row.
+// The function rows name the enumerators in their order, each once: the
+// enumerator of a call is then its row. (That each carries its computation
+// is checked by the table test; a sanitizer build cannot compare function
+// addresses at compile time.)
 constexpr bool FunctionRowsFollowTheEnum() {
   std::size_t next = 0;
   for (const BuiltinInfo& info : kBuiltins) {
     if (info.kind != kFn)
       continue;
-    if (static_cast<std::size_t>(info.function) != next++ || info.compute == nullptr)
+    if (static_cast<std::size_t>(info.function) != next++)
       return false;
   }
   return next == kFunctionCount;
 }
 static_assert(FunctionRowsFollowTheEnum(),
-              "every BuiltinFunction has one row of kBuiltins, in the enum's order, with its "
-              "computation");
+              "every BuiltinFunction has one row of kBuiltins, in the enum's order");
 
 constexpr std::array<const BuiltinInfo*, kFunctionCount> kRowOfFunction = [] {
   std::array<const BuiltinInfo*, kFunctionCount> rows{};

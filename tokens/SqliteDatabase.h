@@ -48,6 +48,8 @@ class SqliteStatement {
   int Step();
   // Steps to the end; true when the statement completed.
   bool Run();
+  // Makes the statement ready to be bound and run again.
+  void Reset();
 
   // Columns count from 0.
   std::int64_t ColumnInt(int column) const;
@@ -72,8 +74,19 @@ class SqliteDatabase {
   // Opens or creates the file; returns the SQLite result code.
   int Open(const std::string& path);
   int OpenInMemory();
+  // Opens an existing file for reading only (a connection of its own, so
+  // nothing is taken from another connection's page cache).
+  int OpenReadOnly(const std::string& path);
+  // Opens an existing file for reading only, as it lies: no lock is taken,
+  // and a journal beside it is neither read nor rolled back, so the file is
+  // never changed (a damaged file kept aside is read so).
+  int OpenImmutable(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // Makes the statement running on this connection stop (SQLITE_INTERRUPT);
+  // the one call that may come from another thread while the connection is
+  // open.
+  void Interrupt();
 
   // Runs fixed SQL text without parameters; returns the SQLite result code.
   int Execute(const char* sql);
@@ -99,6 +112,8 @@ class SqliteDatabase {
   bool SawDamage() const { return sawDamage_; }
   // Records `rc` when it is a damage code; returns it unchanged.
   int Note(int rc);
+  // For damage found by a check rather than by a failing call.
+  void MarkDamaged() { sawDamage_ = true; }
 
   // A write transaction, and savepoints inside it. Savepoint names are
   // fixed identifiers of the program, never outside text.
