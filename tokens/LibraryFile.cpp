@@ -114,16 +114,17 @@ int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
 }
 
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                     MessageSink& messages, std::string& error) {
+                     MessageSink& messages, std::string& error,
+                     const LibraryFileWording& wording) {
   OpenOutcome outcome = TryOpen(db, path, schema);
   if (outcome == OpenOutcome::Damaged)
-    return ReplaceDamagedFile(db, path, schema, messages, error);
+    return ReplaceDamagedFile(db, path, schema, messages, error, wording);
   if (outcome != OpenOutcome::Ready) {
     error = db.ErrorText();
     db.Close();
-    messages.Show({"Token library",
-                   "The file " + path + " cannot be opened as the token library:|" + error +
-                       "||The calculator can be used, but without its tokens.",
+    messages.Show({wording.title,
+                   "The file " + path + " cannot be opened as the " + wording.holds + ":|" +
+                       error + "||The calculator can be used, but " + wording.without + ".",
                    MessageIcon::Warning});
     return false;
   }
@@ -131,20 +132,23 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
 }
 
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                        MessageSink& messages, std::string& error) {
+                        MessageSink& messages, std::string& error,
+                        const LibraryFileWording& wording) {
   error = db.IsOpen() ? db.ErrorText() : std::string();
   db.Close();
   std::string kept = SetAside(path);
   if (kept.empty()) {
-    messages.Show({"Token library",
-                   "The file " + path + " is not a readable token library|and could not be " +
-                       "renamed to keep it. The token library is not available.",
+    messages.Show({wording.title,
+                   "The file " + path + " is not a readable " + wording.holds +
+                       "|and could not be renamed to keep it. The " + wording.holds +
+                       " is not available.",
                    MessageIcon::Warning});
     error = "cannot rename the damaged file " + path;
     return false;
   }
-  messages.Show({"Token library",
-                 "The file " + path + " is not a readable token library.|It has been kept as " +
+  messages.Show({wording.title,
+                 "The file " + path + " is not a readable " + wording.holds +
+                     ".|It has been kept as " +
                      kept + "|and a new empty file has been started.",
                  MessageIcon::Warning});
   if (TryOpen(db, path, schema) != OpenOutcome::Ready) {
