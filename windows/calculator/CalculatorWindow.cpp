@@ -824,10 +824,7 @@ bool CalculatorWindow::event(QEvent* event) {
   // Qt sends the status text of the control under the pointer (empty when
   // it leaves) to the window.
   if (event->type() == QEvent::StatusTip) {
-    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    // With nothing under the pointer, the formula box's keys while it has
-    // the focus.
-    statusLine_->setText(tip.isEmpty() && formula_->hasFocus() ? formula_->statusTip() : tip);
+    statusLine_->setText(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
   return ThemedWindow::event(event);
@@ -835,6 +832,8 @@ bool CalculatorWindow::event(QEvent* event) {
 
 bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == formula_) {
+    // The formula box's keys show as it takes the focus, and under the
+    // pointer like every status text.
     if (event->type() == QEvent::FocusIn && statusLine_->text().isEmpty())
       statusLine_->setText(formula_->statusTip());
     if (event->type() == QEvent::FocusOut) {
