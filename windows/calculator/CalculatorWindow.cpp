@@ -837,7 +837,10 @@ bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && statusLine_->text().isEmpty())
       statusLine_->setText(formula_->statusTip());
     if (event->type() == QEvent::FocusOut) {
-      completion_->Close();
+      // The list stays while another program has the focus for a moment.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+          QApplication::focusWidget() != completion_)
+        completion_->Close();
       if (statusLine_->text() == formula_->statusTip())
         statusLine_->clear();
     }

@@ -10,6 +10,7 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/calculator/CompletionListModel.h"
+#include "windows/kit/BrowseList.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 
@@ -74,6 +75,13 @@ bool CompletionList::OpenAtCaret(const tokens::TokenRowList* tokens,
   wordStart_ = lineStart + static_cast<int>(completion.wordStart);
   ApplyListTheme(*this, defaults_, theme);
   model_->setUncategorisedColours(defaults_.uncatFg, defaults_.uncatBg);
+  // The highlighted row in the theme's browse colours, as in the token list.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Highlight,
+                   HeadingColour(theme.browseGrid, colours.color(QPalette::Highlight)));
+  colours.setColor(QPalette::HighlightedText,
+                   HeadingColour(theme.browseGridF, colours.color(QPalette::HighlightedText)));
+  setPalette(colours);
   verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
   showMatches(std::move(completion.matches));
   return true;
@@ -129,10 +137,23 @@ bool CompletionList::TakeKey(QKeyEvent& event) {
     case Qt::Key_PageDown:
       if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-      keyPressEvent(&event);
+      QTableView::keyPressEvent(&event);
       return true;
     default:
       return false;
+  }
+}
+
+void CompletionList::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      TakeKey(*event);
+      break;
+    default:
+      QTableView::keyPressEvent(event);
   }
 }
 

@@ -56,6 +56,11 @@ class CompletionList : public QTableView {
 
   CompletionListModel& completionModel() const { return *model_; }
 
+ protected:
+  // When the list itself has the focus (a click, a test), its keys are
+  // those it takes from the formula box.
+  void keyPressEvent(QKeyEvent* event) override;
+
  signals:
   // Enter, Tab or a click chose the highlighted name.
   void chosen(calculator::CompletionMatch match);
