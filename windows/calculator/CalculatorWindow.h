@@ -84,9 +84,11 @@ class CalculatorWindow : public ThemedWindow {
   // caret left that far. "UserCancel" and the empty text insert nothing.
   void InsertTokenText(const std::string& text, int leftArrow);
 
-  // The formula box's status text while it has the focus: its keys.
+  // The formula box's status text while it has the focus: its keys, as
+  // many as the status line has room for (Ctrl+J is Ctrl+Space's twin,
+  // Ctrl+Up and Ctrl+Down are in the manual).
   static constexpr const char* kFormulaStatus =
-      "Ctrl+Up/Down: history  Ctrl+H: all  Ctrl+Space: names";
+      "Ctrl+H history, Ctrl+J names";
 
   calculator::CalculatorState& state() { return state_; }
   tokens::TokenStore& tokens() { return tokens_; }
