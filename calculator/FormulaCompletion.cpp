@@ -101,8 +101,8 @@ void CompletionIndex::matchTokens(const std::string& folded, bool prefix,
     const std::string_view names = foldedNames_;
     std::size_t at = names.find(folded, 0);
     while (at != std::string_view::npos) {
-      const auto next = std::upper_bound(nameStarts_.begin(), nameStarts_.end(),
-                                         static_cast<std::uint32_t>(at));
+      const auto next =
+          std::upper_bound(nameStarts_.begin(), nameStarts_.end(), static_cast<std::uint32_t>(at));
       const auto row = static_cast<std::uint32_t>(next - nameStarts_.begin() - 1);
       if (at != nameStarts_[row])
         matches.push_back({CompletionKind::Token, row});

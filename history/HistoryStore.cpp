@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 #include "platform/InstallDirectory.h"
@@ -103,8 +104,8 @@ void HistoryStore::Close() {
 bool HistoryStore::load() {
   SqliteDatabase& db = file_->db;
   records_.clear();
-  SqliteStatement rows = db.Prepare(
-      "SELECT Id, Time, Formula, Result FROM History ORDER BY Id DESC LIMIT ?1");
+  SqliteStatement rows =
+      db.Prepare("SELECT Id, Time, Formula, Result FROM History ORDER BY Id DESC LIMIT ?1");
   if (!rows.IsValid())
     return fail(db.ErrorText());
   rows.Bind(1, static_cast<std::int64_t>(kMaxRecords));
@@ -160,8 +161,8 @@ bool HistoryStore::Record(std::string_view formula, std::string_view result, std
   SqliteDatabase& db = file_->db;
   if (!db.Begin())
     return fail(db.ErrorText());
-  SqliteStatement insert = db.Prepare(
-      "INSERT INTO History (Time, Formula, Result) VALUES (?1, ?2, ?3) RETURNING Id");
+  SqliteStatement insert =
+      db.Prepare("INSERT INTO History (Time, Formula, Result) VALUES (?1, ?2, ?3) RETURNING Id");
   if (!insert.IsValid()) {
     db.Rollback();
     return fail(db.ErrorText());
@@ -232,6 +233,15 @@ bool HistoryStore::SetRecording(bool on) {
     return fail(error);
   recording_ = on;
   return true;
+}
+
+std::string HistoryTimeText(std::int64_t time) {
+  const auto seconds = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
 }
 
 bool IsBlankFormula(std::string_view formula) {

@@ -76,6 +76,9 @@ class HistoryStore {
   std::string lastError_;
 };
 
+// A record's time as the local time the history shows: "2024-05-17 10:30:05".
+std::string HistoryTimeText(std::int64_t time);
+
 // True for a text of spaces, tabs and line breaks only (or none).
 bool IsBlankFormula(std::string_view formula);
 

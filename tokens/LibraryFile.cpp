@@ -114,8 +114,7 @@ int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
 }
 
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                     MessageSink& messages, std::string& error,
-                     const LibraryFileWording& wording) {
+                     MessageSink& messages, std::string& error, const LibraryFileWording& wording) {
   OpenOutcome outcome = TryOpen(db, path, schema);
   if (outcome == OpenOutcome::Damaged)
     return ReplaceDamagedFile(db, path, schema, messages, error, wording);
@@ -123,8 +122,8 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
     error = db.ErrorText();
     db.Close();
     messages.Show({wording.title,
-                   "The file " + path + " cannot be opened as the " + wording.holds + ":|" +
-                       error + "||The calculator can be used, but " + wording.without + ".",
+                   "The file " + path + " cannot be opened as the " + wording.holds + ":|" + error +
+                       "||The calculator can be used, but " + wording.without + ".",
                    MessageIcon::Warning});
     return false;
   }
@@ -148,8 +147,7 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
   }
   messages.Show({wording.title,
                  "The file " + path + " is not a readable " + wording.holds +
-                     ".|It has been kept as " +
-                     kept + "|and a new empty file has been started.",
+                     ".|It has been kept as " + kept + "|and a new empty file has been started.",
                  MessageIcon::Warning});
   if (TryOpen(db, path, schema) != OpenOutcome::Ready) {
     error = db.ErrorText();

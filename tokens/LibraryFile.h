@@ -27,9 +27,9 @@ struct TableSchema {
 // the default; another file of the same kind (the calculator's history)
 // names itself.
 struct LibraryFileWording {
-  std::string title = "Token library";            // the message boxes' title
-  std::string holds = "token library";            // "a readable <holds>"
-  std::string without = "without its tokens";     // what the calculator lacks then
+  std::string title = "Token library";         // the message boxes' title
+  std::string holds = "token library";         // "a readable <holds>"
+  std::string without = "without its tokens";  // what the calculator lacks then
 };
 
 // Prepares a table on an open connection (also used for the in-memory table).

@@ -20,6 +20,7 @@
 #include "common/Messages.h"
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
+#include "tools/HistoryCommand.h"
 #include "tools/TokenCommands.h"
 
 namespace {
@@ -152,7 +153,8 @@ class Session {
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
     if (!command.empty() && command.front() == ':' &&
-        (tokens_.Run(command, state_, engine_, messages_) || runCommand(command)))
+        (tools::RunHistoryCommand(command, ".") ||
+         tokens_.Run(command, state_, engine_, messages_) || runCommand(command)))
       return;
     state_.SetFormula(line);
     messages_.shown = false;

@@ -140,9 +140,8 @@ TEST(CompletionIndex, TokensByNameIgnoringLatin1CaseEachOnce) {
   const CompletionIndex index(&list);
   std::vector<CompletionMatch> matches;
   index.Match("\xE9t\xE9", matches);
-  EXPECT_EQ(Names(matches, list),
-            (std::vector<std::string>{"t:\xE9t\xE9", "t:\xC9T\xC9 \xE9t\xE9", "t:b\xE9t\xE9",
-                                      "t:z \xC9t\xE9"}));
+  EXPECT_EQ(Names(matches, list), (std::vector<std::string>{"t:\xE9t\xE9", "t:\xC9T\xC9 \xE9t\xE9",
+                                                            "t:b\xE9t\xE9", "t:z \xC9t\xE9"}));
 }
 
 TEST(CompletionIndex, IsStaleAfterATokenWrite) {

@@ -188,8 +188,8 @@ TEST_P(DamagedHistoryFile, IsSetAsideReportedOnceAndStartedAfresh) {
 INSTANTIATE_TEST_SUITE_P(
     HistoryStore, DamagedHistoryFile,
     ::testing::Values(DamageCase{"Garbage", std::string(5000, 'x')},
-                      DamageCase{"HeaderOnly", std::string("SQLite format 3\0", 16) +
-                                                   std::string(84, '\0')}),
+                      DamageCase{"HeaderOnly",
+                                 std::string("SQLite format 3\0", 16) + std::string(84, '\0')}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 TEST(HistoryStoreReadOnly, AMissingFileReadsEmptyAndIsNotMade) {

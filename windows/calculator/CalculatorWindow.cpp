@@ -20,19 +20,19 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "calculator/BuiltinSummaries.h"
 #include "calculator/TokenPreparation.h"
 #include "platform/InstallDirectory.h"
 #include "settings/Placement.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
-#include "calculator/BuiltinSummaries.h"
 #include "tokens/TokenRowList.h"
 #include "windows/calculator/CompletionList.h"
 #include "windows/calculator/CompletionListModel.h"
 #include "windows/config/ConfigWindow.h"
-#include "windows/history/HistoryWindow.h"
 #include "windows/help/HelpChooser.h"
+#include "windows/history/HistoryWindow.h"
 #include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
@@ -737,10 +737,9 @@ void CalculatorWindow::insertCompletion(calculator::CompletionMatch match) {
                                         noCalcPrompts_, prompt, messages_);
     leftArrow = token.leftArrow;
   } else {
-    const calculator::NameSummary& name =
-        match.kind == calculator::CompletionKind::Builtin
-            ? calculator::BuiltinSummaries()[match.index]
-            : calculator::NamedValueSummaries()[match.index];
+    const calculator::NameSummary& name = match.kind == calculator::CompletionKind::Builtin
+                                              ? calculator::BuiltinSummaries()[match.index]
+                                              : calculator::NamedValueSummaries()[match.index];
     text = std::string(name.name) + (name.arguments.empty() ? "" : "(");
   }
   formula_->setFocus();

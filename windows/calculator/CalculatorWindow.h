@@ -87,8 +87,7 @@ class CalculatorWindow : public ThemedWindow {
   // The formula box's status text while it has the focus: its keys, as
   // many as the status line has room for (Ctrl+J is Ctrl+Space's twin,
   // Ctrl+Up and Ctrl+Down are in the manual).
-  static constexpr const char* kFormulaStatus =
-      "Ctrl+H history, Ctrl+J names";
+  static constexpr const char* kFormulaStatus = "Ctrl+H history, Ctrl+J names";
 
   calculator::CalculatorState& state() { return state_; }
   tokens::TokenStore& tokens() { return tokens_; }

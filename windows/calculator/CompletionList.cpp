@@ -48,7 +48,8 @@ CompletionList::CompletionList(QPlainTextEdit& formula, QWidget& window,
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->hide();
-  horizontalHeader()->setSectionResizeMode(CompletionListModel::kNameColumn, QHeaderView::ResizeToContents);
+  horizontalHeader()->setSectionResizeMode(CompletionListModel::kNameColumn,
+                                           QHeaderView::ResizeToContents);
   horizontalHeader()->setStretchLastSection(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAutoScroll(true);

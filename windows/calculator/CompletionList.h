@@ -32,7 +32,8 @@ class CompletionList : public QTableView {
   static constexpr int kRowsShown = 8;
 
   // Lies over `window`, under the caret of `formula`.
-  CompletionList(QPlainTextEdit& formula, QWidget& window, const settings::SystemDefaults& defaults);
+  CompletionList(QPlainTextEdit& formula, QWidget& window,
+                 const settings::SystemDefaults& defaults);
   ~CompletionList() override;
 
   // Shows the names that fit the word before the caret; false (and nothing

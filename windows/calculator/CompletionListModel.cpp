@@ -75,8 +75,7 @@ QVariant CompletionListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant CompletionListModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant CompletionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
     return {};
   return section == kNameColumn ? QStringLiteral("Name") : QStringLiteral("Description");

@@ -1,7 +1,6 @@
 #include "windows/history/HistoryListModel.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "common/Latin1.h"
 #include "windows/kit/Latin1Text.h"
@@ -90,7 +89,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case kTimeColumn:
-        return ToQString(TimeText(shown.time));
+        return ToQString(history::HistoryTimeText(shown.time));
       case kFormulaColumn:
         return ToQString(FirstLine(shown.formula));
       case kResultColumn:
@@ -119,15 +118,6 @@ QVariant HistoryListModel::headerData(int section, Qt::Orientation orientation, 
     default:
       return {};
   }
-}
-
-std::string HistoryListModel::TimeText(std::int64_t time) {
-  const auto seconds = static_cast<std::time_t>(time);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
 }
 
 std::string HistoryListModel::FirstLine(const std::string& formula) {

@@ -37,8 +37,6 @@ class HistoryListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // The local time as the list shows it: "2024-05-17 10:30:05".
-  static std::string TimeText(std::int64_t time);
   // The formula's first line, and "..." when more lines follow.
   static std::string FirstLine(const std::string& formula);
 

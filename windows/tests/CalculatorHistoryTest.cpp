@@ -3,8 +3,8 @@
 // Ctrl+H choosing a formula in the history window, and Ctrl+Space (or
 // Ctrl+J) completing a built-in, a named value or a token at the caret.
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +122,7 @@ void CalculatorHistoryTest::eachComputeIsRecordedAndOutlivesTheWindow() {
   CalculatorWindow& window = open();
   compute(QStringLiteral("(2+3)*4 {twenty}"));
   compute(QStringLiteral("(2+3)*4 {twenty}"));  // once
-  compute(QStringLiteral("   "));                // blank: not at all
+  compute(QStringLiteral("   "));               // blank: not at all
   compute(QStringLiteral("Result+1"));
   QCOMPARE(window.history().Records().size(), std::size_t{2});
   QCOMPARE(window.history().Records()[0].formula, std::string("(2+3)*4 {twenty}"));
@@ -148,7 +148,7 @@ void CalculatorHistoryTest::ctrlUpAndDownStepThroughTheFormulasKeepingTheTypedOn
   QCOMPARE(step(Qt::Key_Up), QStringLiteral("2+2"));
   QCOMPARE(step(Qt::Key_Up), QStringLiteral("1+1"));
   QCOMPARE(step(Qt::Key_Up), QStringLiteral("1+1"));  // the oldest stays
-  QCOMPARE(formula()->textCursor().position(), 3);      // the caret at the end
+  QCOMPARE(formula()->textCursor().position(), 3);    // the caret at the end
   QCOMPARE(step(Qt::Key_Down), QStringLiteral("2+2"));
   QCOMPARE(step(Qt::Key_Down), QStringLiteral("3+3"));
   QCOMPARE(step(Qt::Key_Down), QStringLiteral("being typed"));

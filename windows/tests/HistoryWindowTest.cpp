@@ -70,11 +70,9 @@ void HistoryWindowTest::cleanup() {
 }
 
 std::unique_ptr<HistoryWindow> HistoryWindowTest::makeWindow(zorv::platform::IniFile* placement) {
-  auto window = std::make_unique<HistoryWindow>(
-      HistoryWindowServices{*history_, theme_, defaults_, placement,
-                            [this](QWidget&, const std::string& formula) {
-                              saved_.push_back(formula);
-                            }});
+  auto window = std::make_unique<HistoryWindow>(HistoryWindowServices{
+      *history_, theme_, defaults_, placement,
+      [this](QWidget&, const std::string& formula) { saved_.push_back(formula); }});
   window->Open();
   return window;
 }
@@ -94,7 +92,7 @@ void HistoryWindowTest::listsNewestFirstWithTimeFirstLineAndResult() {
   QCOMPARE(model.index(2, HistoryListModel::kResultColumn).data().toString(),
            QStringLiteral("15.707963267949"));
   QCOMPARE(model.index(2, HistoryListModel::kTimeColumn).data().toString().toStdString(),
-           HistoryListModel::TimeText(1700000000));
+           zorv::history::HistoryTimeText(1700000000));
   QCOMPARE(model.index(0, HistoryListModel::kFormulaColumn).data(Qt::ToolTipRole).toString(),
            QStringLiteral("1+\r\n2"));
   QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),

@@ -4,10 +4,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <chrono>
@@ -25,9 +25,9 @@
 #include "windows/calculator/CalculatorWindow.h"
 #include "windows/calculator/CompletionList.h"
 #include "windows/config/ConfigWindow.h"
-#include "windows/history/HistoryWindow.h"
 #include "windows/help/HelpChooser.h"
 #include "windows/help/SplashWindow.h"
+#include "windows/history/HistoryWindow.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/OpenInstalledFile.h"
 #include "windows/tokens/CategoryBrowser.h"
@@ -109,20 +109,19 @@ bool ShootHistory(settings::SettingsContext& settings, const std::string& direct
   std::int64_t time = 1715934600;  // 17 May 2024
   for (const auto& [formula, result] : computed)
     history.Record(formula, result, time += 97);
-  HistoryWindow window(HistoryWindowServices{history, settings.current, settings.defaults,
-                                             nullptr, {}});
+  HistoryWindow window(
+      HistoryWindowServices{history, settings.current, settings.defaults, nullptr, {}});
   window.Open();
   window.setCurrentRow(1);
   bool saved = Shot(shoot, window, "history");
   window.reject();
   // A window of its own: a screen reader learns of the narrowed rows from
   // the events Qt sends only while one listens.
-  HistoryWindow filtered(HistoryWindowServices{history, settings.current, settings.defaults,
-                                               nullptr, {}});
+  HistoryWindow filtered(
+      HistoryWindowServices{history, settings.current, settings.defaults, nullptr, {}});
   filtered.Open();
   for (const QChar letter : QStringLiteral("area"))
-    PressKey(*filtered.filterEntry(), Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier,
-             letter);
+    PressKey(*filtered.filterEntry(), Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier, letter);
   saved = Shot(shoot, filtered, "history-filter") && saved;
   filtered.reject();
   return saved;
