@@ -184,6 +184,11 @@ void CalculatorHistoryTest::ctrlHPutsTheChosenFormulaIntoTheBox() {
   QVERIFY(wasModal);
   QCOMPARE(formula()->toPlainText(), QStringLiteral("SQRT(16)"));
   QCOMPARE(window_->state().Formula(), std::string("SQRT(16)"));
+  // The calculator takes keys again.
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QTest::keyClicks(formula(), "+1");
+  QTest::keyClick(formula(), '=');
+  QCOMPARE(window_->history().Records().back().formula, std::string("SQRT(16)+1"));
 }
 
 void CalculatorHistoryTest::completionInsertsTheHighlightedName_data() {
