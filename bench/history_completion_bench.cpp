@@ -141,7 +141,8 @@ void HistoryFilterKeystroke(benchmark::State& state) {
   const QString typed = QStringLiteral("step 12 of");
   for (auto _ : state) {
     for (const QChar letter : typed) {
-      WaitForPaint(*window->list(), [&] { QTest::keyClicks(window->filterEntry(), QString(letter)); });
+      WaitForPaint(*window->list(),
+                   [&] { QTest::keyClicks(window->filterEntry(), QString(letter)); });
     }
     state.PauseTiming();
     if (window->model().rowCount() == 0)
@@ -282,8 +283,8 @@ int main(int argc, char** argv) {
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-34s %10s %10s %10s %8s %8s\n", "history and completion", "min ms",
-              "median ms", "max ms", "goal", "ratio");
+  std::printf("\n%-34s %10s %10s %10s %8s %8s\n", "history and completion", "min ms", "median ms",
+              "max ms", "goal", "ratio");
   for (const Entry& entry : entries) {
     const zorv::bench::Spread times = reporter.Times(entry.name);
     if (!times.Ran())
