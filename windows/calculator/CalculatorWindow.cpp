@@ -681,6 +681,7 @@ bool CalculatorWindow::handleFormulaKey(QKeyEvent& event) {
 }
 
 void CalculatorWindow::stepHistory(int older) {
+  completion_->Close();
   const std::vector<history::HistoryRecord>& records = history_.Records();
   const int count = static_cast<int>(records.size());
   const int step = std::min(historyStep_ + older, count - 1);
@@ -836,9 +837,9 @@ bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && statusLine_->text().isEmpty())
       statusLine_->setText(formula_->statusTip());
     if (event->type() == QEvent::FocusOut) {
-      // The list stays while another program has the focus for a moment.
-      if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-          QApplication::focusWidget() != completion_)
+      // Another control, a window opened over the calculator or another
+      // program: the list goes (unless the list itself took the focus).
+      if (QApplication::focusWidget() != completion_)
         completion_->Close();
       if (statusLine_->text() == formula_->statusTip())
         statusLine_->clear();

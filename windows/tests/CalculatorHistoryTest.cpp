@@ -252,6 +252,20 @@ void CalculatorHistoryTest::completionNarrowsAsTheUserTypesAndEscapeCloses() {
   QVERIFY(list->IsOpen());
   QTest::keyClick(formula(), Qt::Key_Left);
   QVERIFY(!list->IsOpen());
+  // Another control taking the focus, or Ctrl+Up, closes it too.
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(list->IsOpen());
+  window_->findChild<QLineEdit*>(QStringLiteral("?RESULT"))->setFocus();
+  QVERIFY(!list->IsOpen());
+  formula()->setFocus();
+  compute(QStringLiteral("1+1"));
+  formula()->setPlainText(QStringLiteral("RO"));
+  formula()->moveCursor(QTextCursor::End);
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(list->IsOpen());
+  QTest::keyClick(formula(), Qt::Key_Up, Qt::ControlModifier);
+  QVERIFY(!list->IsOpen());
+  QCOMPARE(formula()->toPlainText(), QStringLiteral("1+1"));
 }
 
 void CalculatorHistoryTest::completedTokenIsPreparedAsTheBrowserWould() {
