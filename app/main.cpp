@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Zorv"));
   // Docks and Wayland compositors find the icon and name through the
   // installed desktop entry.
-  QGuiApplication::setDesktopFileName(QStringLiteral("zorvik"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_DESKTOP_ID));
   // Qt takes every locale category from the environment. Dates and month
   // names follow the user; numbers are always read and written with a point.
   std::setlocale(LC_NUMERIC, "C");

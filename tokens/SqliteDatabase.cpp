@@ -91,6 +91,12 @@ bool SqliteStatement::Run() {
   return rc == SQLITE_DONE;
 }
 
+void SqliteStatement::Reset() {
+  if (statement_ != nullptr)
+    sqlite3_reset(statement_);
+  bindError_ = 0;
+}
+
 std::int64_t SqliteStatement::ColumnInt(int column) const {
   return sqlite3_column_int64(statement_, column);
 }

@@ -48,6 +48,8 @@ class SqliteStatement {
   int Step();
   // Steps to the end; true when the statement completed.
   bool Run();
+  // Makes the statement ready to be bound and run again.
+  void Reset();
 
   // Columns count from 0.
   std::int64_t ColumnInt(int column) const;

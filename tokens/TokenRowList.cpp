@@ -13,7 +13,7 @@ namespace {
 
 // Each block holds the texts of many tokens; one token's texts (at most
 // 30 + 100 + 999 characters) always fit.
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 }  // namespace
 

@@ -43,28 +43,29 @@ std::string OnOneLine(std::string_view formula) {
 
 }  // namespace
 
-bool RunHistoryCommand(std::string_view command, const std::string& directory, std::FILE* out,
-                       std::FILE* err) {
-  const std::size_t space = command.find_first_of(" \t");
-  if (!EqualsNoCase(command.substr(0, space), ":HISTORY"))
-    return false;
-  const std::string_view rest =
-      space == std::string_view::npos ? std::string_view() : TrimSpaces(command.substr(space));
+bool ListHistory(std::string_view argument, const std::string& directory,
+                 const std::string& whyNone, std::FILE* out, std::FILE* err) {
   int shown = kHistoryShown;
-  if (!rest.empty()) {
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), shown);
-    if (error != std::errc() || end != rest.data() + rest.size() || shown < 0) {
+  if (!argument.empty()) {
+    const auto [end, error] =
+        std::from_chars(argument.data(), argument.data() + argument.size(), shown);
+    if (error != std::errc() || end != argument.data() + argument.size() || shown < 0) {
       std::fflush(out);
       Write(err, "Give the number of records to list: :HISTORY [n]\n");
-      return true;
+      return false;
     }
+  }
+  if (directory.empty()) {
+    std::fflush(out);
+    Write(err, Latin1ToUtf8("There is no history: " + whyNone) + "\n");
+    return false;
   }
   ErrorLineSink messages(err);
   history::HistoryStore history;
   if (!history.Open(directory, messages, history::HistoryAccess::ReadOnly)) {
     std::fflush(out);
     Write(err, Latin1ToUtf8("The history cannot be read: " + history.LastError()) + "\n");
-    return true;
+    return false;
   }
   const std::vector<history::HistoryRecord>& records = history.Records();
   const std::size_t first = records.size() - std::min(records.size(), std::size_t(shown));

@@ -32,7 +32,7 @@ zorv::app::ProgramOptions OptionsFor(const Probe& probe, const QString& director
   zorv::app::ProgramOptions options;
   const std::string current = directory.toStdString();
   options.probes.acquireInstanceLock = [probe] { return probe.lock; };
-  options.probes.currentDirectory = [current] { return current; };
+  options.probes.currentDirectory = [current] { return std::string(current); };
   options.probes.fileExists = [probe, current](const std::string& path) {
     return probe.programFileThere && path == current + "/Zorv";
   };

@@ -243,7 +243,7 @@ TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
 TEST_F(EngineValuesTest, ArithmeticAroundADeepOperand) {
   std::string inner = "1";
   for (int i = 0; i < 500; ++i)
-    inner = "(" + inner + "+1)*1";
+    inner = std::string("(").append(inner).append("+1)*1");
   EXPECT_EQ(engine_.Compute("2*3-ABS(" + inner + ")+1"), "-494");
   EXPECT_EQ(engine_.ErrorCode(), 0);
 }

@@ -29,16 +29,16 @@ std::string ReadBack(std::FILE* file) {
 }
 
 struct Listed {
-  bool taken;
+  bool done;
   std::string out;
   std::string err;
 };
 
-Listed List(const std::string& command, const std::string& directory) {
+Listed List(const std::string& argument, const std::string& directory) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const bool taken = RunHistoryCommand(command, directory, out, err);
-  Listed listed{taken, ReadBack(out), ReadBack(err)};
+  const bool done = ListHistory(argument, directory, "no data directory here", out, err);
+  Listed listed{done, ReadBack(out), ReadBack(err)};
   std::fclose(out);
   std::fclose(err);
   return listed;
@@ -59,7 +59,8 @@ TEST(HistoryCommand, ListsTheLastRecordsOldestFirst) {
     store.Record("'caf\xE9' {two\r\nlines}", "caf\xE9", 1700000100);
   }
   struct Case {
-    const char* command;
+    const char* argument;
+    bool done;
     std::string out;
     std::string err;
   };
@@ -69,34 +70,36 @@ TEST(HistoryCommand, ListsTheLastRecordsOldestFirst) {
     twenty += Line(1700000000 + i, std::to_string(i) + "+1  = " + std::to_string(i + 1));
   twenty += last;
   const Case cases[] = {
-      {":HISTORY 1", last, ""},
-      {":history   2", Line(1700000025, "25+1  = 26") + last, ""},
-      {":HISTORY", twenty, ""},
-      {":HISTORY 0", "", ""},
-      {":HISTORY many", "", "Give the number of records to list: :HISTORY [n]\n"},
-      {":HISTORY -3", "", "Give the number of records to list: :HISTORY [n]\n"},
+      {"1", true, last, ""},
+      {"2", true, Line(1700000025, "25+1  = 26") + last, ""},
+      {"", true, twenty, ""},
+      {"0", true, "", ""},
+      {"many", false, "", "Give the number of records to list: :HISTORY [n]\n"},
+      {"-3", false, "", "Give the number of records to list: :HISTORY [n]\n"},
+      {"2x", false, "", "Give the number of records to list: :HISTORY [n]\n"},
   };
   for (const Case& c : cases) {
-    const Listed listed = List(c.command, dir.Path());
-    EXPECT_TRUE(listed.taken) << c.command;
-    EXPECT_EQ(listed.out, c.out) << c.command;
-    EXPECT_EQ(listed.err, c.err) << c.command;
+    const Listed listed = List(c.argument, dir.Path());
+    EXPECT_EQ(listed.done, c.done) << c.argument;
+    EXPECT_EQ(listed.out, c.out) << c.argument;
+    EXPECT_EQ(listed.err, c.err) << c.argument;
   }
   // More than there are: all 26.
-  const std::string all = List(":HISTORY 1000", dir.Path()).out;
+  const std::string all = List("1000", dir.Path()).out;
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 26);
 }
 
-TEST(HistoryCommand, OtherCommandsAreNotTaken) {
-  TempDirectory dir;
-  for (const char* command : {":HIST", ":HISTORYX", ":TOKENS", "1+1"})
-    EXPECT_FALSE(List(command, dir.Path()).taken) << command;
+TEST(HistoryCommand, WithoutADataDirectoryItSaysWhy) {
+  const Listed listed = List("", "");
+  EXPECT_FALSE(listed.done);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.err, "There is no history: no data directory here\n");
 }
 
 TEST(HistoryCommand, NoHistoryListsNothingAndMakesNoFile) {
   TempDirectory dir;
-  const Listed listed = List(":HISTORY", dir.Path());
-  EXPECT_TRUE(listed.taken);
+  const Listed listed = List("", dir.Path());
+  EXPECT_TRUE(listed.done);
   EXPECT_EQ(listed.out, "");
   EXPECT_EQ(listed.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir.File("History.ktb")));

@@ -742,7 +742,7 @@ std::string RelativeWallpaperPath(std::string_view path, std::string_view curren
   const auto first = path.find_first_not_of(' ');
   if (first == std::string_view::npos)
     return {};
-  const std::string trimmed(path.substr(first, path.find_last_not_of(' ') - first + 1));
+  std::string trimmed(path.substr(first, path.find_last_not_of(' ') - first + 1));
   // Relative paths, and paths on another file system root, stay as chosen.
   if (trimmed.front() != '/' || currentDirectory.empty())
     return trimmed;

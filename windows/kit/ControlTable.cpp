@@ -146,7 +146,7 @@ void SetUpCommon(const ControlRow& row, QWidget& window, QWidget& control) {
     control.setStatusTip(Latin1(row.statusTip));
   const ControlFont& font = row.font;
   if (font.family != nullptr || font.points != 0 || font.style != 0) {
-    const QFont base = window.font();
+    const QFont& base = window.font();
     control.setFont(ThemeFont(font.family != nullptr ? font.family : ToLatin1(base.family()),
                               font.points != 0 ? font.points : base.pointSize(),
                               font.style != 0 ? font.style : kRegularStyle));
