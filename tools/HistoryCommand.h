@@ -17,7 +17,6 @@ inline constexpr int kHistoryShown = 20;
 // says why). False when the count is no number or the history cannot be
 // read (said on `err`).
 bool ListHistory(std::string_view argument, const std::string& directory,
-                 const std::string& whyNone = {}, std::FILE* out = stdout,
-                 std::FILE* err = stderr);
+                 const std::string& whyNone = {}, std::FILE* out = stdout, std::FILE* err = stderr);
 
 }  // namespace zorv::tools
