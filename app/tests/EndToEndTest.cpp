@@ -664,7 +664,7 @@ TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard)
   const auto count = [connection](const char* title) {
     return ShownWindows(connection, title).size();
   };
-  const auto xdotool = [&display](std::vector<std::string> arguments) {
+  const auto xdotool = [&display](const std::vector<std::string>& arguments) {
     Xdotool(display, arguments);
   };
   // The window manager gives the keyboard to the window the pointer enters,
