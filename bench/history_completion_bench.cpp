@@ -133,6 +133,27 @@ void HistoryRead(benchmark::State& state) {
   }
 }
 
+// One "=" recorded: its own transaction, written through to the disk (in a
+// directory of the current one, not the temporary directory, which may be
+// in memory).
+void HistoryRecord(benchmark::State& state) {
+  const std::string directory = std::filesystem::absolute("zorv-history-record-bench").string();
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  {
+    zorv::SilentMessageSink quiet;
+    zorv::history::HistoryStore store;
+    store.Open(directory, quiet);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+      ++n;
+      if (!store.Record("ROUND((" + std::to_string(n) + "+Memory)*Pi/2, 0.01)", "1.57", n))
+        state.SkipWithError("the formula was not recorded");
+    }
+  }
+  std::filesystem::remove_all(directory);
+}
+
 // One keystroke of the filter "step 12 of" to the list painted, the mean of
 // its ten keystrokes.
 void HistoryFilterKeystroke(benchmark::State& state) {
@@ -265,6 +286,7 @@ int main(int argc, char** argv) {
   };
   const Entry entries[] = {
       {"HistoryRead/10000", HistoryRead, 0, 1},
+      {"HistoryRecord", HistoryRecord, 0, 1},
       {"HistoryOpen/10000", HistoryOpen, 50, 1},
       {"HistoryFilterKeystroke/10000", HistoryFilterKeystroke, 20, 10},
       {"CompletionShowFirst/100000", [](benchmark::State& s) { CompletionShow(s, true); }, 50, 1},
