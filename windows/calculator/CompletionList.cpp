@@ -54,6 +54,7 @@ CompletionList::CompletionList(QPlainTextEdit& formula, QWidget& window,
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAutoScroll(true);
   hide();
+  window.installEventFilter(this);
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       emit chosen(model_->matches()[static_cast<std::size_t>(index.row())]);
@@ -143,6 +144,12 @@ bool CompletionList::TakeKey(QKeyEvent& event) {
     default:
       return false;
   }
+}
+
+bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Resize && IsOpen())
+    Close();
+  return QTableView::eventFilter(watched, event);
 }
 
 void CompletionList::keyPressEvent(QKeyEvent* event) {

@@ -58,6 +58,8 @@ class CompletionList : public QTableView {
   CompletionListModel& completionModel() const { return *model_; }
 
  protected:
+  // The window's size changed: the list's place under the caret is gone.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // When the list itself has the focus (a click, a test), its keys are
   // those it takes from the formula box.
   void keyPressEvent(QKeyEvent* event) override;

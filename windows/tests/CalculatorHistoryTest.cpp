@@ -266,6 +266,12 @@ void CalculatorHistoryTest::completionNarrowsAsTheUserTypesAndEscapeCloses() {
   QTest::keyClick(formula(), Qt::Key_Up, Qt::ControlModifier);
   QVERIFY(!list->IsOpen());
   QCOMPARE(formula()->toPlainText(), QStringLiteral("1+1"));
+  // So does a change of the window's size.
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(list->IsOpen());
+  window_->resize(window_->width() + 30, window_->height() + 20);
+  QApplication::processEvents();
+  QVERIFY(!list->IsOpen());
 }
 
 void CalculatorHistoryTest::completedTokenIsPreparedAsTheBrowserWould() {
