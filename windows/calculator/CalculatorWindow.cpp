@@ -706,6 +706,7 @@ void CalculatorWindow::openHistory() {
     window.Run();
     chosen = window.chosenFormula();
   }
+  historyStep_ = -1;  // the records may have gone; the steps start again
   formula_->setFocus();
   if (chosen) {
     state_.SetFormula(*chosen);
