@@ -206,8 +206,10 @@ struct CompletionSession {
   QPlainTextEdit* formula = nullptr;
 };
 
-// Ctrl+Space on "2*Tok" (every token fits) to the list painted; `fresh`
-// makes the list anew each time, so its index of the names is built too.
+// Ctrl+Space on "2*Tok" (every token fits) to the list painted, the token
+// rows read. `fresh` makes the list anew each time, so that its index of the
+// names is made by the Ctrl+Space too (the calculator makes it once it
+// shows, see CompletionPrepare).
 void CompletionShow(benchmark::State& state, bool fresh) {
   CompletionSession session;
   auto list = std::make_unique<CompletionList>(*session.formula, session.window, session.defaults);
@@ -227,7 +229,8 @@ void CompletionShow(benchmark::State& state, bool fresh) {
   }
 }
 
-// The first Ctrl+Space of a run: the token rows are read from the file too.
+// A Ctrl+Space with nothing read yet: the token rows read from the file
+// too (the calculator reads them once it shows, see CompletionPrepare).
 void CompletionShowCold(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -239,6 +242,21 @@ void CompletionShowCold(benchmark::State& state) {
     state.PauseTiming();
     if (list->model()->rowCount() < kTokens)
       state.SkipWithError("the list does not hold every token");
+    session.reset();  // the window takes its list with it
+    state.ResumeTiming();
+  }
+}
+
+// What the calculator does once it shows: the token rows read and the index
+// of the names made, ahead of the first Ctrl+Space.
+void CompletionPrepare(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<CompletionSession>(false);
+    auto* list = new CompletionList(*session->formula, session->window, session->defaults);
+    state.ResumeTiming();
+    list->Prepare(session->store.TokenRows());
+    state.PauseTiming();
     session.reset();  // the window takes its list with it
     state.ResumeTiming();
   }
@@ -289,9 +307,11 @@ int main(int argc, char** argv) {
       {"HistoryRecord", HistoryRecord, 0, 1},
       {"HistoryOpen/10000", HistoryOpen, 50, 1},
       {"HistoryFilterKeystroke/10000", HistoryFilterKeystroke, 20, 10},
-      {"CompletionShowFirst/100000", [](benchmark::State& s) { CompletionShow(s, true); }, 50, 1},
+      {"CompletionShowUnprepared/100000", [](benchmark::State& s) { CompletionShow(s, true); }, 50,
+       1},
       {"CompletionShow/100000", [](benchmark::State& s) { CompletionShow(s, false); }, 50, 1},
       {"CompletionShowCold/100000", CompletionShowCold, 0, 1},
+      {"CompletionPrepare/100000", CompletionPrepare, 0, 1},
       {"CompletionNarrowKeystroke/100000", CompletionNarrow, 20, 7},
   };
   for (const Entry& entry : entries) {

@@ -822,6 +822,19 @@ bool CalculatorWindow::handleWindowKey(const QKeyEvent& event) {
 }
 
 bool CalculatorWindow::event(QEvent* event) {
+  // Once the window has painted itself: the token rows and the index of the
+  // names, so that the first Ctrl+Space of a large library does not wait for
+  // them (and the token browser opens sooner too).
+  if (event->type() == QEvent::Paint && !completionPrepared_) {
+    completionPrepared_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!closed_ && tokens_.IsOpen())
+            completion_->Prepare(tokens_.TokenRows());
+        },
+        Qt::QueuedConnection);
+  }
   // Qt sends the status text of the control under the pointer (empty when
   // it leaves) to the window.
   if (event->type() == QEvent::StatusTip) {

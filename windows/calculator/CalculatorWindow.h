@@ -172,6 +172,7 @@ class CalculatorWindow : public ThemedWindow {
   history::HistoryStore history_;
   // The recorded formula shown by Ctrl+Up/Down, 0 the newest; -1 none, and
   // the formula being typed is kept in historyDraft_ meanwhile.
+  bool completionPrepared_ = false;
   int historyStep_ = -1;
   std::string historyDraft_;
   MessageBoxSink messages_;

@@ -9,6 +9,7 @@
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "tokens/TokenRowList.h"
 #include "windows/calculator/CompletionListModel.h"
 #include "windows/kit/BrowseList.h"
 #include "windows/kit/Latin1Text.h"
@@ -62,6 +63,13 @@ CompletionList::CompletionList(QPlainTextEdit& formula, QWidget& window,
 }
 
 CompletionList::~CompletionList() = default;
+
+void CompletionList::Prepare(const tokens::TokenRowList* tokens) {
+  if (!index_ || !index_->IsCurrent(tokens))
+    index_.emplace(tokens);
+  if (tokens != nullptr)
+    tokens->NameRanks();  // the order of the token names, worked out once
+}
 
 bool CompletionList::OpenAtCaret(const tokens::TokenRowList* tokens,
                                  const settings::ThemeRecord& theme) {

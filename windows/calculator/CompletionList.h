@@ -36,6 +36,10 @@ class CompletionList : public QTableView {
                  const settings::SystemDefaults& defaults);
   ~CompletionList() override;
 
+  // Makes the index of the names ahead of the first Ctrl+Space (the calculator
+  // does so once it shows), so that the first list is as quick as the next.
+  void Prepare(const tokens::TokenRowList* tokens);
+
   // Shows the names that fit the word before the caret; false (and nothing
   // shown) when none does. `tokens` may be null: no token library.
   bool OpenAtCaret(const tokens::TokenRowList* tokens, const settings::ThemeRecord& theme);
