@@ -79,7 +79,8 @@ bool HistoryStore::Open(std::string_view directory, MessageSink& messages, Histo
       return false;
     }
   } else {
-    if (!tokens::OpenLibraryFile(f.db, f.path, Schema(), messages, lastError_, Wording()))
+    if (!tokens::OpenLibraryFile(f.db, f.path, Schema(), messages, lastError_, {}, false,
+                                 Wording()))
       return false;
     f.open = true;
   }
@@ -142,7 +143,7 @@ void HistoryStore::setAsideIfDamaged() {
     return;
   std::string error;
   records_.clear();
-  if (!tokens::ReplaceDamagedFile(f.db, f.path, Schema(), *f.messages, error, Wording())) {
+  if (!tokens::ReplaceDamagedFile(f.db, f.path, Schema(), *f.messages, error, {}, Wording())) {
     lastError_ = error;
     f.open = false;
   }

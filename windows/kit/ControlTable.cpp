@@ -22,6 +22,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 
@@ -100,6 +101,8 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
     if (row.align != Qt::Alignment())
       line->setAlignment(row.align);
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&control)) {
+    if (row.maxLength > 0)
+      SetTextCapacity(*edit, row.maxLength);
     edit->setReadOnly(Has(row, kReadOnly));
     edit->setTabChangesFocus(Has(row, kTabMovesFocus));
     if (Has(row, kNoFrame))
