@@ -271,6 +271,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
   setObjectName(QString::fromLatin1(kWindowName));
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(ProgramIcon());
+  setMainWindow(true);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
