@@ -884,7 +884,7 @@ TEST_F(EndToEndUnderAWindowManagerTest, PromptWithoutATitleHasAnEmptyNameUnderAW
 
 // The history and the completion driven by keys: three formulas computed,
 // a restart, Ctrl+Up brings the last one back; Ctrl+H filters and picks
-// one, and "Save as token..." makes a token the browser lists; Ctrl+Space
+// one, and "Save as token…" makes a token the browser lists; Ctrl+Space
 // completes "ROU" to "ROUND(" and "area of a c" to the prepared token after
 // its prompt. What was computed is read back from the history file.
 TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard) {
@@ -954,7 +954,7 @@ TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard)
   xdotool({"key", "End", "type", "+1"});
   xdotool({"key", "equal", "sleep", "0.2"});
 
-  // "Save as token..." on the newest record: the token form, a name, OK.
+  // "Save as token…" on the newest record: the token form, a name, OK.
   constexpr char kFormTitle[] = "Zorvik token will be added  (New)";
   xdotool({"key", "ctrl+h"});
   ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 1; }, 10s));

@@ -82,7 +82,7 @@ constexpr ControlRow kControls[] = {
      .flags = kSquareIcon},
     {.name = "?SAVEASTOKEN",
      .kind = ControlKind::ToolButton,
-     .text = "Save as &token...",
+     .text = "Save as &token\x85",  // \x85: the ellipsis of Windows-1252
      .tip = {"Save the formula", "as a new token", "(Alt T)"},
      .placing = Placing::Minimum,
      .place = {.height = kButtonHeight},
