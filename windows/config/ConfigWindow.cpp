@@ -194,6 +194,8 @@ ConfigWindow::ConfigWindow(settings::SettingsContext& settings, std::string sett
       documents_(documents),
       messages_(messages) {
   setObjectName(QString::fromLatin1(kWindowName));
+  // The window keeps no place of its own; it opens brought onto the desktop.
+  setPlacement({.unplaced = Unplaced::BroughtOntoDesktop});
   setWindowTitle(QStringLiteral("Select Theme"));
   // No minimise button: the window is modal over the calculator.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -340,8 +342,7 @@ void ConfigWindow::Open() {
   settings::ApplyThemeDefaults(settings_, settings_.current.id, true);
   refreshThemeButtons();
   reset();
-  ShowThemed();
-  MoveOntoDesktop(*this);
+  showPlaced();
 }
 
 void ConfigWindow::updateFromScreen() {
