@@ -68,6 +68,83 @@ class ScriptedPrompt : public zorv::calculator::PromptTokenParameter {
   std::vector<std::string> asked;
 };
 
+// The buttons as the window's table makes them.
+constexpr zorv::windows::ExpectedButton kButtons[] = {
+    {.name = "?STO", .text = "S&TO", .toolTip = "Move result\nto memory\n(Alt T)"},
+    {.name = "?RPLUSS", .text = "R + M", .toolTip = "Add result\nto memory\n(Alt plus)"},
+    {.name = "?RCL", .text = "RC&L", .toolTip = "Move memory\nto result\n(Alt L)"},
+    {.name = "?SCLEAR", .text = "C&M", .toolTip = "Clear memory\n(Alt M)"},
+    {.name = "?HELP", .text = "&H", .toolTip = "Zorvik help\n(Alt H)"},
+    {.name = "?DOLLARFORMAT",
+     .text = "&$",
+     .toolTip = "Format output\nas dollars and cents\n(Alt - $)"},
+    {.name = "?DATEFORMAT",
+     .text = "&D",
+     .toolTip = "Format result\nas a date instead of \na number\n(Alt - D)"},
+    {.name = "?TOCLIPBOARD", .text = "", .toolTip = "Copy Result \nTo Clipboard"},
+    {.name = "?INSERTTOKEN", .text = "&Ins", .toolTip = "Add a token to the clipboard\n(Alt I)"},
+    {.name = "?OK", .text = "=", .toolTip = "Compute Formula\nDisplay Result\n(= Key)"},
+    {.name = "?LRSCROLL", .text = "&R", .toolTip = "Left / Right scrollbar \nenabled (Alt R) "},
+    {.name = "?SETUP", .text = "", .toolTip = "Settings and configurations\n(F2)"},
+    {.name = "?FIXEDFONT", .text = " Fi&xed Pitch Font", .toolTip = ""},
+    {.name = "?UDSCROLL", .text = "&S", .toolTip = "Up / Down scrollbar \nenabled  (Alt S)"},
+    {.name = "?GLO:NOCALCPROMPTS",
+     .text = " &No token prompts",
+     .toolTip = "Turn off Zorvik prompts"},
+    {.name = "?CLEAR",
+     .text = "C&E",
+     .toolTip = "Clear formula press\nagain to clear result\n(Alt E)"},
+    {.name = "?CANCELBUTTON", .text = "&Cancel", .toolTip = "Close\n(Alt C)"},
+};
+
+// The controls that show a status text in the status line.
+constexpr std::pair<const char*, const char*> kStatusTips[] = {
+    {"?LRSCROLL", "Left / Right scrollbar enabled"},
+    {"?UDSCROLL", "Up / Down scrollbar enabled"},
+    {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
+};
+
+// Bold 12 and 14 points where the window names them, the window font
+// (Tahoma 10) everywhere else.
+struct ExpectedFont {
+  const char* name;
+  int points;
+  bool bold;
+};
+constexpr ExpectedFont kFonts[] = {
+    {.name = "?RESULT:PROMPT", .points = 12, .bold = true},
+    {.name = "?STORE:PROMPT", .points = 12, .bold = true},
+    {.name = "?STO", .points = 12, .bold = true},
+    {.name = "?RPLUSS", .points = 12, .bold = true},
+    {.name = "?RCL", .points = 12, .bold = true},
+    {.name = "?SCLEAR", .points = 12, .bold = true},
+    {.name = "?HELP", .points = 12, .bold = true},
+    {.name = "?INSERTTOKEN", .points = 12, .bold = true},
+    {.name = "?CLEAR", .points = 12, .bold = true},
+    {.name = "?DOLLARFORMAT", .points = 12, .bold = true},
+    {.name = "?DATEFORMAT", .points = 12, .bold = true},
+    {.name = "?OK", .points = 14, .bold = true},
+    {.name = "?SETUP", .points = 14, .bold = true},
+    {.name = "?RESULT", .points = 10, .bold = false},
+    {.name = "?STORE", .points = 10, .bold = false},
+    {.name = "?TOCLIPBOARD", .points = 10, .bold = false},
+    {.name = "?FIXEDFONT", .points = 10, .bold = false},
+    {.name = "?CANCELBUTTON", .points = 10, .bold = false},
+};
+
+// The switches' Alt keys and what each turns on.
+struct SwitchKey {
+  const char* name;
+  Qt::Key key;
+  bool (CalculatorWindow::*isOn)() const;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {.name = "Alt+R", .key = Qt::Key_R, .isOn = &CalculatorWindow::lrScroll},
+    {.name = "Alt+S", .key = Qt::Key_S, .isOn = &CalculatorWindow::udScroll},
+    {.name = "Alt+X", .key = Qt::Key_X, .isOn = &CalculatorWindow::fixedFont},
+    {.name = "Alt+N", .key = Qt::Key_N, .isOn = &CalculatorWindow::noCalcPrompts},
+};
+
 }  // namespace
 
 class CalculatorWindowTest : public QObject {
@@ -78,10 +155,18 @@ class CalculatorWindowTest : public QObject {
   void cleanup();
 
   void opensWithEveryControlAndCreatesTheDataFiles();
+  void buttonsShowTheirTextsAndTooltips_data();
+  void buttonsShowTheirTextsAndTooltips();
+  void statusLineShowsTheStatusTipUnderThePointer_data();
+  void statusLineShowsTheStatusTipUnderThePointer();
+  void controlsHaveTheirFonts_data();
+  void controlsHaveTheirFonts();
   void splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens();
   void equalsKeyComputesAnywhereAndIsNeverTyped();
   void buttonsRunTheCalculatorOperations();
   void acceleratorKeysPressTheirControls();
+  void acceleratorKeysTurnOnTheSwitches_data();
+  void acceleratorKeysTurnOnTheSwitches();
   void escapeAndAltCClose();
   void resultBoxShowsFortyFiveCharactersUntilEdited();
   void scrollBarAndFontSwitches();
@@ -160,68 +245,6 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   QVERIFY(window.isVisible());
   QCOMPARE(window.windowTitle(), QStringLiteral("Zorvik - Brevantis special edition"));
   QCOMPARE(window.windowName(), std::string("Win:Zorvik"));
-
-  const zorv::windows::ExpectedButton buttons[] = {
-      {"?STO", "S&TO", "Move result\nto memory\n(Alt T)"},
-      {"?RPLUSS", "R + M", "Add result\nto memory\n(Alt plus)"},
-      {"?RCL", "RC&L", "Move memory\nto result\n(Alt L)"},
-      {"?SCLEAR", "C&M", "Clear memory\n(Alt M)"},
-      {"?HELP", "&H", "Zorvik help\n(Alt H)"},
-      {"?DOLLARFORMAT", "&$", "Format output\nas dollars and cents\n(Alt - $)"},
-      {"?DATEFORMAT", "&D", "Format result\nas a date instead of \na number\n(Alt - D)"},
-      {"?TOCLIPBOARD", "", "Copy Result \nTo Clipboard"},
-      {"?INSERTTOKEN", "&Ins", "Add a token to the clipboard\n(Alt I)"},
-      {"?OK", "=", "Compute Formula\nDisplay Result\n(= Key)"},
-      {"?LRSCROLL", "&R", "Left / Right scrollbar \nenabled (Alt R) "},
-      {"?SETUP", "", "Settings and configurations\n(F2)"},
-      {"?FIXEDFONT", " Fi&xed Pitch Font", ""},
-      {"?UDSCROLL", "&S", "Up / Down scrollbar \nenabled  (Alt S)"},
-      {"?GLO:NOCALCPROMPTS", " &No token prompts", "Turn off Zorvik prompts"},
-      {"?CLEAR", "C&E", "Clear formula press\nagain to clear result\n(Alt E)"},
-      {"?CANCELBUTTON", "&Cancel", "Close\n(Alt C)"},
-  };
-  ZORV_COMPARE_BUTTONS(QAbstractButton, buttons);
-  const std::pair<const char*, const char*> statusTips[] = {
-      {"?LRSCROLL", "Left / Right scrollbar enabled"},
-      {"?UDSCROLL", "Up / Down scrollbar enabled"},
-      {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
-  };
-  // The status line shows the status text of the control under the pointer.
-  ZORV_CONTROL(statusLine, QLabel, "StatusLine");
-  for (const auto& [name, tip] : statusTips) {
-    ZORV_CONTROL(check, QWidget, name);
-    QCOMPARE(check->statusTip(), QString::fromLatin1(tip));
-    QStatusTipEvent entered(check->statusTip());
-    QApplication::sendEvent(check, &entered);
-    QCOMPARE(statusLine->text(), QString::fromLatin1(tip));
-  }
-  QStatusTipEvent left{QString()};
-  ZORV_CONTROL(formula, QWidget, "?FORMULA");
-  QApplication::sendEvent(formula, &left);
-  QCOMPARE(statusLine->text(), QString());
-
-  // Bold 12 and 14 points where the window names them, the window font
-  // (Tahoma 10) everywhere else.
-  struct Font {
-    const char* name;
-    int points;
-    bool bold;
-  };
-  const Font fonts[] = {
-      {"?RESULT:PROMPT", 12, true}, {"?STORE:PROMPT", 12, true}, {"?STO", 12, true},
-      {"?RPLUSS", 12, true},        {"?RCL", 12, true},          {"?SCLEAR", 12, true},
-      {"?HELP", 12, true},          {"?INSERTTOKEN", 12, true},  {"?CLEAR", 12, true},
-      {"?DOLLARFORMAT", 12, true},  {"?DATEFORMAT", 12, true},   {"?OK", 14, true},
-      {"?SETUP", 14, true},         {"?RESULT", 10, false},      {"?STORE", 10, false},
-      {"?TOCLIPBOARD", 10, false},  {"?FIXEDFONT", 10, false},   {"?CANCELBUTTON", 10, false},
-  };
-  for (const Font& expected : fonts) {
-    ZORV_CONTROL(named, QWidget, expected.name);
-    const QFont font = named->font();
-    QVERIFY2(font.family() == QStringLiteral("Tahoma") && font.pointSize() == expected.points &&
-                 font.bold() == expected.bold,
-             expected.name);
-  }
   for (const char* name : {"?RESULT:PROMPT", "?STORE:PROMPT"}) {
     ZORV_CONTROL(found, QWidget, name);
   }
@@ -245,6 +268,61 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   // No saved placement: centred on the screen.
   const QPoint centre = window.screen()->availableGeometry().center();
   QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+void CalculatorWindowTest::buttonsShowTheirTextsAndTooltips_data() {
+  QTest::addColumn<zorv::windows::ExpectedButton>("button");
+  for (const zorv::windows::ExpectedButton& button : kButtons)
+    QTest::newRow(button.name) << button;
+}
+
+void CalculatorWindowTest::buttonsShowTheirTextsAndTooltips() {
+  QFETCH(zorv::windows::ExpectedButton, button);
+  open();
+  ZORV_COMPARE_BUTTONS(QAbstractButton, std::span(&button, 1));
+}
+
+void CalculatorWindowTest::statusLineShowsTheStatusTipUnderThePointer_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("tip");
+  for (const auto& [name, tip] : kStatusTips)
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(tip);
+}
+
+void CalculatorWindowTest::statusLineShowsTheStatusTipUnderThePointer() {
+  QFETCH(QString, name);
+  QFETCH(QString, tip);
+  open();
+  const QByteArray controlName = name.toLatin1();
+  ZORV_CONTROL(statusLine, QLabel, "StatusLine");
+  ZORV_CONTROL(check, QWidget, controlName.constData());
+  QCOMPARE(check->statusTip(), tip);
+  QStatusTipEvent entered(check->statusTip());
+  QApplication::sendEvent(check, &entered);
+  QCOMPARE(statusLine->text(), tip);
+  QStatusTipEvent left{QString()};
+  ZORV_CONTROL(formula, QWidget, "?FORMULA");
+  QApplication::sendEvent(formula, &left);
+  QCOMPARE(statusLine->text(), QString());
+}
+
+void CalculatorWindowTest::controlsHaveTheirFonts_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<bool>("bold");
+  for (const ExpectedFont& font : kFonts)
+    QTest::newRow(font.name) << font.points << font.bold;
+}
+
+void CalculatorWindowTest::controlsHaveTheirFonts() {
+  QFETCH(int, points);
+  QFETCH(bool, bold);
+  open();
+  const char* name = QTest::currentDataTag();
+  ZORV_CONTROL(named, QWidget, name);
+  const QFont font = named->font();
+  QVERIFY2(font.family() == QStringLiteral("Tahoma") && font.pointSize() == points &&
+               font.bold() == bold,
+           name);
 }
 
 void CalculatorWindowTest::splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens() {
@@ -359,15 +437,20 @@ void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   QTRY_COMPARE(memory->text(), QString());
   QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
   QTRY_COMPARE(formula->toPlainText(), QString());
+}
 
-  QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
-  QTRY_VERIFY(window.lrScroll());
-  QTRY_VERIFY(window.udScroll());
-  QTRY_VERIFY(window.fixedFont());
-  QTRY_VERIFY(window.noCalcPrompts());
+void CalculatorWindowTest::acceleratorKeysTurnOnTheSwitches_data() {
+  QTest::addColumn<int>("row");
+  for (int row = 0; row < static_cast<int>(std::size(kSwitchKeys)); ++row)
+    QTest::newRow(kSwitchKeys[row].name) << row;
+}
+
+void CalculatorWindowTest::acceleratorKeysTurnOnTheSwitches() {
+  QFETCH(int, row);
+  const SwitchKey& expected = kSwitchKeys[row];
+  CalculatorWindow& window = open();
+  QTest::keyClick(&window, expected.key, Qt::AltModifier);
+  QTRY_VERIFY((window.*expected.isOn)());
 }
 
 void CalculatorWindowTest::escapeAndAltCClose() {

@@ -86,8 +86,14 @@ void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
   ZORV_CONTROL(string2Second, QLabel, "?STRING2:2");
   QCOMPARE(string2Second->text(), QStringLiteral("OR select cancel to abort this formula"));
   const zorv::windows::ExpectedButton buttons[] = {
-      {"?OK", "&OK", "Accept Operation\n(Alt O)", "Accept operation"},
-      {"?CANCEL", "&Cancel", "Cancel Operation\n(Alt C)", "Cancel Operation"},
+      {.name = "?OK",
+       .text = "&OK",
+       .toolTip = "Accept Operation\n(Alt O)",
+       .statusTip = "Accept operation"},
+      {.name = "?CANCEL",
+       .text = "&Cancel",
+       .toolTip = "Cancel Operation\n(Alt C)",
+       .statusTip = "Cancel Operation"},
   };
   ZORV_COMPARE_BUTTONS(QPushButton, buttons);
   QCOMPARE(window_->font().family(), QStringLiteral("Tahoma"));

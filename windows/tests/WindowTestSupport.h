@@ -74,6 +74,9 @@ void CompareButtons(const QWidget& window, std::span<const ExpectedButton> butto
 
 }  // namespace zorv::windows
 
+// A row of a data-driven test may hold a button.
+Q_DECLARE_METATYPE(zorv::windows::ExpectedButton)
+
 // Declares `variable` as the control of the test's window `window_` that
 // `which` names or numbers; a missing control fails the test function and
 // returns from it.
