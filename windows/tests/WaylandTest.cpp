@@ -122,17 +122,13 @@ class WaylandTest : public QObject {
     QVERIFY(computed);
   }
 
-  void placementRestoresSizeAndMaximizeAndKeepsTheSavedPosition() {
+  void placementRestoresTheSizeAndKeepsTheSavedPosition() {
     QTemporaryDir directory;
     platform::IniFile file(directory.filePath("Zorv.ini").toStdString());
-    settings::SavePlacement(file, kSection, {123, 45, 500, 400, false, false, true});
-
     QDialog window;
-    window.resize(300, 200);
-    QVERIFY(RestoreWindowPlacement(window, file, kSection, true));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 400));
+    openRestored(window, file);
+    if (QTest::currentTestFailed())
+      return;
     window.resize(640, 480);
     QTRY_COMPARE(window.size(), QSize(640, 480));
     SaveWindowPlacement(window, file, kSection, true);
@@ -140,7 +136,15 @@ class WaylandTest : public QObject {
     QCOMPARE(file.ReadInt(kSection, "YPos"), 45);
     QCOMPARE(file.ReadInt(kSection, "Width"), 640);
     QCOMPARE(file.ReadInt(kSection, "Height"), 480);
+  }
 
+  void placementRestoresMaximize() {
+    QTemporaryDir directory;
+    platform::IniFile file(directory.filePath("Zorv.ini").toStdString());
+    QDialog window;
+    openRestored(window, file);
+    if (QTest::currentTestFailed())
+      return;
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     SaveWindowPlacement(window, file, kSection, true);
@@ -159,6 +163,18 @@ class WaylandTest : public QObject {
     const QRect screen = again.screen()->availableGeometry();
     QVERIFY(
         screen.contains(QPoint(file.ReadInt(kSection, "XPos"), file.ReadInt(kSection, "YPos"))));
+  }
+
+ private:
+  // Saves a placement at 123,45 of 500 by 400 and opens `window` with it.
+  static void openRestored(QDialog& window, platform::IniFile& file) {
+    settings::SavePlacement(file, kSection,
+                            {.x = 123, .y = 45, .width = 500, .height = 400, .resizable = true});
+    window.resize(300, 200);
+    QVERIFY(RestoreWindowPlacement(window, file, kSection, true));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(500, 400));
   }
 };
 
