@@ -123,12 +123,11 @@ class WaylandTest : public QObject {
   }
 
   void placementRestoresTheSizeAndKeepsTheSavedPosition() {
-    QTemporaryDir directory;
-    platform::IniFile file(directory.filePath("Zorv.ini").toStdString());
-    QDialog window;
-    openRestored(window, file);
-    if (QTest::currentTestFailed())
+    Restored restored;
+    if (!openRestored(restored))
       return;
+    QDialog& window = restored.window;
+    platform::IniFile& file = restored.file;
     window.resize(640, 480);
     QTRY_COMPARE(window.size(), QSize(640, 480));
     SaveWindowPlacement(window, file, kSection, true);
@@ -139,12 +138,11 @@ class WaylandTest : public QObject {
   }
 
   void placementRestoresMaximize() {
-    QTemporaryDir directory;
-    platform::IniFile file(directory.filePath("Zorv.ini").toStdString());
-    QDialog window;
-    openRestored(window, file);
-    if (QTest::currentTestFailed())
+    Restored restored;
+    if (!openRestored(restored))
       return;
+    QDialog& window = restored.window;
+    platform::IniFile& file = restored.file;
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     SaveWindowPlacement(window, file, kSection, true);
@@ -166,15 +164,26 @@ class WaylandTest : public QObject {
   }
 
  private:
-  // Saves a placement at 123,45 of 500 by 400 and opens `window` with it.
-  static void openRestored(QDialog& window, platform::IniFile& file) {
-    settings::SavePlacement(file, kSection,
+  // A window, and the placement file it was opened from.
+  struct Restored {
+    QTemporaryDir directory;
+    platform::IniFile file{directory.filePath("Zorv.ini").toStdString()};
+    QDialog window;
+  };
+  // Saves a placement at 123,45 of 500 by 400 and opens the window with it;
+  // false when that failed the test.
+  static bool openRestored(Restored& restored) {
+    settings::SavePlacement(restored.file, kSection,
                             {.x = 123, .y = 45, .width = 500, .height = 400, .resizable = true});
+    QDialog& window = restored.window;
     window.resize(300, 200);
-    QVERIFY(RestoreWindowPlacement(window, file, kSection, true));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 400));
+    [&] {
+      QVERIFY(RestoreWindowPlacement(window, restored.file, kSection, true));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(window.size(), QSize(500, 400));
+    }();
+    return !QTest::currentTestFailed();
   }
 };
 
