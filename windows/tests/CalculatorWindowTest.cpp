@@ -459,8 +459,8 @@ void CalculatorWindowTest::escapeAndAltCClose() {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
   };
-  for (const Case& c :
-       {Case{"Esc", Qt::Key_Escape, Qt::NoModifier}, Case{"Alt+C", Qt::Key_C, Qt::AltModifier}}) {
+  for (const Case& c : {Case{.name = "Esc", .key = Qt::Key_Escape, .modifiers = Qt::NoModifier},
+                        Case{.name = "Alt+C", .key = Qt::Key_C, .modifiers = Qt::AltModifier}}) {
     CalculatorWindow& window = open();
     ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
     QTest::keyClick(formula, c.key, c.modifiers);

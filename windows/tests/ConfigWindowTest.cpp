@@ -372,14 +372,24 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
     zorv::Colour ThemeRecord::*field;
   };
   const Case cases[] = {
-      {ConfigWindow::kRevTextSwatch, "Select alternate text color", &ThemeRecord::revText},
-      {ConfigWindow::kFgSwatch, "Select foreground color", &ThemeRecord::fg},
-      {ConfigWindow::kBgSwatch, "Select background color", &ThemeRecord::bg},
-      {ConfigWindow::kBorderSwatch, "Select border color", &ThemeRecord::border},
-      {ConfigWindow::kBrowseGridFSwatch, "Select browse grid/headers foreground color",
-       &ThemeRecord::browseGridF},
-      {ConfigWindow::kBrowseGridSwatch, "Select browse grid/headers background color",
-       &ThemeRecord::browseGrid},
+      {.swatch = ConfigWindow::kRevTextSwatch,
+       .title = "Select alternate text color",
+       .field = &ThemeRecord::revText},
+      {.swatch = ConfigWindow::kFgSwatch,
+       .title = "Select foreground color",
+       .field = &ThemeRecord::fg},
+      {.swatch = ConfigWindow::kBgSwatch,
+       .title = "Select background color",
+       .field = &ThemeRecord::bg},
+      {.swatch = ConfigWindow::kBorderSwatch,
+       .title = "Select border color",
+       .field = &ThemeRecord::border},
+      {.swatch = ConfigWindow::kBrowseGridFSwatch,
+       .title = "Select browse grid/headers foreground color",
+       .field = &ThemeRecord::browseGridF},
+      {.swatch = ConfigWindow::kBrowseGridSwatch,
+       .title = "Select browse grid/headers background color",
+       .field = &ThemeRecord::browseGrid},
   };
   zorv::Colour colour = 0x102030;
   for (const Case& test : cases) {
@@ -610,9 +620,15 @@ void ConfigWindowTest::checkBoxesStoreWhenTheyResetOrTheTabChanges() {
     bool storedAtOnce;
   };
   const Case cases[] = {
-      {ConfigWindow::kTitlesTransparent, &ThemeRecord::browseTitlesTrans, false},
-      {ConfigWindow::kBrowseTransparent, &ThemeRecord::browseTransparent, false},
-      {ConfigWindow::kTileWallpaper, &ThemeRecord::tileWallpaper, true},
+      {.check = ConfigWindow::kTitlesTransparent,
+       .field = &ThemeRecord::browseTitlesTrans,
+       .storedAtOnce = false},
+      {.check = ConfigWindow::kBrowseTransparent,
+       .field = &ThemeRecord::browseTransparent,
+       .storedAtOnce = false},
+      {.check = ConfigWindow::kTileWallpaper,
+       .field = &ThemeRecord::tileWallpaper,
+       .storedAtOnce = true},
   };
   for (const Case& test : cases) {
     ZORV_CONTROL(check, zorv::windows::ThemedCheckBox, test.check);

@@ -143,8 +143,11 @@ void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {
     const char* answer;
   };
   const Case cases[] = {
-      {"  3 ", "ok", "3"},           {"", "ok", ""},     {"2*Pi", "enter", "2*Pi"},
-      {"5", "cancel", "UserCancel"}, {"5", "close", ""},
+      {.typed = "  3 ", .how = "ok", .answer = "3"},
+      {.typed = "", .how = "ok", .answer = ""},
+      {.typed = "2*Pi", .how = "enter", .answer = "2*Pi"},
+      {.typed = "5", .how = "cancel", .answer = "UserCancel"},
+      {.typed = "5", .how = "close", .answer = ""},
   };
   for (const Case& c : cases) {
     PromptTokParmWindow& window = open();
