@@ -159,12 +159,13 @@ void ConfigWindowTest::opensOnTheDefaultTheme() {
     const char* toolTip;
   };
   const Expected controls[] = {
-      {ConfigWindow::kHelp, "?HELP", "help file\n(F10 Key)"},
-      {ConfigWindow::kOk, "?OK", "Save new settings\n(Alt O)"},
-      {ConfigWindow::kCancel, "?CANCEL", "Cancel\n(Alt C)"},
-      {ConfigWindow::kTileWallpaper, "?TILEWALLPAPER",
-       "Wallpapers will be tiled\ninstead of stretched for this drawer\nif checked."},
-      {ConfigWindow::kBgSwatch, "?BG", "Formula background color"},
+      {.number = ConfigWindow::kHelp, .name = "?HELP", .toolTip = "help file\n(F10 Key)"},
+      {.number = ConfigWindow::kOk, .name = "?OK", .toolTip = "Save new settings\n(Alt O)"},
+      {.number = ConfigWindow::kCancel, .name = "?CANCEL", .toolTip = "Cancel\n(Alt C)"},
+      {.number = ConfigWindow::kTileWallpaper,
+       .name = "?TILEWALLPAPER",
+       .toolTip = "Wallpapers will be tiled\ninstead of stretched for this drawer\nif checked."},
+      {.number = ConfigWindow::kBgSwatch, .name = "?BG", .toolTip = "Formula background color"},
   };
   for (const Expected& expected : controls) {
     ZORV_CONTROL(numbered, QWidget, expected.number);
