@@ -1,19 +1,260 @@
 #include "tokens/TokenRowList.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <exception>
 #include <numeric>
-#include <string>
+#include <thread>
 
 #include "common/Latin1.h"
+#include "platform/FileExists.h"
+#include "tokens/SqliteDatabase.h"
 
 namespace zorv::tokens {
 
 namespace {
 
-// Each block holds the texts of many tokens; one token's texts (at most
-// 30 + 100 + 999 characters) always fit.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// Rows of recently shown tokens kept, one place per row index modulo this:
+// more than a list window shows at once.
+constexpr std::size_t kShownTokens = 256;
+// A sort reads its texts on up to this many threads, each one share of at
+// least kRowsPerReader rows.
+constexpr unsigned kMostReaders = 4;
+constexpr std::size_t kRowsPerReader = 16384;
+
+// A read-only connection to the token file, for the reads of the whole list;
+// it belongs to the thread that opened it.
+class TokenFileReader {
+ public:
+  explicit TokenFileReader(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      fail();
+      return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  }
+  ~TokenFileReader() {
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
+  }
+  TokenFileReader(const TokenFileReader&) = delete;
+  TokenFileReader& operator=(const TokenFileReader&) = delete;
+
+  bool Prepare(const std::string& sql) {
+    if (error_.empty() && sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
+      fail();
+    return error_.empty();
+  }
+  void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+  // Calls row() for each row; false on an error.
+  template <typename Row>
+  bool Each(Row row) {
+    int rc;
+    while ((rc = sqlite3_step(statement_)) == SQLITE_ROW)
+      row();
+    if (rc != SQLITE_DONE)
+      fail();
+    return error_.empty();
+  }
+  std::int32_t Int(int column) const {
+    return static_cast<std::int32_t>(sqlite3_column_int64(statement_, column));
+  }
+  std::string_view Utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text == nullptr
+               ? std::string_view()
+               : std::string_view(text, static_cast<std::size_t>(
+                                            sqlite3_column_bytes(statement_, column)));
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void fail() {
+    error_ = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    if (error_.empty())
+      error_ = "cannot read the token file";
+  }
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
+  std::string error_;
+};
+
+// Upper-cased Latin-1 bytes: texts folded once compare as plain bytes.
+const std::array<unsigned char, 256>& FoldTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> folded{};
+    for (int c = 0; c < 256; ++c)
+      folded[c] = static_cast<unsigned char>(ToUpperLatin1(static_cast<char>(c)));
+    return folded;
+  }();
+  return table;
+}
+
+// The folded text of every row, for one sort. Texts are at most 100 bytes.
+struct FoldedTexts {
+  std::vector<const unsigned char*> text;
+  std::vector<std::uint8_t> length;
+};
+
+// Appends a folded copy of `text` to `arena`; returns where it starts.
+std::size_t AppendFolded(std::vector<unsigned char>& arena, std::string_view text) {
+  const std::array<unsigned char, 256>& fold = FoldTable();
+  const std::size_t start = arena.size();
+  arena.resize(start + text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    arena[start + i] = fold[static_cast<unsigned char>(text[i])];
+  return start;
+}
+
+// Orders row indices by their folded texts (shorter first where one is the
+// beginning of the other), equal texts by index: a most-significant-first
+// radix sort on seven bytes at a time, which first skips what a group of
+// rows has in common.
+class FoldedTextSort {
+ public:
+  FoldedTextSort(const FoldedTexts& texts, std::vector<std::uint32_t>& rows)
+      : text_(texts.text), length_(texts.length), keys_(rows.size()), spare_(rows.size()),
+        base_(rows.data()) {
+    std::iota(rows.begin(), rows.end(), 0u);
+    sort(base_, rows.size(), 0);
+  }
+
+  // Three-way comparison of two rows' texts from `depth` on.
+  int Compare(std::uint32_t a, std::uint32_t b, std::size_t depth = 0) const {
+    const std::size_t la = length_[a] - depth;
+    const std::size_t lb = length_[b] - depth;
+    const int bytes = std::memcmp(text_[a] + depth, text_[b] + depth, std::min(la, lb));
+    if (bytes != 0)
+      return bytes;
+    return la == lb ? 0 : la < lb ? -1 : 1;
+  }
+
+ private:
+  static constexpr std::size_t kKeyBytes = 7;
+  static constexpr std::size_t kInsertionRows = 32;
+  using Keyed = std::pair<std::uint64_t, std::uint32_t>;
+
+  // Seven bytes from `depth` (zeros past the end), then how many bytes are
+  // left from `depth`, counted up to 8: equal keys below 8 are equal texts.
+  std::uint64_t key(std::uint32_t row, std::size_t depth) const {
+    const std::size_t left = length_[row] - depth;
+    const unsigned char* text = text_[row] + depth;
+    std::uint64_t key = 0;
+    const std::size_t take = std::min(left, kKeyBytes);
+    for (std::size_t i = 0; i < kKeyBytes; ++i)
+      key = (key << 8) | (i < take ? text[i] : 0u);
+    return (key << 8) | std::min<std::size_t>(left, 8);
+  }
+
+  // How many bytes from `depth` all the rows share.
+  std::size_t commonPrefix(const std::uint32_t* rows, std::size_t count, std::size_t depth) const {
+    std::size_t common = length_[rows[0]] - depth;
+    const unsigned char* first = text_[rows[0]] + depth;
+    for (std::size_t i = 1; i < count && common > 0; ++i) {
+      const unsigned char* other = text_[rows[i]] + depth;
+      const std::size_t n = std::min<std::size_t>(common, length_[rows[i]] - depth);
+      std::size_t same = 0;
+      while (same < n && first[same] == other[same])
+        ++same;
+      common = same;
+    }
+    return common;
+  }
+
+  void insertionSort(std::uint32_t* rows, std::size_t count, std::size_t depth) const {
+    for (std::size_t i = 1; i < count; ++i) {
+      const std::uint32_t row = rows[i];
+      std::size_t j = i;
+      for (; j > 0 && Compare(rows[j - 1], row, depth) > 0; --j)
+        rows[j] = rows[j - 1];
+      rows[j] = row;
+    }
+  }
+
+  // A stable least-significant-first radix sort of the keyed rows, passing
+  // only over the bytes in which they differ.
+  static void radixSort(Keyed* keyed, Keyed* spare, std::size_t count) {
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t b = 0; b < 8; ++b)
+        ++counts[b][(keyed[i].first >> (8 * b)) & 0xFF];
+    }
+    Keyed* from = keyed;
+    Keyed* to = spare;
+    for (std::size_t b = 0; b < 8; ++b) {
+      std::array<std::size_t, 256>& bucket = counts[b];
+      if (*std::max_element(bucket.begin(), bucket.end()) == count)
+        continue;
+      std::size_t at = 0;
+      for (std::size_t& n : bucket)
+        at += std::exchange(n, at);
+      for (std::size_t i = 0; i < count; ++i)
+        to[bucket[(from[i].first >> (8 * b)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != keyed)
+      std::copy(from, from + count, keyed);
+  }
+
+  void sort(std::uint32_t* rows, std::size_t count, std::size_t depth) {
+    if (count < 2)
+      return;
+    if (count <= kInsertionRows) {
+      insertionSort(rows, count, depth);
+      return;
+    }
+    depth += commonPrefix(rows, count, depth);
+    // A group's rows are one stretch of the order; its keys take the same
+    // stretch of the scratch space.
+    const std::size_t offset = static_cast<std::size_t>(rows - base_);
+    Keyed* keyed = keys_.data() + offset;
+    for (std::size_t i = 0; i < count; ++i)
+      keyed[i] = {key(rows[i], depth), rows[i]};
+    radixSort(keyed, spare_.data() + offset, count);
+    for (std::size_t i = 0; i < count; ++i)
+      rows[i] = keyed[i].second;
+    for (std::size_t first = 0; first < count;) {
+      const std::uint64_t group = keyed[first].first;
+      std::size_t last = first + 1;
+      while (last < count && keyed[last].first == group)
+        ++last;
+      if ((group & 0xFF) == 8)
+        sort(rows + first, last - first, depth + kKeyBytes);
+      first = last;
+    }
+  }
+
+  const std::vector<const unsigned char*>& text_;
+  const std::vector<std::uint8_t>& length_;
+  std::vector<Keyed> keys_;
+  std::vector<Keyed> spare_;
+  std::uint32_t* base_;
+};
+
+TokenRowList::TextOrder OrderFolded(const FoldedTexts& texts) {
+  TokenRowList::TextOrder order;
+  order.rows.resize(texts.text.size());
+  const FoldedTextSort sorted(texts, order.rows);
+  order.ranks.resize(order.rows.size());
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < order.rows.size(); ++i) {
+    if (i > 0 && sorted.Compare(order.rows[i - 1], order.rows[i]) != 0)
+      ++rank;
+    order.ranks[order.rows[i]] = rank;
+  }
+  return order;
+}
+
+// Where one reader puts its share of the texts.
+struct TextShare {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::vector<unsigned char> arena;
+};
 
 }  // namespace
 
@@ -21,66 +262,73 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories) {
   SetCategories(std::move(categories));
 }
 
-TokenRowList::Row TokenRowList::store(const TokenRecord& token) {
-  const std::string_view name = std::string_view(token.name).substr(0, kTokenNameCapacity);
-  const std::string_view description =
-      std::string_view(token.description).substr(0, kTokenDescriptionCapacity);
-  const std::string_view formula = std::string_view(token.token).substr(0, kTokenTextCapacity);
-  const std::size_t length = name.size() + description.size() + formula.size();
-  if (blocks_.empty() || blockUsed_ + length > kBlockSize) {
-    blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-    blockUsed_ = 0;
-  }
-  char* text = blocks_.back().get() + blockUsed_;
-  blockUsed_ += length;
-  std::memcpy(text, name.data(), name.size());
-  std::memcpy(text + name.size(), description.data(), description.size());
-  std::memcpy(text + name.size() + description.size(), formula.data(), formula.size());
-  return Row{token.sysId,
-             token.category,
-             text,
-             static_cast<std::uint16_t>(formula.size()),
-             static_cast<std::uint8_t>(name.size()),
-             static_cast<std::uint8_t>(description.size()),
-             token.leftArrow,
-             token.protectedFlag,
-             token.lrScroll,
-             token.udScroll};
+TokenRowList::TokenRowList(std::vector<CategoryRecord> categories, TokenFileAccess file)
+    : file_(std::move(file)) {
+  SetCategories(std::move(categories));
+  // A store that reads a missing file as an empty table has no file here.
+  if (!platform::FileExists(file_->path))
+    return;
+  TokenFileReader reader(file_->path);
+  if (reader.Prepare("SELECT Category, SysID FROM CalcTokens ORDER BY Category, SysID") &&
+      reader.Each([&] { rows_.push_back(Row{reader.Int(1), reader.Int(0)}); }))
+    return;
+  loadError_ = reader.Error();
+  rows_.clear();
 }
 
+TokenRowList::~TokenRowList() = default;
+
 void TokenRowList::Append(const TokenRecord& token) {
-  rows_.push_back(store(token));
+  rows_.push_back(Row{token.sysId, token.category});
+  TokenRecord& kept = kept_[token.sysId] = token;
+  kept.name = CutTo(kept.name, kTokenNameCapacity);
+  kept.description = CutTo(kept.description, kTokenDescriptionCapacity);
+  kept.token = CutTo(kept.token, kTokenTextCapacity);
 }
 
 void TokenRowList::Finish() {
-  // The store reads in the standard order already; checking is far cheaper
-  // than sorting again.
   if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
     std::sort(rows_.begin(), rows_.end(), standardLess);
   changed();
 }
 
-TokenRecord TokenRowList::Token(std::size_t index) const {
+TokenRecord TokenRowList::read(std::size_t index) const {
   const Row& row = rows_[index];
-  TokenRecord token;
-  token.sysId = row.sysId;
-  token.category = row.category;
-  token.protectedFlag = row.protectedFlag;
-  token.leftArrow = row.leftArrow;
-  token.lrScroll = row.lrScroll;
-  token.udScroll = row.udScroll;
-  token.name = NameOf(index);
-  token.description = DescriptionOf(index);
-  token.token.assign(row.text + row.nameLength + row.descriptionLength, row.tokenLength);
-  return token;
+  if (!file_) {
+    auto found = kept_.find(row.sysId);
+    if (found != kept_.end())
+      return found->second;
+  } else if (std::optional<TokenRecord> found = file_->find(row.sysId)) {
+    return *std::move(found);
+  }
+  TokenRecord key;
+  key.sysId = row.sysId;
+  key.category = row.category;
+  return key;
+}
+
+const TokenRecord& TokenRowList::shown(std::size_t index) const {
+  if (shown_.empty())
+    shown_.resize(kShownTokens);
+  ShownToken& place = shown_[index % kShownTokens];
+  if (place.generation != generation_ || place.index != index) {
+    place.token = read(index);
+    place.generation = generation_;
+    place.index = index;
+  }
+  return place.token;
+}
+
+TokenRecord TokenRowList::Token(std::size_t index) const {
+  return shown(index);
 }
 
 std::string_view TokenRowList::NameOf(std::size_t index) const {
-  return {rows_[index].text, rows_[index].nameLength};
+  return shown(index).name;
 }
 
 std::string_view TokenRowList::DescriptionOf(std::size_t index) const {
-  return {rows_[index].text + rows_[index].nameLength, rows_[index].descriptionLength};
+  return shown(index).description;
 }
 
 const CategoryRecord* TokenRowList::FindCategory(std::int32_t sysId) const {
@@ -99,47 +347,103 @@ std::pair<std::size_t, std::size_t> TokenRowList::RangeOfCategory(std::int32_t c
           static_cast<std::size_t>(last - rows_.begin())};
 }
 
-// Dense ranks of one text: rows whose texts compare equal, letter case
-// ignored, share a rank.
-template <typename Field>
-std::vector<std::uint32_t> TokenRowList::ranksOf(Field field) const {
-  std::vector<std::uint32_t> order(rows_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return CompareNoCase((this->*field)(a), (this->*field)(b)) < 0;
-  });
-  std::vector<std::uint32_t> ranks(rows_.size());
-  std::uint32_t rank = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && CompareNoCase((this->*field)(order[i - 1]), (this->*field)(order[i])) != 0)
-      ++rank;
-    ranks[order[i]] = rank;
+const TokenRowList::TextOrder& TokenRowList::OrderBy(TokenText text) const {
+  std::optional<TextOrder>& order = text == TokenText::Name ? nameOrder_ : descriptionOrder_;
+  if (!order)
+    order = orderOf(text);
+  return *order;
+}
+
+TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
+  const std::size_t count = rows_.size();
+  FoldedTexts folded;
+  folded.text.resize(count);
+  folded.length.resize(count);
+  std::vector<std::uint32_t> offsets(count, 0);
+  const std::size_t capacity =
+      text == TokenText::Name ? kTokenNameCapacity : kTokenDescriptionCapacity;
+  auto keep = [&](TextShare& share, std::size_t index, std::string_view latin1) {
+    offsets[index] = static_cast<std::uint32_t>(AppendFolded(share.arena, latin1));
+    folded.length[index] = static_cast<std::uint8_t>(latin1.size());
+  };
+
+  std::vector<TextShare> shares;
+  if (!file_) {
+    TextShare& share = shares.emplace_back(TextShare{0, count, {}});
+    for (std::size_t i = 0; i < count; ++i) {
+      const TokenRecord& token = kept_.at(rows_[i].sysId);
+      keep(share, i, text == TokenText::Name ? token.name : token.description);
+    }
+  } else {
+    // Each reader takes one stretch of the standard order, read in that
+    // order through the file's primary key; a row the file no longer holds
+    // sorts as an empty text.
+    auto readShare = [&](TextShare& share) {
+      TokenFileReader reader(file_->path);
+      const std::string column = text == TokenText::Name ? "Name" : "Description";
+      if (share.first == share.last ||
+          !reader.Prepare("SELECT Category, SysID, " + column +
+                          " FROM CalcTokens WHERE (Category, SysID) >= (?1, ?2) AND "
+                          "(Category, SysID) <= (?3, ?4) ORDER BY Category, SysID"))
+        return;
+      reader.Bind(1, rows_[share.first].category);
+      reader.Bind(2, rows_[share.first].sysId);
+      reader.Bind(3, rows_[share.last - 1].category);
+      reader.Bind(4, rows_[share.last - 1].sysId);
+      std::string latin1;
+      std::size_t at = share.first;
+      reader.Each([&] {
+        const Row row{reader.Int(1), reader.Int(0)};
+        while (at < share.last && standardLess(rows_[at], row))
+          ++at;
+        if (at < share.last && rows_[at].sysId == row.sysId) {
+          AssignFromUtf8(latin1, reader.Utf8(2), capacity);
+          keep(share, at++, latin1);
+        }
+      });
+    };
+    const unsigned readers = static_cast<unsigned>(std::clamp<std::size_t>(
+        count / kRowsPerReader, 1,
+        std::min(kMostReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    for (unsigned r = 0; r < readers; ++r)
+      shares.push_back(TextShare{count * r / readers, count * (r + 1) / readers, {}});
+    std::vector<std::thread> threads;
+    for (std::size_t r = 1; r < shares.size(); ++r) {
+      try {
+        threads.emplace_back(readShare, std::ref(shares[r]));
+      } catch (const std::exception&) {
+        readShare(shares[r]);  // no thread to be had: read it here
+      }
+    }
+    readShare(shares[0]);
+    for (std::thread& thread : threads)
+      thread.join();
   }
-  return ranks;
-}
-
-const std::vector<std::uint32_t>& TokenRowList::NameRanks() const {
-  if (nameRanks_.size() != rows_.size())
-    nameRanks_ = ranksOf(&TokenRowList::NameOf);
-  return nameRanks_;
-}
-
-const std::vector<std::uint32_t>& TokenRowList::DescriptionRanks() const {
-  if (descriptionRanks_.size() != rows_.size())
-    descriptionRanks_ = ranksOf(&TokenRowList::DescriptionOf);
-  return descriptionRanks_;
+  static const unsigned char kNoText[1] = {0};
+  for (const TextShare& share : shares) {
+    const unsigned char* arena = share.arena.empty() ? kNoText : share.arena.data();
+    for (std::size_t i = share.first; i < share.last; ++i)
+      folded.text[i] = arena + offsets[i];
+  }
+  return OrderFolded(folded);
 }
 
 void TokenRowList::changed() {
-  nameRanks_.clear();
-  descriptionRanks_.clear();
+  nameOrder_.reset();
+  descriptionOrder_.reset();
   ++generation_;
 }
 
 void TokenRowList::Put(const TokenRecord& token) {
   Remove(token.sysId);
-  const Row row = store(token);
+  const Row row{token.sysId, token.category};
   rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), row, standardLess), row);
+  if (!file_) {
+    TokenRecord& kept = kept_[token.sysId] = token;
+    kept.name = CutTo(kept.name, kTokenNameCapacity);
+    kept.description = CutTo(kept.description, kTokenDescriptionCapacity);
+    kept.token = CutTo(kept.token, kTokenTextCapacity);
+  }
   changed();
 }
 
@@ -155,6 +459,7 @@ bool TokenRowList::Remove(std::int32_t sysId) {
   if (found == rows_.end())
     return false;
   rows_.erase(found);
+  kept_.erase(sysId);
   changed();
   return true;
 }
