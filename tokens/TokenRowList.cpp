@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <numeric>
@@ -20,10 +21,12 @@ namespace {
 // Rows of recently shown tokens kept, one place per row index modulo this:
 // more than a list window shows at once.
 constexpr std::size_t kShownTokens = 256;
-// A sort reads its texts on up to this many threads, each one share of at
-// least kRowsPerReader rows.
-constexpr unsigned kMostReaders = 4;
-constexpr std::size_t kRowsPerReader = 16384;
+// A sort reads and sorts its texts on up to this many threads, each with a
+// share of at least kRowsPerThread rows.
+constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kRowsPerThread = 16384;
+// Room for this many rows is taken before the list is read.
+constexpr std::size_t kLoadReserve = 4096;
 
 // A read-only connection to the token file, for the reads of the whole list;
 // it belongs to the thread that opened it.
@@ -37,51 +40,97 @@ class TokenFileReader {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
-  ~TokenFileReader() {
-    sqlite3_finalize(statement_);
-    sqlite3_close(db_);
-  }
+  ~TokenFileReader() { sqlite3_close(db_); }
   TokenFileReader(const TokenFileReader&) = delete;
   TokenFileReader& operator=(const TokenFileReader&) = delete;
 
-  bool Prepare(const std::string& sql) {
-    if (error_.empty() && sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
+  // Runs "SELECT <visit>(columns) FROM CalcTokens <rest>" with the given
+  // values bound, calling visit() for each row inside SQLite's own loop,
+  // which takes half the time of stepping through the rows one by one.
+  // While visit() runs, Int() and Utf8() read the row's columns.
+  template <typename Visit>
+  bool Each(std::string_view columns, std::string_view rest,
+            std::initializer_list<std::int64_t> values, Visit visit) {
+    if (!error_.empty())
+      return false;
+    std::function<void()> call = std::move(visit);
+    if (sqlite3_create_function(db_, kVisitFunction, -1, SQLITE_UTF8, this, nullptr, &step,
+                                &done) != SQLITE_OK) {
       fail();
-    return error_.empty();
-  }
-  void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
-  // Calls row() for each row; false on an error.
-  template <typename Row>
-  bool Each(Row row) {
-    int rc;
-    while ((rc = sqlite3_step(statement_)) == SQLITE_ROW)
-      row();
-    if (rc != SQLITE_DONE)
+      return false;
+    }
+    visitor_ = &call;
+    const std::string sql = std::string("SELECT ") + kVisitFunction + "(" + std::string(columns) +
+                            ") FROM CalcTokens " + std::string(rest);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      int index = 0;
+      for (const std::int64_t value : values)
+        sqlite3_bind_int64(statement, ++index, value);
+      int rc;
+      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE)
+        fail();
+    } else {
       fail();
+    }
+    sqlite3_finalize(statement);
+    visitor_ = nullptr;
     return error_.empty();
   }
   std::int32_t Int(int column) const {
-    return static_cast<std::int32_t>(sqlite3_column_int64(statement_, column));
+    return static_cast<std::int32_t>(sqlite3_value_int64(values_[column]));
   }
   std::string_view Utf8(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text == nullptr
-               ? std::string_view()
-               : std::string_view(text, static_cast<std::size_t>(
-                                            sqlite3_column_bytes(statement_, column)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
+    return text == nullptr ? std::string_view()
+                           : std::string_view(text, static_cast<std::size_t>(
+                                                        sqlite3_value_bytes(values_[column])));
   }
   const std::string& Error() const { return error_; }
 
  private:
+  static constexpr char kVisitFunction[] = "zorv_visit_row";
+  static void step(sqlite3_context* context, int, sqlite3_value** values) {
+    auto* reader = static_cast<TokenFileReader*>(sqlite3_user_data(context));
+    reader->values_ = values;
+    (*reader->visitor_)();
+  }
+  static void done(sqlite3_context* context) { sqlite3_result_null(context); }
   void fail() {
     error_ = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     if (error_.empty())
       error_ = "cannot read the token file";
   }
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* statement_ = nullptr;
+  std::function<void()>* visitor_ = nullptr;
+  sqlite3_value** values_ = nullptr;
   std::string error_;
 };
+
+// How many threads a piece of work over `count` rows takes.
+unsigned ThreadsFor(std::size_t count) {
+  return static_cast<unsigned>(std::clamp<std::size_t>(
+      count / kRowsPerThread, 1,
+      std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()))));
+}
+
+// Runs work(0) .. work(parts - 1), one part per thread, the calling thread
+// taking part 0; a part that gets no thread runs on the calling thread.
+void RunInParts(unsigned parts, const std::function<void(unsigned)>& work) {
+  std::vector<std::thread> threads;
+  for (unsigned part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(work, part);
+    } catch (const std::exception&) {
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread& thread : threads)
+    thread.join();
+}
 
 // Upper-cased Latin-1 bytes: texts folded once compare as plain bytes.
 const std::array<unsigned char, 256>& FoldTable() {
@@ -116,11 +165,17 @@ std::size_t AppendFolded(std::vector<unsigned char>& arena, std::string_view tex
 // rows has in common.
 class FoldedTextSort {
  public:
-  FoldedTextSort(const FoldedTexts& texts, std::vector<std::uint32_t>& rows)
-      : text_(texts.text), length_(texts.length), keys_(rows.size()), spare_(rows.size()),
-        base_(rows.data()) {
+  // Fills `rows` with the order and `ranks` with each row's rank in it.
+  FoldedTextSort(const FoldedTexts& texts, std::vector<std::uint32_t>& rows,
+                 std::vector<std::uint32_t>& ranks)
+      : text_(texts.text), length_(texts.length), keys_(new Keyed[texts.text.size()]),
+        spare_(new Keyed[texts.text.size()]) {
+    const std::size_t count = texts.text.size();
+    rows.resize(count);
+    base_ = rows.data();
     std::iota(rows.begin(), rows.end(), 0u);
-    sort(base_, rows.size(), 0);
+    sortInParallel(count);
+    rank(rows, ranks);
   }
 
   // Three-way comparison of two rows' texts from `depth` on.
@@ -136,18 +191,22 @@ class FoldedTextSort {
  private:
   static constexpr std::size_t kKeyBytes = 7;
   static constexpr std::size_t kInsertionRows = 32;
-  using Keyed = std::pair<std::uint64_t, std::uint32_t>;
+  struct Keyed {
+    std::uint64_t first;
+    std::uint32_t second;
+  };
 
-  // Seven bytes from `depth` (zeros past the end), then how many bytes are
-  // left from `depth`, counted up to 8: equal keys below 8 are equal texts.
-  std::uint64_t key(std::uint32_t row, std::size_t depth) const {
+  // `width` bytes from `depth` (zeros past the end), then how many bytes are
+  // left from `depth`, counted up to width + 1: equal keys below that are
+  // equal texts.
+  std::uint64_t key(std::uint32_t row, std::size_t depth, std::size_t width) const {
     const std::size_t left = length_[row] - depth;
     const unsigned char* text = text_[row] + depth;
     std::uint64_t key = 0;
-    const std::size_t take = std::min(left, kKeyBytes);
-    for (std::size_t i = 0; i < kKeyBytes; ++i)
+    const std::size_t take = std::min(left, width);
+    for (std::size_t i = 0; i < width; ++i)
       key = (key << 8) | (i < take ? text[i] : 0u);
-    return (key << 8) | std::min<std::size_t>(left, 8);
+    return (key << 8) | std::min<std::size_t>(left, width + 1);
   }
 
   // How many bytes from `depth` all the rows share.
@@ -200,7 +259,17 @@ class FoldedTextSort {
       std::copy(from, from + count, keyed);
   }
 
-  void sort(std::uint32_t* rows, std::size_t count, std::size_t depth) {
+  // A stretch of the order still to be sorted from `depth` on.
+  struct Group {
+    std::uint32_t* rows;
+    std::size_t count;
+    std::size_t depth;
+  };
+
+  // Sorts a group by its next key; its groups of equal keys that need more
+  // sorting are sorted too, or, given `later`, left there.
+  void sort(std::uint32_t* rows, std::size_t count, std::size_t depth,
+            std::vector<Group>* later = nullptr, std::size_t width = kKeyBytes) {
     if (count < 2)
       return;
     if (count <= kInsertionRows) {
@@ -211,10 +280,10 @@ class FoldedTextSort {
     // A group's rows are one stretch of the order; its keys take the same
     // stretch of the scratch space.
     const std::size_t offset = static_cast<std::size_t>(rows - base_);
-    Keyed* keyed = keys_.data() + offset;
+    Keyed* keyed = keys_.get() + offset;
     for (std::size_t i = 0; i < count; ++i)
-      keyed[i] = {key(rows[i], depth), rows[i]};
-    radixSort(keyed, spare_.data() + offset, count);
+      keyed[i] = {key(rows[i], depth, width), rows[i]};
+    radixSort(keyed, spare_.get() + offset, count);
     for (std::size_t i = 0; i < count; ++i)
       rows[i] = keyed[i].second;
     for (std::size_t first = 0; first < count;) {
@@ -222,30 +291,76 @@ class FoldedTextSort {
       std::size_t last = first + 1;
       while (last < count && keyed[last].first == group)
         ++last;
-      if ((group & 0xFF) == 8)
-        sort(rows + first, last - first, depth + kKeyBytes);
+      if ((group & 0xFF) == width + 1 && last - first > 1) {
+        if (later != nullptr)
+          later->push_back(Group{rows + first, last - first, depth + width});
+        else
+          sort(rows + first, last - first, depth + width);
+      }
       first = last;
+    }
+  }
+
+  // Splits the order into groups here, by one byte at a time, until none
+  // holds more than a share of the rows, then sorts the groups on several
+  // threads, largest first; the groups take apart stretches of the order
+  // and of the scratch space.
+  void sortInParallel(std::size_t count) {
+    const unsigned threads = ThreadsFor(count);
+    if (threads == 1) {
+      sort(base_, count, 0);
+      return;
+    }
+    std::vector<Group> groups;
+    std::vector<Group> pending{Group{base_, count, 0}};
+    const std::size_t share = count / (2 * threads);
+    while (!pending.empty()) {
+      const Group group = pending.back();
+      pending.pop_back();
+      if (group.count > share)
+        sort(group.rows, group.count, group.depth, &pending, 1);
+      else
+        groups.push_back(group);
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.count > b.count; });
+    std::atomic<std::size_t> next = 0;
+    RunInParts(threads, [&](unsigned) {
+      for (std::size_t i; (i = next++) < groups.size();)
+        sort(groups[i].rows, groups[i].count, groups[i].depth);
+    });
+  }
+
+  // Dense ranks along the order: each text that differs from the one
+  // before it starts a new rank. The comparisons run in parts.
+  void rank(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& ranks) const {
+    const std::size_t count = rows.size();
+    std::vector<std::uint8_t> starts(count, 0);
+    const unsigned parts = ThreadsFor(count);
+    RunInParts(parts, [&](unsigned part) {
+      for (std::size_t i = std::max<std::size_t>(1, count * part / parts);
+           i < count * (part + 1) / parts; ++i)
+        starts[i] = Compare(rows[i - 1], rows[i]) != 0;
+    });
+    ranks.resize(count);
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      rank += starts[i];
+      ranks[rows[i]] = rank;
     }
   }
 
   const std::vector<const unsigned char*>& text_;
   const std::vector<std::uint8_t>& length_;
-  std::vector<Keyed> keys_;
-  std::vector<Keyed> spare_;
-  std::uint32_t* base_;
+  // Scratch, left uninitialised: each group fills its own stretch first.
+  std::unique_ptr<Keyed[]> keys_;
+  std::unique_ptr<Keyed[]> spare_;
+  std::uint32_t* base_ = nullptr;
 };
 
 TokenRowList::TextOrder OrderFolded(const FoldedTexts& texts) {
   TokenRowList::TextOrder order;
-  order.rows.resize(texts.text.size());
-  const FoldedTextSort sorted(texts, order.rows);
-  order.ranks.resize(order.rows.size());
-  std::uint32_t rank = 0;
-  for (std::size_t i = 0; i < order.rows.size(); ++i) {
-    if (i > 0 && sorted.Compare(order.rows[i - 1], order.rows[i]) != 0)
-      ++rank;
-    order.ranks[order.rows[i]] = rank;
-  }
+  FoldedTextSort(texts, order.rows, order.ranks);
   return order;
 }
 
@@ -258,6 +373,29 @@ struct TextShare {
 
 }  // namespace
 
+// Rows in SysID order into the standard order: a stable radix sort on the
+// category's two 16-bit halves, skipping a half in which all rows agree.
+void TokenRowList::SortByCategory(std::vector<Row>& rows) {
+  auto digit = [](const Row& row, int half) {
+    return (static_cast<std::uint32_t>(row.category) ^ 0x80000000u) >> (16 * half) & 0xFFFFu;
+  };
+  std::vector<Row> spare(rows.size());
+  std::vector<std::size_t> bucket(0x10000);
+  for (int half = 0; half < 2; ++half) {
+    std::fill(bucket.begin(), bucket.end(), 0);
+    for (const Row& row : rows)
+      ++bucket[digit(row, half)];
+    if (rows.empty() || bucket[digit(rows.front(), half)] == rows.size())
+      continue;
+    std::size_t at = 0;
+    for (std::size_t& n : bucket)
+      at += std::exchange(n, at);
+    for (const Row& row : rows)
+      spare[bucket[digit(row, half)]++] = row;
+    rows.swap(spare);
+  }
+}
+
 TokenRowList::TokenRowList(std::vector<CategoryRecord> categories) {
   SetCategories(std::move(categories));
 }
@@ -269,9 +407,16 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories, TokenFileAcce
   if (!platform::FileExists(file_->path))
     return;
   TokenFileReader reader(file_->path);
-  if (reader.Prepare("SELECT Category, SysID FROM CalcTokens ORDER BY Category, SysID") &&
-      reader.Each([&] { rows_.push_back(Row{reader.Int(1), reader.Int(0)}); }))
+  // The small SysIDKey gives the rows by SysID, a fraction of the reading
+  // the whole table would take in the standard order.
+  rows_.reserve(kLoadReserve);
+  if (reader.Each("SysID, Category", "INDEXED BY SysIDKey", {},
+                  [&] { rows_.push_back(Row{reader.Int(0), reader.Int(1)}); })) {
+    SortByCategory(rows_);
+    if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
+      std::sort(rows_.begin(), rows_.end(), standardLess);
     return;
+  }
   loadError_ = reader.Error();
   rows_.clear();
 }
@@ -380,44 +525,43 @@ TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
     // sorts as an empty text.
     auto readShare = [&](TextShare& share) {
       TokenFileReader reader(file_->path);
-      const std::string column = text == TokenText::Name ? "Name" : "Description";
-      if (share.first == share.last ||
-          !reader.Prepare("SELECT Category, SysID, " + column +
-                          " FROM CalcTokens WHERE (Category, SysID) >= (?1, ?2) AND "
-                          "(Category, SysID) <= (?3, ?4) ORDER BY Category, SysID"))
+      if (share.first == share.last)
         return;
-      reader.Bind(1, rows_[share.first].category);
-      reader.Bind(2, rows_[share.first].sysId);
-      reader.Bind(3, rows_[share.last - 1].category);
-      reader.Bind(4, rows_[share.last - 1].sysId);
+      const Row& from = rows_[share.first];
+      const Row& to = rows_[share.last - 1];
       std::string latin1;
       std::size_t at = share.first;
-      reader.Each([&] {
-        const Row row{reader.Int(1), reader.Int(0)};
-        while (at < share.last && standardLess(rows_[at], row))
-          ++at;
-        if (at < share.last && rows_[at].sysId == row.sysId) {
-          AssignFromUtf8(latin1, reader.Utf8(2), capacity);
-          keep(share, at++, latin1);
-        }
-      });
+      reader.Each(
+          text == TokenText::Name ? "Category, SysID, Name" : "Category, SysID, Description",
+          "WHERE (Category, SysID) >= (?1, ?2) AND (Category, SysID) <= (?3, ?4)",
+          {from.category, from.sysId, to.category, to.sysId}, [&] {
+            const Row row{reader.Int(1), reader.Int(0)};
+            // The rows come in the standard order; should one not, look it up.
+            if (at > share.first && standardLess(row, rows_[at - 1]))
+              at = static_cast<std::size_t>(
+                  std::lower_bound(rows_.begin() + static_cast<std::ptrdiff_t>(share.first),
+                                   rows_.begin() + static_cast<std::ptrdiff_t>(share.last), row,
+                                   standardLess) -
+                  rows_.begin());
+            while (at < share.last && standardLess(rows_[at], row))
+              ++at;
+            if (at < share.last && rows_[at].sysId == row.sysId) {
+              const std::string_view utf8 = reader.Utf8(2);
+              // ASCII is its own Latin-1.
+              if (utf8.size() <= capacity &&
+                  std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+                keep(share, at++, utf8);
+              } else {
+                AssignFromUtf8(latin1, utf8, capacity);
+                keep(share, at++, latin1);
+              }
+            }
+          });
     };
-    const unsigned readers = static_cast<unsigned>(std::clamp<std::size_t>(
-        count / kRowsPerReader, 1,
-        std::min(kMostReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    const unsigned readers = ThreadsFor(count);
     for (unsigned r = 0; r < readers; ++r)
       shares.push_back(TextShare{count * r / readers, count * (r + 1) / readers, {}});
-    std::vector<std::thread> threads;
-    for (std::size_t r = 1; r < shares.size(); ++r) {
-      try {
-        threads.emplace_back(readShare, std::ref(shares[r]));
-      } catch (const std::exception&) {
-        readShare(shares[r]);  // no thread to be had: read it here
-      }
-    }
-    readShare(shares[0]);
-    for (std::thread& thread : threads)
-      thread.join();
+    RunInParts(readers, [&](unsigned r) { readShare(shares[r]); });
   }
   static const unsigned char kNoText[1] = {0};
   for (const TextShare& share : shares) {
