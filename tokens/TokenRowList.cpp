@@ -33,8 +33,8 @@ constexpr std::size_t kLoadReserve = 4096;
 class TokenFileReader {
  public:
   explicit TokenFileReader(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
       fail();
       return;
     }
@@ -84,9 +84,10 @@ class TokenFileReader {
   }
   std::string_view Utf8(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
-    return text == nullptr ? std::string_view()
-                           : std::string_view(text, static_cast<std::size_t>(
-                                                        sqlite3_value_bytes(values_[column])));
+    return text == nullptr
+               ? std::string_view()
+               : std::string_view(text,
+                                  static_cast<std::size_t>(sqlite3_value_bytes(values_[column])));
   }
   const std::string& Error() const { return error_; }
 
@@ -168,7 +169,9 @@ class FoldedTextSort {
   // Fills `rows` with the order and `ranks` with each row's rank in it.
   FoldedTextSort(const FoldedTexts& texts, std::vector<std::uint32_t>& rows,
                  std::vector<std::uint32_t>& ranks)
-      : text_(texts.text), length_(texts.length), keys_(new Keyed[texts.text.size()]),
+      : text_(texts.text),
+        length_(texts.length),
+        keys_(new Keyed[texts.text.size()]),
         spare_(new Keyed[texts.text.size()]) {
     const std::size_t count = texts.text.size();
     rows.resize(count);
@@ -410,8 +413,9 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories, TokenFileAcce
   // The small SysIDKey gives the rows by SysID, a fraction of the reading
   // the whole table would take in the standard order.
   rows_.reserve(kLoadReserve);
-  if (reader.Each("SysID, Category", "INDEXED BY SysIDKey", {},
-                  [&] { rows_.push_back(Row{reader.Int(0), reader.Int(1)}); })) {
+  if (reader.Each("SysID, Category", "INDEXED BY SysIDKey", {}, [&] {
+        rows_.push_back(Row{reader.Int(0), reader.Int(1)});
+      })) {
     SortByCategory(rows_);
     if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
       std::sort(rows_.begin(), rows_.end(), standardLess);

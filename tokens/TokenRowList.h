@@ -77,7 +77,7 @@ class TokenRowList {
   // The rows ordered by one text, letter case ignored; rows with equal texts
   // keep the standard order. Worked out on first use after a token write.
   struct TextOrder {
-    std::vector<std::uint32_t> rows;  // row indices, in that order
+    std::vector<std::uint32_t> rows;   // row indices, in that order
     std::vector<std::uint32_t> ranks;  // per row; equal texts share a rank
   };
   const TextOrder& OrderBy(TokenText text) const;

@@ -525,9 +525,10 @@ const TokenRowList* TokenStore::TokenRows() {
     // The list reads single tokens through this connection, which sees the
     // store's own writes, without the damage check and its message: it reads
     // while a window paints.
-    t.rows = std::make_unique<TokenRowList>(
-        t.categories.All(),
-        TokenFileAccess{t.tokenPath, [&t](std::int32_t sysId) { return t.calcTokens.FindById(sysId); }});
+    t.rows = std::make_unique<TokenRowList>(t.categories.All(),
+                                            TokenFileAccess{t.tokenPath, [&t](std::int32_t sysId) {
+                                                              return t.calcTokens.FindById(sysId);
+                                                            }});
     if (!t.rows->LoadError().empty())
       t.Fail(t.rows->LoadError());
   }
