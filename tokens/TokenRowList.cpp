@@ -24,7 +24,7 @@ constexpr std::size_t kShownTokens = 256;
 // A sort reads and sorts its texts on up to this many threads, each with a
 // share of at least kRowsPerThread rows.
 constexpr unsigned kMostThreads = 8;
-constexpr std::size_t kRowsPerThread = 16384;
+constexpr std::size_t kRowsPerThread = 25000;
 // Room for this many rows is taken before the list is read.
 constexpr std::size_t kLoadReserve = 4096;
 
@@ -154,10 +154,21 @@ struct FoldedTexts {
 std::size_t AppendFolded(std::vector<unsigned char>& arena, std::string_view text) {
   const std::array<unsigned char, 256>& fold = FoldTable();
   const std::size_t start = arena.size();
+  if (arena.capacity() - start < text.size())
+    arena.reserve(std::max(2 * arena.capacity(), start + text.size() + 65536));
   arena.resize(start + text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
-    arena[start + i] = fold[static_cast<unsigned char>(text[i])];
+  unsigned char* to = arena.data() + start;
+  for (const char c : text)
+    *to++ = fold[static_cast<unsigned char>(c)];
   return start;
+}
+
+// True when every byte is ASCII, which is its own Latin-1 and UTF-8 alike.
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text)
+    any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 // Orders row indices by their folded texts (shorter first where one is the
@@ -551,9 +562,7 @@ TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
               ++at;
             if (at < share.last && rows_[at].sysId == row.sysId) {
               const std::string_view utf8 = reader.Utf8(2);
-              // ASCII is its own Latin-1.
-              if (utf8.size() <= capacity &&
-                  std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+              if (utf8.size() <= capacity && IsAscii(utf8)) {
                 keep(share, at++, utf8);
               } else {
                 AssignFromUtf8(latin1, utf8, capacity);
