@@ -295,8 +295,7 @@ int main(int argc, char** argv) {
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-22s %10s %10s %10s %8s %8s\n", "token browser", "min ms", "median ms", "max ms",
-              "goal", "ratio");
+  std::printf("\n%-22s %10s %10s %10s\n", "token browser", "min ms", "median ms", "max ms");
   for (const int size : sizes) {
     for (const Entry& entry : entries) {
       const std::string name = std::string(entry.name) + "/" + std::to_string(size);
@@ -306,7 +305,8 @@ int main(int argc, char** argv) {
       std::printf("%-22s %10.1f %10.1f %10.1f", name.c_str(), times.min, times.median, times.max);
       auto goal = entry.goalMs.find(size);
       if (goal != entry.goalMs.end())
-        std::printf(" %8.0f %8.2f", goal->second, times.median / goal->second);
+        std::printf("  median/goal %.2f (goal <= %.0f ms)", times.median / goal->second,
+                    goal->second);
       std::printf("\n");
     }
   }
@@ -319,8 +319,8 @@ int main(int argc, char** argv) {
                 memory.openMb, memory.peakMb);
     auto goal = memoryGoalMb.find(size);
     if (goal != memoryGoalMb.end())
-      std::printf("; goal %.0f MB with the browser open, ratio %.2f", goal->second,
-                  memory.openMb / goal->second);
+      std::printf("; open/goal %.2f (goal <= %.0f MB with the browser open)",
+                  memory.openMb / goal->second, goal->second);
     std::printf("\n");
   }
   benchmark::Shutdown();
