@@ -60,6 +60,13 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
   endResetModel();
 }
 
+void TokenListModel::Clear() {
+  beginResetModel();
+  filtered_.clear();
+  shown_.clear();
+  endResetModel();
+}
+
 std::optional<std::size_t> TokenListModel::listIndex(int index) const {
   if (list_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= shown_.size() ||
       list_->Generation() != generation_)
