@@ -389,7 +389,7 @@ struct TextShare {
 
 // Rows in SysID order into the standard order: a stable radix sort on the
 // category's two 16-bit halves, skipping a half in which all rows agree.
-void TokenRowList::SortByCategory(std::vector<Row>& rows) {
+void TokenRowList::sortByCategory(std::vector<Row>& rows) {
   auto digit = [](const Row& row, int half) {
     return (static_cast<std::uint32_t>(row.category) ^ 0x80000000u) >> (16 * half) & 0xFFFFu;
   };
@@ -427,7 +427,7 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories, TokenFileAcce
   if (reader.Each("SysID, Category", "INDEXED BY SysIDKey", {}, [&] {
         rows_.push_back(Row{reader.Int(0), reader.Int(1)});
       })) {
-    SortByCategory(rows_);
+    sortByCategory(rows_);
     if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
       std::sort(rows_.begin(), rows_.end(), standardLess);
     return;

@@ -105,7 +105,7 @@ class TokenRowList {
   static bool standardLess(const Row& a, const Row& b) {
     return std::pair(a.category, a.sysId) < std::pair(b.category, b.sysId);
   }
-  static void SortByCategory(std::vector<Row>& rows);
+  static void sortByCategory(std::vector<Row>& rows);
   // A few recently shown tokens, by row index.
   struct ShownToken {
     std::uint64_t generation = 0;
