@@ -5,13 +5,15 @@ JOBS ?= $(shell nproc)
 # The developer's installation directory: `make run` keeps the data files
 # here, so `make clean` and a rebuild never lose the user's tokens.
 RUN ?= run
-# `make install` and `make package` use an optimised build without tests.
+# `make install` and `make package` use optimised builds without tests, each
+# its own, so that packaging never touches the record of an installation.
 RELEASE_BUILD ?= build-release
+PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all deps configure build run test bench fuzz screenshots format format-check clean \
-        release install package
+        release install uninstall package
 
 all: build
 
@@ -65,17 +67,26 @@ fuzz: deps
 screenshots: build
 	@cmake --build $(BUILD) --target screenshots
 
+RELEASE_CONFIGURE = -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+
 release: deps
-	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake -S . -B $(RELEASE_BUILD) $(RELEASE_CONFIGURE) >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # `make install PREFIX=$$HOME/.local`; DESTDIR stages the files for a package.
 install: release
-	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
+	@packaging/install-tree install "$(RELEASE_BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
-# A Debian package in build-release/, installed below /usr.
-package: release
-	@cd $(RELEASE_BUILD) && cpack -G DEB
+# Removes what `make install` put in place, given the same PREFIX and DESTDIR.
+uninstall:
+	@packaging/install-tree uninstall "$(RELEASE_BUILD)" "$(DESTDIR)" "$(PREFIX)"
+
+# A Debian package in build-package/, installed below /usr. Two builds of one
+# commit give the same bytes (SOURCE_DATE_EPOCH, else the commit's time).
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) $(RELEASE_CONFIGURE) >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 
@@ -86,4 +97,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) build-asan build-fuzz

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Zorv"));
   // Docks and Wayland compositors find the icon and name through the
   // installed desktop entry.
-  QGuiApplication::setDesktopFileName(QStringLiteral("zorvik"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZORV_DESKTOP_ID));
   // The wallpapers as drawn, kept for the next start in the user's cache.
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (!cache.isEmpty())

@@ -1,7 +1,6 @@
 #include "calculator/CalculatorState.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "calculator/Comments.h"
 #include "calculator/DayName.h"
@@ -62,8 +61,7 @@ void ComputeFormula(CalculatorState& state, engine::FormulaEngine& engine, Messa
   thread_local std::string result;
   // A formula without braces has no comment to strip: no copy is needed.
   const std::string& formula = state.Formula();
-  if (std::memchr(formula.data(), '{', formula.size()) == nullptr &&
-      std::memchr(formula.data(), '}', formula.size()) == nullptr) {
+  if (formula.find('{') == std::string::npos && formula.find('}') == std::string::npos) {
     engine.Compute(formula, result);
   } else {
     std::string work(formula);

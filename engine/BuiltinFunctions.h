@@ -66,6 +66,15 @@ enum class BuiltinFunction : unsigned char {
   Year,
 };
 
+class BuiltinArguments;
+class FormulaEvaluator;
+struct FormulaNode;
+
+// Computes one call of a built-in function from its argument slots.
+using BuiltinCompute = Value (*)(BuiltinArguments& arguments, FormulaEvaluator& evaluator);
+
+// A row of the built-in table: the name, what it binds, its argument counts
+// and result kind, and (for a function) its computation.
 struct BuiltinInfo {
   std::string_view name;
   Binding::Kind kind;  // Builtin or WordOperator
@@ -74,15 +83,13 @@ struct BuiltinInfo {
   int minArguments;
   int maxArguments;
   ValueKind result;
+  BuiltinCompute compute;  // null for a word operator
 
   Binding MakeBinding() const;
 };
 
 // The 53 functions and the four word operators.
 std::span<const BuiltinInfo> BuiltinTable();
-
-class FormulaEvaluator;
-struct FormulaNode;
 
 // Computes a built-in call node in its result kind; sets error 1015 (and
 // yields an empty value) when a needed argument slot is empty.

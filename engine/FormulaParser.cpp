@@ -147,7 +147,7 @@ bool FormulaParser::binaryOperator(NodeOp& op, int& level) {
   // '=', '<', '>', '~'
   const std::size_t firstAt = lexer_.ScanStart();
   lexer_.Next();
-  const char second = check(TokenKind::Operator) ? lexer_.CurrentToken().op : 0;
+  const char second = check(TokenKind::Operator) ? lexer_.CurrentToken().op : '\0';
   bool combined = true;
   switch (first) {
     case '<':
@@ -298,7 +298,8 @@ std::int32_t FormulaParser::call(const Binding& binding) {
   --nesting_;
   node.first = static_cast<std::uint32_t>(tree_.children.size());
   node.count = static_cast<std::uint32_t>(count);
-  tree_.children.insert(tree_.children.end(), arguments_.begin() + base, arguments_.end());
+  tree_.children.insert(tree_.children.end(),
+                        arguments_.begin() + static_cast<std::ptrdiff_t>(base), arguments_.end());
   arguments_.resize(base);
   return tree_.Add(node);
 }

@@ -1,10 +1,14 @@
 // Turns the Markdown manual into a PDF: zorv_manual_builder <Manual.md> <Zorv.Pdf>.
 // Tables get ruled cells and a shaded heading row, code a fixed-pitch face,
-// and the title page the program's logo.
+// and the title page the program's logo. With SOURCE_DATE_EPOCH set, the
+// PDF records that time as its creation date, so every build of one source
+// gives the same file.
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -15,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimeZone>
 #include <cstdio>
 
 namespace {
@@ -97,9 +102,37 @@ void InsertLogo(QTextDocument& document) {
   cursor.insertBlock();
 }
 
+// Replaces the creation date that QPdfWriter took from the clock by
+// SOURCE_DATE_EPOCH, in place: the writer runs in UTC, so both dates have the
+// form yyyyMMddHHmmssZ and the file's offsets stay right.
+bool StampCreationDate(const QString& path) {
+  bool isNumber = false;
+  const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&isNumber);
+  if (!isNumber)
+    return true;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite))
+    return false;
+  const QByteArray bytes = file.readAll();
+  const QByteArray key = "/CreationDate (D:";
+  const qsizetype start = bytes.indexOf(key);
+  if (start < 0)
+    return false;
+  const qsizetype at = start + key.size();
+  const QByteArray stamp = QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc())
+                               .toString(QStringLiteral("yyyyMMddHHmmss'Z'"))
+                               .toLatin1();
+  if (bytes.indexOf(')', at) != at + stamp.size())
+    return false;
+  return file.seek(at) && file.write(stamp) == stamp.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The PDF writer takes the local time, and its fonts in hash order.
+  qputenv("TZ", "UTC");
+  QHashSeed::setDeterministicGlobalSeed();
   QGuiApplication app(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: zorv_manual_builder <Manual.md> <Zorv.Pdf>\n");
@@ -131,6 +164,11 @@ int main(int argc, char** argv) {
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     document.print(&writer);
+  }
+  if (!StampCreationDate(partial)) {
+    QFile::remove(partial);
+    std::fprintf(stderr, "zorv_manual_builder: cannot set the creation date of %s\n", argv[2]);
+    return 1;
   }
   // Replace the old manual only once the new one is complete.
   QFile::remove(target);

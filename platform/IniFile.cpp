@@ -408,9 +408,31 @@ void RemoveStaleTemporaries(const std::string& targetPath) {
   }
 }
 
+// 0 when `path` is free for a save (absent, or a regular file), else the
+// errno that says what stands there: ELOOP a symbolic link (never followed),
+// EISDIR a directory, EINVAL anything else (a pipe, a device, a socket).
+// `mode` receives a regular file's permissions.
+int TargetRefusal(const std::string& path, mode_t* mode = nullptr) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return 0;
+  if (S_ISREG(info.st_mode)) {
+    if (mode != nullptr)
+      *mode = info.st_mode & 0777;
+    return 0;
+  }
+  return S_ISLNK(info.st_mode) ? ELOOP : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
+  // A save replaces a regular file only: renaming over a link, a pipe or a
+  // device node would destroy it (as root, even /dev/full).
+  mode_t mode = 0644;
+  status_ = TargetRefusal(targetPath_, &mode);
+  if (status_ != 0)
+    return;
   RemoveStaleTemporaries(targetPath_);
   std::string pattern = targetPath_ + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -422,9 +444,8 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::mo
   }
   tempPath_ = name.data();
   // mkstemp creates the file for its owner only; keep the old file's
-  // permissions, or give a new one the usual ones.
-  struct stat old {};
-  mode_t mode = ::stat(targetPath_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  // permissions, or give a new one the usual ones. The set-user-ID,
+  // set-group-ID and sticky bits are never carried over.
   ::fchmod(fd_, mode);
 }
 
@@ -466,7 +487,9 @@ int AtomicFileWriter::Commit() {
     status_ = errno;
   } else {
     fd_ = -1;
-    if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
+    // Something may have been put in the target's place meanwhile.
+    status_ = TargetRefusal(targetPath_);
+    if (status_ == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
       status_ = errno;
   }
   if (status_ != 0) {

@@ -68,6 +68,10 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 // writer destroyed without a successful Commit removes its temporary file and
 // leaves the target as it was. Temporary files of earlier saves of the same
 // target that a killed program left behind (over a minute old) are removed.
+// Only a regular file is replaced: a target that is a symbolic link (never
+// followed), a directory, a pipe, a device or a socket is refused (Status()
+// ELOOP, EISDIR or EINVAL) and left alone. The new file keeps the old one's
+// permissions, without the set-user-ID, set-group-ID and sticky bits.
 class AtomicFileWriter {
  public:
   // Creates the temporary file; Status() tells whether that worked.

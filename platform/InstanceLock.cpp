@@ -127,6 +127,21 @@ bool IsPrivateDirectory(const std::string& directory) {
   return lstat(directory.c_str(), &info) == 0 && IsPrivate(info);
 }
 
+int OpenPrivateDirectory(const std::string& directory) {
+  Descriptor dir(open(directory.empty() ? "." : directory.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dir.Get() < 0)
+    return errno == ELOOP || errno == ENOTDIR ? (errno = EPERM, -1) : -1;
+  struct stat info {};
+  if (fstat(dir.Get(), &info) != 0)
+    return -1;
+  if (!IsPrivate(info)) {
+    errno = EPERM;
+    return -1;
+  }
+  return dir.Release();
+}
+
 std::string InstanceLockDirectory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime != '\0' && IsPrivateDirectory(runtime))
@@ -156,10 +171,8 @@ InstanceLockResult AcquireInstanceLock(const std::string& path, int* descriptor)
     return InstanceLockResult::Unavailable;
   // The directory is checked through the descriptor the file is opened in,
   // so it cannot be swapped between the check and the open.
-  Descriptor dir(open(directory.empty() ? "." : directory.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (dir.Get() < 0 || fstat(dir.Get(), &info) != 0 || !IsPrivate(info))
+  Descriptor dir(OpenPrivateDirectory(directory));
+  if (dir.Get() < 0)
     return InstanceLockResult::Unavailable;
   Descriptor fd(OpenLockFile(dir.Get(), directory, name.c_str()));
   if (fd.Get() < 0)

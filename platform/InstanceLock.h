@@ -25,6 +25,12 @@ enum class InstanceLockResult {
 // user and not writable by its group or by others.
 bool IsPrivateDirectory(const std::string& directory);
 
+// Opens `directory` (never through a link) and checks it on the descriptor,
+// as IsPrivateDirectory does, so that it cannot be swapped between the check
+// and its use. The descriptor (O_CLOEXEC), or -1 with errno: ENOENT when it
+// is missing, EPERM when it is there but not private, else open's own.
+int OpenPrivateDirectory(const std::string& directory);
+
 // The private directory for the lock, made when it is missing; "" when
 // neither choice is a private directory.
 std::string InstanceLockDirectory();

@@ -2,20 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <limits>
-#include <map>
-#include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "common/Latin1.h"
+#include "platform/FileExists.h"
 #include "platform/InstallDirectory.h"
 #include "tokens/CategoryTable.h"
-#include "tokens/Json.h"
 #include "tokens/SqliteDatabase.h"
 #include "tokens/StandardTokens.h"
+#include "tokens/TokenStore.h"
 #include "tokens/TokenTable.h"
 
 namespace zorv::tokens {
@@ -23,6 +23,9 @@ namespace zorv::tokens {
 namespace {
 
 // ---- Writing ----
+
+// The export is handed to its output in pieces of about this size.
+constexpr std::size_t kOutputPiece = std::size_t{256} * 1024;
 
 // "#RRGGBB" for a colour of 24 bits, else the number itself (-1 is "none").
 std::string ColourText(Colour colour) {
@@ -34,337 +37,616 @@ std::string ColourText(Colour colour) {
   return text;
 }
 
-std::string Quoted(std::string_view latin1) {
-  return JsonQuote(Latin1ToUtf8(latin1));
-}
-
 const char* Flag(std::uint8_t value) {
   return value != 0 ? "true" : "false";
 }
 
-void WriteToken(std::string& out, const TokenRecord& token) {
-  out += "        {\n";
-  out += "          \"name\": " + Quoted(token.name) + ",\n";
-  out += "          \"description\": " + Quoted(token.description) + ",\n";
-  out += "          \"token\": " + Quoted(token.token) + ",\n";
-  out += "          \"protected\": " + std::to_string(token.protectedFlag) + ",\n";
-  out += "          \"leftArrow\": " + std::to_string(token.leftArrow) + ",\n";
-  out += std::string("          \"lrScroll\": ") + Flag(token.lrScroll) + ",\n";
-  out += std::string("          \"udScroll\": ") + Flag(token.udScroll) + "\n";
-  out += "        }";
-}
-
-// One category object; `record` is null for the groups that only name where
-// their tokens go.
-void WriteCategory(std::string& out, std::string_view name, const CategoryRecord* record,
-                   const std::vector<const TokenRecord*>& tokens) {
-  out += "    {\n";
-  out += "      \"name\": " + Quoted(name) + ",\n";
-  if (record != nullptr) {
-    out += "      \"foreColor\": " + ColourText(record->foreColor) + ",\n";
-    out += "      \"backColor\": " + ColourText(record->backColor) + ",\n";
-    out += std::string("      \"hidden\": ") + Flag(record->hidden) + ",\n";
-  }
-  out += "      \"tokens\": [";
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    out += i == 0 ? "\n" : ",\n";
-    WriteToken(out, *tokens[i]);
-  }
-  out += tokens.empty() ? "]\n" : "\n      ]\n";
-  out += "    }";
-}
-
-// ---- Reading ----
-
-// The Latin-1 form of well-formed UTF-8; false when a character is past U+00FF.
-bool StrictLatin1(std::string_view utf8, std::string& latin1) {
-  latin1.clear();
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      latin1 += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      latin1 += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-class FileReader {
+// The file's text, passed on to the output piece by piece.
+class ExportText {
  public:
-  FileReader(std::string_view text, std::string& error) : text_(text), error_(error) {}
+  explicit ExportText(TokenFileOutput& out) : out_(out) {}
 
-  std::optional<TokenFile> Read() {
-    JsonError fault;
-    std::optional<JsonValue> document = ParseJson(text_, fault);
-    if (!document) {
-      fail(fault.offset, fault.what);
-      return std::nullopt;
-    }
-    TokenFile file;
-    if (!readDocument(*document, file))
-      return std::nullopt;
-    return file;
+  void Put(std::string_view utf8) {
+    text_ += utf8;
+    if (text_.size() >= kOutputPiece)
+      Flush();
+  }
+  void PutQuoted(std::string_view latin1) { AppendJsonQuoted(text_, Latin1AsUtf8(latin1, utf8_)); }
+  bool Flush() {
+    if (ok_ && !text_.empty())
+      ok_ = out_.Write(text_);
+    text_.clear();
+    return ok_;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  TokenFileOutput& out_;
+  std::string text_;
+  std::string utf8_;
+  bool ok_ = true;
+};
+
+void WriteToken(ExportText& out, const TokenRecord& token) {
+  out.Put("        {\n          \"name\": ");
+  out.PutQuoted(token.name);
+  out.Put(",\n          \"description\": ");
+  out.PutQuoted(token.description);
+  out.Put(",\n          \"token\": ");
+  out.PutQuoted(token.token);
+  out.Put(",\n          \"protected\": " + std::to_string(token.protectedFlag) +
+          ",\n          \"leftArrow\": " + std::to_string(token.leftArrow) +
+          ",\n          \"lrScroll\": " + Flag(token.lrScroll) +
+          ",\n          \"udScroll\": " + Flag(token.udScroll) + "\n        }");
+}
+
+// One category object of the file, written as its tokens are read. A group
+// that only names where its tokens go (`record` null) is written only when it
+// has a token.
+class CategoryGroup {
+ public:
+  CategoryGroup(ExportText& out, bool& firstCategory, std::string_view name,
+                const CategoryRecord* record)
+      : out_(out), firstCategory_(firstCategory), name_(name), record_(record) {}
+
+  void Token(const TokenRecord& token) {
+    if (!begun_)
+      begin();
+    out_.Put(tokens_ == 0 ? "\n" : ",\n");
+    WriteToken(out_, token);
+    ++tokens_;
+  }
+  void End() {
+    if (!begun_ && record_ == nullptr)
+      return;
+    if (!begun_)
+      begin();
+    out_.Put(tokens_ == 0 ? "]\n    }" : "\n      ]\n    }");
   }
 
  private:
-  using Kind = JsonValue::Kind;
+  void begin() {
+    begun_ = true;
+    out_.Put(firstCategory_ ? "\n    {\n      \"name\": " : ",\n    {\n      \"name\": ");
+    firstCategory_ = false;
+    out_.PutQuoted(name_);
+    out_.Put(",\n");
+    if (record_ != nullptr)
+      out_.Put("      \"foreColor\": " + ColourText(record_->foreColor) +
+               ",\n      \"backColor\": " + ColourText(record_->backColor) +
+               ",\n      \"hidden\": " + Flag(record_->hidden) + ",\n");
+    out_.Put("      \"tokens\": [");
+  }
 
-  bool fail(std::size_t offset, std::string_view what) {
-    JsonPosition at = PositionOf(text_, offset);
+  ExportText& out_;
+  bool& firstCategory_;
+  std::string_view name_;
+  const CategoryRecord* record_;
+  bool begun_ = false;
+  int tokens_ = 0;
+};
+
+// ---- Reading ----
+
+// Texts are kept up to this many bytes: more than the UTF-8 of the largest
+// capacity (999 Latin-1 characters), so that no cut is ever seen.
+constexpr std::size_t kKeptText = 4096;
+
+// What the reader hands on, in file order.
+class TokenFileVisitor {
+ public:
+  virtual ~TokenFileVisitor() = default;
+  // A category, with the fields that came before its tokens.
+  virtual bool BeginCategory(const FileCategory& category) = 0;
+  virtual bool Token(const TokenRecord& token) = 0;
+  // The category with all its fields; `changed` when some came after its tokens.
+  virtual bool EndCategory(const FileCategory& category, bool changed) = 0;
+};
+
+class CheckOnly : public TokenFileVisitor {
+ public:
+  bool BeginCategory(const FileCategory&) override { return true; }
+  bool Token(const TokenRecord&) override { return true; }
+  bool EndCategory(const FileCategory&, bool) override { return true; }
+};
+
+class Collector : public TokenFileVisitor {
+ public:
+  bool BeginCategory(const FileCategory& category) override {
+    file.categories.push_back(category);
+    return true;
+  }
+  bool Token(const TokenRecord& token) override {
+    file.categories.back().tokens.push_back(token);
+    return true;
+  }
+  bool EndCategory(const FileCategory& category, bool) override {
+    file.categories.back().kind = category.kind;
+    file.categories.back().record = category.record;
+    return true;
+  }
+  TokenFile file;
+};
+
+// One member's value, as the reader gave it.
+struct Field {
+  JsonEvent kind = JsonEvent::Null;
+  std::uint64_t offset = 0;
+  std::string text;
+  bool cut = false;
+  bool outside = false;  // a character outside Windows-1252
+  bool nul = false;
+  bool boolean = false;
+};
+
+// The members of one object, by key; keys are never given twice.
+template <std::size_t N>
+struct Members {
+  std::array<Field, N> field;
+  std::array<std::size_t, N> order{};  // keys in file order
+  std::size_t count = 0;
+  unsigned seen = 0;
+  bool Has(std::size_t key) const { return (seen & (1u << key)) != 0; }
+};
+
+constexpr std::array<std::string_view, 3> kFileKeys = {"format", "version", "categories"};
+enum FileKey : std::size_t { kFormat, kVersion, kCategories };
+constexpr std::array<std::string_view, 5> kCategoryKeys = {"name", "foreColor", "backColor",
+                                                           "hidden", "tokens"};
+enum CategoryKey : std::size_t { kCategoryName, kForeColor, kBackColor, kHidden, kTokens };
+constexpr std::array<std::string_view, 7> kTokenKeys = {
+    "name", "description", "token", "protected", "leftArrow", "lrScroll", "udScroll"};
+enum TokenKey : std::size_t {
+  kTokenName,
+  kDescription,
+  kFormula,
+  kProtected,
+  kLeftArrow,
+  kLrScroll,
+  kUdScroll
+};
+
+template <std::size_t N>
+std::size_t KeyIndex(const JsonReader& reader, const std::array<std::string_view, N>& keys) {
+  if (!reader.TextCut())
+    for (std::size_t i = 0; i < N; ++i)
+      if (reader.Text() == keys[i])
+        return i;
+  return N;
+}
+
+// An unknown key of an object, reported once the fields before it are.
+struct UnknownKey {
+  bool found = false;
+  std::uint64_t offset = 0;
+  std::string key;
+};
+
+// A list whose reading waits until the object around it has been read.
+struct Deferred {
+  bool found = false;
+  std::uint64_t offset = 0;
+  int depth = 0;
+};
+
+enum class ReadResult { Done, Fault, Stopped };
+
+// Reads a token file from its source, checking it as it goes, and hands each
+// category and token to the visitor as soon as it is known. The lists of
+// categories and tokens are read where they stand, unless the keys they
+// depend on (the format and version; a category's name) come after them:
+// then they are skipped and read again once the object around them is.
+class TokenFileReader {
+ public:
+  TokenFileReader(JsonSource& source, TokenFileVisitor& visitor, std::string& error)
+      : source_(source), visitor_(visitor), error_(error) {}
+
+  ReadResult Read() {
+    bool ok = readDocument();
+    if (ok)
+      return ReadResult::Done;
+    return stopped_ ? ReadResult::Stopped : ReadResult::Fault;
+  }
+
+ private:
+  bool fail(std::uint64_t offset, std::string_view what) {
+    JsonPosition at = PositionOf(source_, offset);
     error_ = std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + std::string(what);
     return false;
   }
-
-  bool expect(const JsonValue& value, Kind kind, std::string_view what) {
-    return value.kind == kind || fail(value.offset, std::string(what) + " was expected");
+  bool jsonFault() { return fail(jsonError_.offset, jsonError_.what); }
+  bool stop() {
+    stopped_ = true;
+    return false;
   }
 
-  // Calls `read(member)` for each member; keys outside `known` and missing
-  // `required` keys are faults.
-  template <typename Read>
-  bool readMembers(const JsonValue& object, std::string_view what,
-                   std::initializer_list<std::string_view> known,
-                   std::initializer_list<std::string_view> required, Read read) {
-    if (!expect(object, Kind::Object, what))
-      return false;
-    std::set<std::string_view> seen;
-    for (const JsonMember& member : object.members) {
-      bool isKnown = false;
-      for (std::string_view key : known)
-        isKnown = isKnown || member.key == key;
-      if (!isKnown)
-        return fail(member.offset, "unknown key \"" + member.key + "\" in " + std::string(what));
-      seen.insert(member.key);
-      if (!read(member))
-        return false;
+  // The value after a key, kept in `field`; lists and objects are skipped.
+  bool readField(JsonReader& reader, Field& field) {
+    JsonEvent event = reader.Next();
+    field.kind = event;
+    field.offset = reader.Offset();
+    if (event == JsonEvent::String || event == JsonEvent::Number) {
+      field.text = reader.Text();
+      field.cut = reader.TextCut();
+      field.outside = event == JsonEvent::String && reader.OutsideEightBit();
+      field.nul = event == JsonEvent::String && reader.HasNul();
     }
-    for (std::string_view key : required)
-      if (seen.count(key) == 0)
-        return fail(object.offset, std::string(what) + " has no \"" + std::string(key) + "\"");
+    field.boolean = event == JsonEvent::Boolean && reader.Boolean();
+    return reader.SkipValue(event) || jsonFault();
+  }
+
+  bool skipField(JsonReader& reader) { return reader.SkipValue(reader.Next()) || jsonFault(); }
+
+  // The key of an object whose keys are `keys`: its index, or N for an
+  // unknown key; a known key given twice is a fault.
+  template <std::size_t N, std::size_t M>
+  bool readKey(JsonReader& reader, const std::array<std::string_view, N>& keys, Members<M>& members,
+               std::size_t& key) {
+    key = KeyIndex(reader, keys);
+    if (key < N && members.Has(key))
+      return fail(reader.Offset(), "the key \"" + reader.Text() + "\" is given twice");
+    if (key < N)
+      members.seen |= 1u << key;
     return true;
   }
 
-  bool readInteger(const JsonValue& value, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    if (!expect(value, Kind::Number, "a whole number"))
+  static void noteUnknown(UnknownKey& unknown, const JsonReader& reader) {
+    if (unknown.found)
+      return;
+    unknown.found = true;
+    unknown.offset = reader.Offset();
+    unknown.key = reader.Text();
+  }
+
+  bool expect(const Field& field, JsonEvent kind, std::string_view what) {
+    return field.kind == kind || fail(field.offset, std::string(what) + " was expected");
+  }
+
+  bool readInteger(const Field& field, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    if (!expect(field, JsonEvent::Number, "a whole number"))
       return false;
-    const char* end = value.text.data() + value.text.size();
-    auto [stop, fault] = std::from_chars(value.text.data(), end, out);
-    if (fault != std::errc() || stop != end || out < low || out > high)
-      return fail(value.offset, "a whole number from " + std::to_string(low) + " to " +
+    const char* end = field.text.data() + field.text.size();
+    auto [stop, fault] = std::from_chars(field.text.data(), end, out);
+    if (field.cut || fault != std::errc() || stop != end || out < low || out > high)
+      return fail(field.offset, "a whole number from " + std::to_string(low) + " to " +
                                     std::to_string(high) + " was expected");
     return true;
   }
 
-  bool readFlag(const JsonValue& value, std::uint8_t& out) {
-    if (!expect(value, Kind::Boolean, "true or false"))
+  bool readFlag(const Field& field, std::uint8_t& out) {
+    if (!expect(field, JsonEvent::Boolean, "true or false"))
       return false;
-    out = value.boolean ? 1 : 0;
+    out = field.boolean ? 1 : 0;
     return true;
   }
 
   // "#RRGGBB" or the colour's number.
-  bool readColour(const JsonValue& value, Colour& out) {
-    if (value.kind == Kind::String) {
-      const std::string& text = value.text;
+  bool readColour(const Field& field, Colour& out) {
+    if (field.kind == JsonEvent::String) {
+      const std::string& text = field.text;
       unsigned rgb = 0;
       auto [stop, fault] = std::from_chars(text.data() + std::min<std::size_t>(1, text.size()),
                                            text.data() + text.size(), rgb, 16);
       if (text.size() != 7 || text[0] != '#' || fault != std::errc() ||
           stop != text.data() + text.size())
-        return fail(value.offset, "a colour such as \"#FF8000\" was expected");
+        return fail(field.offset, "a colour such as \"#FF8000\" was expected");
       out = MakeColour(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8),
                        static_cast<int>(rgb));
       return true;
     }
+    if (field.kind != JsonEvent::Number)
+      return fail(field.offset, "a colour such as \"#FF8000\" was expected");
     std::int64_t number = 0;
-    if (value.kind != Kind::Number)
-      return fail(value.offset, "a colour such as \"#FF8000\" was expected");
-    if (!readInteger(value, std::numeric_limits<Colour>::min(), std::numeric_limits<Colour>::max(),
+    if (!readInteger(field, std::numeric_limits<Colour>::min(), std::numeric_limits<Colour>::max(),
                      number))
       return false;
     out = static_cast<Colour>(number);
     return true;
   }
 
-  // A text of the file, which must be a string of Latin-1 characters.
-  bool readText(const JsonValue& value, std::string& out, const std::string& owner,
-                std::string_view field, std::size_t capacity) {
-    if (!expect(value, Kind::String, "a text in double quotes"))
+  // A text of the file: a string of Windows-1252 characters without NUL, which
+  // the program's texts cannot hold. `owner` names the token or category.
+  template <typename Owner>
+  bool readText(const Field& field, std::string& out, Owner owner, std::string_view name,
+                std::size_t capacity) {
+    if (!expect(field, JsonEvent::String, "a text in double quotes"))
       return false;
-    if (!StrictLatin1(value.text, out))
-      return fail(value.offset, owner + " has a character outside Latin-1 in its " +
-                                    std::string(field) + "; nothing was imported");
-    out = CutTo(out, capacity);
+    const char* fault = field.outside ? " has a character outside Windows-1252 in its "
+                        : field.nul   ? " has a NUL character (\\u0000) in its "
+                                      : nullptr;
+    if (fault != nullptr)
+      return fail(field.offset, owner() + fault + std::string(name) + "; nothing was imported");
+    AssignFromUtf8(out, field.text, capacity);
     return true;
   }
 
-  bool readDocument(const JsonValue& document, TokenFile& file) {
-    const JsonValue* categories = nullptr;
-    bool ok =
-        readMembers(document, "the file", {"format", "version", "categories"},
-                    {"format", "version", "categories"}, [&](const JsonMember& member) {
-                      const JsonValue& value = member.value;
-                      if (member.key == "format")
-                        return (value.kind == Kind::String && value.text == kTokenFileFormat) ||
-                               fail(value.offset,
-                                    "the format must be \"" + std::string(kTokenFileFormat) + "\"");
-                      if (member.key == "version") {
-                        std::int64_t version = 0;
-                        return readInteger(value, kTokenFileVersion, kTokenFileVersion, version);
-                      }
-                      categories = &value;
-                      return expect(value, Kind::Array, "a list of categories");
-                    });
-    if (!ok)
-      return false;
-    for (const JsonValue& item : categories->items) {
-      file.categories.emplace_back();
-      if (!readCategory(item, file.categories.back()))
+  bool readDocument() {
+    JsonReader reader(source_, jsonError_, kKeptText);
+    JsonEvent event = reader.Next();
+    if (event == JsonEvent::Fault)
+      return jsonFault();
+    if (event != JsonEvent::ObjectBegin)
+      return fail(reader.Offset(), "the file was expected");
+    const std::uint64_t documentOffset = reader.Offset();
+    Members<3> members;
+    Deferred deferred;
+    while ((event = reader.Next()) != JsonEvent::ObjectEnd) {
+      if (event != JsonEvent::Key)
+        return jsonFault();
+      std::size_t key = 0;
+      if (!readKey(reader, kFileKeys, members, key))
         return false;
-    }
-    return true;
-  }
-
-  bool readCategory(const JsonValue& object, FileCategory& category) {
-    CategoryRecord& record = category.record;
-    record.backColor = kWhite;
-    // The name comes first in the check, so that faults of the other fields
-    // can name their category.
-    for (const JsonMember& member : object.members)
-      if (member.key == "name" &&
-          !readText(member.value, record.decription, "a category", "name", kCategoryNameCapacity))
-        return false;
-    std::string owner = "the category \"" + Latin1ToUtf8(record.decription) + "\"";
-    const JsonValue* tokens = nullptr;
-    bool ok =
-        readMembers(object, "a category", {"name", "foreColor", "backColor", "hidden", "tokens"},
-                    {"name"}, [&](const JsonMember& member) {
-                      const JsonValue& value = member.value;
-                      if (member.key == "foreColor")
-                        return readColour(value, record.foreColor);
-                      if (member.key == "backColor")
-                        return readColour(value, record.backColor);
-                      if (member.key == "hidden")
-                        return readFlag(value, record.hidden);
-                      if (member.key == "tokens") {
-                        tokens = &value;
-                        return expect(value, Kind::Array, "a list of tokens");
-                      }
-                      return true;
-                    });
-    if (!ok)
-      return false;
-    if (TrimSpaces(record.decription).empty())
-      category.kind = FileCategoryKind::None;
-    else if (EqualsNoCase(record.decription, kNoCategoryName))
-      category.kind = FileCategoryKind::NoCategory;
-    if (tokens == nullptr)
-      return true;
-    for (const JsonValue& item : tokens->items) {
-      category.tokens.emplace_back();
-      if (!readToken(item, owner, category.tokens.back()))
-        return false;
-    }
-    return true;
-  }
-
-  bool readToken(const JsonValue& object, const std::string& categoryOwner, TokenRecord& token) {
-    std::string owner = "a token of " + categoryOwner;
-    for (const JsonMember& member : object.members) {
-      if (member.key != "name")
+      if (key == kFileKeys.size())
+        return fail(reader.Offset(), "unknown key \"" + reader.Text() + "\" in the file");
+      if (key == kCategories) {
+        event = reader.Next();
+        if (event == JsonEvent::Fault)
+          return jsonFault();
+        if (event != JsonEvent::ArrayBegin)
+          return fail(reader.Offset(), "a list of categories was expected");
+        if (members.Has(kFormat) && members.Has(kVersion)) {
+          if (!readCategories(reader))
+            return false;
+        } else {
+          deferred = {true, reader.Offset(), reader.Depth() - 1};
+          if (!reader.SkipValue(event))
+            return jsonFault();
+        }
         continue;
-      if (!readText(member.value, token.name, owner, "name", kTokenNameCapacity))
+      }
+      Field& field = members.field[key];
+      if (!readField(reader, field))
         return false;
-      owner = "the token \"" + Latin1ToUtf8(token.name) + "\"";
+      if (key == kFormat && (field.kind != JsonEvent::String || field.text != kTokenFileFormat))
+        return fail(field.offset, "the format must be \"" + std::string(kTokenFileFormat) + "\"");
+      std::int64_t version = 0;
+      if (key == kVersion && !readInteger(field, kTokenFileVersion, kTokenFileVersion, version))
+        return false;
     }
-    return readMembers(
-        object, "a token",
-        {"name", "description", "token", "protected", "leftArrow", "lrScroll", "udScroll"},
-        {"name"}, [&](const JsonMember& member) {
-          const JsonValue& value = member.value;
-          std::int64_t number = 0;
-          if (member.key == "description")
-            return readText(value, token.description, owner, "description",
-                            kTokenDescriptionCapacity);
-          if (member.key == "token")
-            return readText(value, token.token, owner, "formula", kTokenTextCapacity);
-          if (member.key == "protected") {
-            if (!readInteger(value, 0, 255, number))
-              return false;
-            token.protectedFlag = static_cast<std::uint8_t>(number);
-            return true;
-          }
-          if (member.key == "leftArrow") {
-            if (!readInteger(value, std::numeric_limits<std::int16_t>::min(),
-                             std::numeric_limits<std::int16_t>::max(), number))
-              return false;
-            token.leftArrow = static_cast<std::int16_t>(number);
-            return true;
-          }
-          if (member.key == "lrScroll")
-            return readFlag(value, token.lrScroll);
-          if (member.key == "udScroll")
-            return readFlag(value, token.udScroll);
-          return true;
-        });
+    if (reader.Next() != JsonEvent::End)
+      return jsonFault();
+    for (std::size_t key = 0; key < kFileKeys.size(); ++key)
+      if (!members.Has(key))
+        return fail(documentOffset, "the file has no \"" + std::string(kFileKeys[key]) + "\"");
+    if (!deferred.found)
+      return true;
+    JsonReader again(source_, jsonError_, deferred.offset, deferred.depth, kKeptText);
+    return again.Next() == JsonEvent::ArrayBegin ? readCategories(again) : jsonFault();
   }
 
-  std::string_view text_;
+  // After the '[' of the list of categories.
+  bool readCategories(JsonReader& reader) {
+    while (true) {
+      JsonEvent event = reader.Next();
+      if (event == JsonEvent::ArrayEnd)
+        return true;
+      if (event == JsonEvent::Fault)
+        return jsonFault();
+      if (event != JsonEvent::ObjectBegin)
+        return fail(reader.Offset(), "a category was expected");
+      if (!readCategory(reader))
+        return false;
+    }
+  }
+
+  std::string categoryOwner() const {
+    return "the category \"" + Latin1ToUtf8(category_.record.decription) + "\"";
+  }
+
+  // The name first, so that faults of the other fields can name their
+  // category; then the fields not yet taken, in file order.
+  bool takeCategoryFields(Members<5>& members, std::size_t& taken, bool& named) {
+    CategoryRecord& record = category_.record;
+    if (!named && members.Has(kCategoryName)) {
+      named = true;
+      if (!readText(
+              members.field[kCategoryName], record.decription,
+              [] { return std::string("a category"); }, "name", kCategoryNameCapacity))
+        return false;
+      if (TrimSpaces(record.decription).empty())
+        category_.kind = FileCategoryKind::None;
+      else if (EqualsNoCase(record.decription, kNoCategoryName))
+        category_.kind = FileCategoryKind::NoCategory;
+    }
+    for (; taken < members.count; ++taken) {
+      std::size_t key = members.order[taken];
+      const Field& field = members.field[key];
+      bool ok = key == kForeColor   ? readColour(field, record.foreColor)
+                : key == kBackColor ? readColour(field, record.backColor)
+                : key == kHidden    ? readFlag(field, record.hidden)
+                : key == kTokens    ? expect(field, JsonEvent::ArrayBegin, "a list of tokens")
+                                    : true;
+      if (!ok)
+        return false;
+    }
+    return true;
+  }
+
+  // After the '{' of a category.
+  bool readCategory(JsonReader& reader) {
+    const std::uint64_t objectOffset = reader.Offset();
+    category_ = FileCategory{};
+    category_.record.backColor = kWhite;
+    Members<5> members;
+    UnknownKey unknown;
+    Deferred deferred;
+    std::size_t taken = 0;
+    bool named = false, begun = false;
+    JsonEvent event;
+    while ((event = reader.Next()) != JsonEvent::ObjectEnd) {
+      if (event != JsonEvent::Key)
+        return jsonFault();
+      std::size_t key = 0;
+      if (!readKey(reader, kCategoryKeys, members, key))
+        return false;
+      if (key == kCategoryKeys.size())
+        noteUnknown(unknown, reader);
+      if (key == kCategoryKeys.size() || (unknown.found && key != kCategoryName)) {
+        if (!skipField(reader))
+          return false;
+        continue;
+      }
+      if (key == kTokens) {
+        JsonEvent list = reader.Next();
+        if (list == JsonEvent::ArrayBegin && members.Has(kCategoryName) && !begun) {
+          begun = true;
+          if (!takeCategoryFields(members, taken, named))
+            return false;
+          if (!visitor_.BeginCategory(category_))
+            return stop();
+          if (!readTokens(reader))
+            return false;
+          continue;
+        }
+        if (list == JsonEvent::ArrayBegin)
+          deferred = {true, reader.Offset(), reader.Depth() - 1};
+        members.field[kTokens].kind = list;
+        members.field[kTokens].offset = reader.Offset();
+        members.order[members.count++] = kTokens;
+        if (!reader.SkipValue(list))
+          return jsonFault();
+        continue;
+      }
+      if (!readField(reader, members.field[key]))
+        return false;
+      if (key != kCategoryName)
+        members.order[members.count++] = key;
+    }
+    const std::size_t takenBeforeEnd = taken;
+    if (!takeCategoryFields(members, taken, named))
+      return false;
+    if (unknown.found)
+      return fail(unknown.offset, "unknown key \"" + unknown.key + "\" in a category");
+    if (!named)
+      return fail(objectOffset, "a category has no \"name\"");
+    if (!begun) {
+      if (!visitor_.BeginCategory(category_))
+        return stop();
+      if (deferred.found) {
+        JsonReader again(source_, jsonError_, deferred.offset, deferred.depth, kKeptText);
+        if (again.Next() != JsonEvent::ArrayBegin)
+          return jsonFault();
+        if (!readTokens(again))
+          return false;
+      }
+    }
+    return visitor_.EndCategory(category_, begun && taken > takenBeforeEnd) || stop();
+  }
+
+  // After the '[' of a category's list of tokens.
+  bool readTokens(JsonReader& reader) {
+    const std::string owner = categoryOwner();
+    while (true) {
+      JsonEvent event = reader.Next();
+      if (event == JsonEvent::ArrayEnd)
+        return true;
+      if (event == JsonEvent::Fault)
+        return jsonFault();
+      if (event != JsonEvent::ObjectBegin)
+        return fail(reader.Offset(), "a token was expected");
+      if (!readToken(reader, owner))
+        return false;
+    }
+  }
+
+  // After the '{' of a token.
+  bool readToken(JsonReader& reader, const std::string& categoryOwner) {
+    const std::uint64_t objectOffset = reader.Offset();
+    Members<7>& members = tokenMembers_;
+    members.count = 0;
+    members.seen = 0;
+    UnknownKey unknown;
+    JsonEvent event;
+    while ((event = reader.Next()) != JsonEvent::ObjectEnd) {
+      if (event != JsonEvent::Key)
+        return jsonFault();
+      std::size_t key = 0;
+      if (!readKey(reader, kTokenKeys, members, key))
+        return false;
+      if (key == kTokenKeys.size())
+        noteUnknown(unknown, reader);
+      if (key == kTokenKeys.size() || (unknown.found && key != kTokenName)) {
+        if (!skipField(reader))
+          return false;
+        continue;
+      }
+      if (!readField(reader, members.field[key]))
+        return false;
+      members.order[members.count++] = key;
+    }
+
+    TokenRecord& token = token_;
+    token.protectedFlag = 0;
+    token.leftArrow = 0;
+    token.lrScroll = token.udScroll = 0;
+    token.name.clear();
+    token.description.clear();
+    token.token.clear();
+    auto owner = [&] {
+      return members.Has(kTokenName) ? "the token \"" + Latin1ToUtf8(token.name) + "\""
+                                     : "a token of " + categoryOwner;
+    };
+    if (members.Has(kTokenName) &&
+        !readText(
+            members.field[kTokenName], token.name, [&] { return "a token of " + categoryOwner; },
+            "name", kTokenNameCapacity))
+      return false;
+    for (std::size_t i = 0; i < members.count; ++i) {
+      std::size_t key = members.order[i];
+      const Field& field = members.field[key];
+      std::int64_t number = 0;
+      bool ok = true;
+      switch (key) {
+        case kDescription:
+          ok = readText(field, token.description, owner, "description", kTokenDescriptionCapacity);
+          break;
+        case kFormula:
+          ok = readText(field, token.token, owner, "formula", kTokenTextCapacity);
+          break;
+        case kProtected:
+          ok = readInteger(field, 0, 255, number);
+          token.protectedFlag = static_cast<std::uint8_t>(number);
+          break;
+        case kLeftArrow:
+          ok = readInteger(field, std::numeric_limits<std::int16_t>::min(),
+                           std::numeric_limits<std::int16_t>::max(), number);
+          token.leftArrow = static_cast<std::int16_t>(number);
+          break;
+        case kLrScroll:
+          ok = readFlag(field, token.lrScroll);
+          break;
+        case kUdScroll:
+          ok = readFlag(field, token.udScroll);
+          break;
+        default:
+          break;
+      }
+      if (!ok)
+        return false;
+    }
+    if (unknown.found)
+      return fail(unknown.offset, "unknown key \"" + unknown.key + "\" in a token");
+    if (!members.Has(kTokenName))
+      return fail(objectOffset, "a token has no \"name\"");
+    return visitor_.Token(token) || stop();
+  }
+
+  JsonSource& source_;
+  TokenFileVisitor& visitor_;
   std::string& error_;
+  JsonError jsonError_;
+  bool stopped_ = false;
+  FileCategory category_;
+  Members<7> tokenMembers_;  // reused, so that its texts keep their capacity
+  TokenRecord token_;
 };
 
 // ---- Importing ----
 
-// The import's writes, on one connection to the token file with the
-// category file attached, so that one transaction covers both files.
-class ImportTransaction {
- public:
-  bool Begin(std::string_view directory, std::string& error) {
-    std::string tokenPath = platform::FileInDirectory(directory, kTokensFileName);
-    std::string categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
-    if (db_.Open(tokenPath) != SQLITE_OK)
-      return Fail(error);
-    SqliteStatement attach = db_.Prepare("ATTACH DATABASE ?1 AS categoryfile");
-    attach.BindUtf8(1, categoryPath);
-    // Another reader (zorv-eval, a backup) may hold a file for a moment.
-    if (db_.Execute("PRAGMA busy_timeout=5000") != SQLITE_OK || !attach.Run() ||
-        db_.Execute("PRAGMA main.synchronous=FULL") != SQLITE_OK ||
-        db_.Execute("PRAGMA categoryfile.synchronous=FULL") != SQLITE_OK ||
-        db_.Execute("BEGIN IMMEDIATE") != SQLITE_OK)
-      return Fail(error);
-    begun_ = true;
-    return true;
-  }
-
-  ~ImportTransaction() {
-    if (begun_)
-      db_.Execute("ROLLBACK");
-  }
-  ImportTransaction() = default;
-  ImportTransaction(const ImportTransaction&) = delete;
-  ImportTransaction& operator=(const ImportTransaction&) = delete;
-
-  bool Commit(std::string& error) {
-    if (db_.Execute("COMMIT") != SQLITE_OK)
-      return Fail(error);
-    begun_ = false;
-    return true;
-  }
-
-  bool Fail(std::string& error) {
-    error = db_.ErrorText();
-    return false;
-  }
-
-  SqliteDatabase& Db() { return db_; }
-
- private:
-  SqliteDatabase db_;
-  bool begun_ = false;
-};
+void UpperInPlace(std::string& latin1) {
+  for (char& c : latin1)
+    c = ToUpperLatin1(c);
+}
 
 // The next free id after `highest`, or nullopt when the ids are used up.
 std::optional<std::int32_t> After(std::int64_t highest) {
@@ -373,177 +655,412 @@ std::optional<std::int32_t> After(std::int64_t highest) {
   return static_cast<std::int32_t>(highest + 1);
 }
 
+// Rolls back what a failed writer left in a library file: SQLite undoes an
+// unfinished transaction from its journal when the file is next read, so the
+// file is read once here, and the journal goes with it.
+bool RestoreFile(const std::string& path, std::string& error) {
+  const std::string journal = path + "-journal";
+  if (!platform::FileExists(journal))
+    return true;
+  {
+    SqliteDatabase db;
+    std::string ignored;
+    if (db.Open(path) == SQLITE_OK)
+      db.QueryInt("SELECT count(*) FROM sqlite_schema", ignored);
+  }
+  if (!platform::FileExists(journal))
+    return true;
+  error += "; " + path + " keeps its journal, which undoes the import when the library is " +
+           "next opened";
+  return false;
+}
+
+// The steps of an import, on one connection to the token file with the
+// category file attached, so that one transaction covers both files. The
+// names of the tokens already in the library are indexed in a temporary
+// table, which SQLite keeps in a file of its own once it outgrows its cache.
+class TokenImport : public TokenFileVisitor {
+ public:
+  TokenImport(std::string_view directory, bool replace, MessageSink& messages)
+      : directory_(directory),
+        tokenPath_(platform::FileInDirectory(directory, kTokensFileName)),
+        categoryPath_(platform::FileInDirectory(directory, kCategoriesFileName)),
+        replace_(replace),
+        messages_(messages) {}
+  ~TokenImport() override { Abandon(); }
+  TokenImport(const TokenImport&) = delete;
+  TokenImport& operator=(const TokenImport&) = delete;
+
+  // Opening through the store creates missing files and sets a damaged one
+  // aside, as the program does. An empty library gets the standard tokens
+  // first: the program seeds only an empty token table, so an import into a
+  // fresh installation would otherwise keep them out for good.
+  bool OpenAndSeed() {
+    {
+      TokenStore store;
+      if (!store.OpenTokenStore(directory_, kBlack, kWhite, messages_))
+        return fail(store.LastError());
+      if (store.TokenCount() == 0)
+        SeedStandardTokens(store, messages_);
+    }
+    if (db_.Open(tokenPath_) != SQLITE_OK)
+      return failInStore();
+    SqliteStatement attach = db_.Prepare("ATTACH DATABASE ?1 AS categoryfile");
+    attach.BindUtf8(1, categoryPath_);
+    if (!attach.Run() || db_.Execute("PRAGMA main.synchronous=FULL") != SQLITE_OK ||
+        db_.Execute("PRAGMA categoryfile.synchronous=FULL") != SQLITE_OK ||
+        db_.Execute("PRAGMA temp_store=FILE") != SQLITE_OK ||
+        db_.Execute("BEGIN IMMEDIATE") != SQLITE_OK)
+      return failInStore();
+    begun_ = true;
+    writer_.emplace(db_);
+    return true;
+  }
+
+  // The names of the library's tokens, upper-cased, by category: the first
+  // token in CategoryKey order holds a name. Also the highest ids in use.
+  bool IndexNames() {
+    if (db_.Execute("CREATE TEMP TABLE ImportNames (Category INTEGER NOT NULL, Name TEXT NOT "
+                    "NULL, SysID INTEGER NOT NULL, Protected INTEGER NOT NULL, "
+                    "PRIMARY KEY (Category, Name)) WITHOUT ROWID") != SQLITE_OK)
+      return failInStore();
+    // Every category's id counts, also those the program does not list.
+    std::string error;
+    std::optional<std::int64_t> highest =
+        db_.QueryInt("SELECT coalesce(max(SysID), 0) FROM categoryfile.CategoriesDisk", error);
+    if (!highest)
+      return fail(error);
+    highestCategory_ = std::max<std::int64_t>(kReservedHiddenId, *highest);
+    findCategory_ = prepare(
+        "SELECT SysID FROM categoryfile.CategoriesDisk WHERE CategoryType = ?1 AND Decription = ?2 "
+        "COLLATE " +
+        std::string(kNoCaseCollation) + " AND SysID NOT IN (0, ?3) ORDER BY SysID LIMIT 1");
+    addName_ = prepare(
+        "INSERT OR IGNORE INTO temp.ImportNames (Category, Name, SysID, Protected) "
+        "VALUES (?1, ?2, ?3, ?4)");
+    findName_ =
+        prepare("SELECT SysID, Protected FROM temp.ImportNames WHERE Category = ?1 AND Name = ?2");
+    protectName_ =
+        prepare("UPDATE temp.ImportNames SET Protected = ?3 WHERE Category = ?1 AND Name = ?2");
+    SqliteStatement tokens =
+        prepare("SELECT Category, SysID, Protected, Name FROM CalcTokens ORDER BY Category, SysID");
+    if (!findCategory_.IsValid() || !addName_.IsValid() || !findName_.IsValid() ||
+        !protectName_.IsValid() || !tokens.IsValid())
+      return failInStore();
+    int rc;
+    std::string name;
+    while ((rc = tokens.Step()) == SQLITE_ROW) {
+      std::int64_t sysId = tokens.ColumnInt(1);
+      highestToken_ = std::max(highestToken_, sysId);
+      AssignFromUtf8(name, tokens.ColumnUtf8(3), kTokenNameCapacity);
+      UpperInPlace(name);
+      if (!addName(tokens.ColumnInt(0), name, sysId, tokens.ColumnInt(2)))
+        return failInStore();
+    }
+    return rc == SQLITE_DONE || failInStore();
+  }
+
+  // The category a file category's tokens go to: found by name, letter case
+  // ignored (the lowest SysID wins; the ids kept for the reserved entries
+  // never match), or made with the file's fields.
+  bool MergeCategory(const FileCategory& category) {
+    if (!inTransaction())
+      return false;
+    categoryMade_ = false;
+    if (category.kind != FileCategoryKind::Named) {
+      categoryId_ = category.kind == FileCategoryKind::NoCategory ? kNoCategoryId : 0;
+      return true;
+    }
+    findCategory_.Reset();
+    findCategory_.Bind(1, kListedCategoryType)
+        .BindText(2, category.record.decription)
+        .Bind(3, kReservedHiddenId);
+    int rc = findCategory_.Step();
+    if (rc == SQLITE_ROW) {
+      categoryId_ = static_cast<std::int32_t>(findCategory_.ColumnInt(0));
+      findCategory_.Reset();
+      return true;
+    }
+    if (rc != SQLITE_DONE)
+      return failInStore();
+    std::optional<std::int32_t> id = After(highestCategory_);
+    if (!id)
+      return fail("No free SysID is left for a category");
+    if (!writeCategory(category, *id, false))
+      return false;
+    highestCategory_ = *id;
+    categoryId_ = *id;
+    categoryMade_ = true;
+    ++done_.categoriesAdded;
+    return true;
+  }
+
+  // A token of the current category: added, or when its name is there
+  // already skipped or (with `replace`, unless protected) rewritten.
+  bool MergeToken(const TokenRecord& token) {
+    if (!inTransaction())
+      return false;
+    record_ = token;
+    record_.category = categoryId_;
+    key_ = record_.name;
+    UpperInPlace(key_);
+    const std::int64_t next = highestToken_ + 1;
+    if (!addName(categoryId_, key_, next, token.protectedFlag))
+      return failInStore();
+    if (db_.ChangedRows() == 1) {
+      if (!After(highestToken_))
+        return fail("No free SysID is left for a token");
+      record_.sysId = static_cast<std::int32_t>(next);
+      if (!writer_->Insert(record_))
+        return fail(writer_->ErrorText());
+      highestToken_ = next;
+      ++done_.tokensAdded;
+      return true;
+    }
+    findName_.Reset();
+    findName_.Bind(1, categoryId_).BindUtf8(2, key_);
+    if (findName_.Step() != SQLITE_ROW)
+      return failInStore();
+    const std::int64_t sysId = findName_.ColumnInt(0);
+    const std::int64_t protectedFlag = findName_.ColumnInt(1);
+    findName_.Reset();
+    if (!replace_ || protectedFlag != 0) {
+      ++done_.tokensSkipped;
+      if (protectedFlag != 0)
+        ++done_.protectedSkipped;
+      return true;
+    }
+    record_.sysId = static_cast<std::int32_t>(sysId);
+    if (!writer_->Update(record_))
+      return fail(writer_->ErrorText());
+    if (record_.protectedFlag != 0) {
+      protectName_.Reset();
+      protectName_.Bind(1, categoryId_).BindUtf8(2, key_).Bind(3, record_.protectedFlag);
+      if (!protectName_.Run())
+        return failInStore();
+    }
+    ++done_.tokensReplaced;
+    return true;
+  }
+
+  bool Commit(ImportCounts& counts) {
+    finishStatements();
+    if (db_.Execute("COMMIT") != SQLITE_OK)
+      return failInStore();
+    begun_ = false;
+    db_.Close();
+    counts = done_;
+    return true;
+  }
+
+  // Drops everything written and leaves both files as they were; the error
+  // afterwards.
+  const std::string& Abandon() {
+    finishStatements();
+    if (begun_) {
+      db_.Execute("ROLLBACK");
+      begun_ = false;
+    }
+    if (db_.IsOpen()) {
+      db_.Close();
+      RestoreFile(tokenPath_, error_);
+      RestoreFile(categoryPath_, error_);
+    }
+    return error_;
+  }
+
+  bool BeginCategory(const FileCategory& category) override { return MergeCategory(category); }
+  bool Token(const TokenRecord& token) override { return MergeToken(token); }
+  // Fields that came after the tokens complete a category made here.
+  bool EndCategory(const FileCategory& category, bool changed) override {
+    return !changed || !categoryMade_ || writeCategory(category, categoryId_, true);
+  }
+
+ private:
+  bool fail(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+  bool failInStore() { return fail(db_.ErrorText()); }
+  // SQLite ends a transaction by itself after some errors (a full disk, an
+  // I/O error); nothing may be written after that, outside of it.
+  bool inTransaction() {
+    return db_.InTransaction() || fail(error_.empty() ? "the transaction ended early" : error_);
+  }
+
+  SqliteStatement prepare(const std::string& sql) { return db_.Prepare(sql); }
+
+  bool addName(std::int64_t category, std::string_view upperName, std::int64_t sysId,
+               std::int64_t protectedFlag) {
+    addName_.Reset();
+    addName_.Bind(1, category).BindUtf8(2, upperName).Bind(3, sysId).Bind(4, protectedFlag);
+    return addName_.Run();
+  }
+
+  bool writeCategory(const FileCategory& category, std::int32_t id, bool update) {
+    CategoryRecord record = category.record;
+    record.sysId = id;
+    record.categoryType = kListedCategoryType;
+    CategoryTable disk(db_, "categoryfile.CategoriesDisk");
+    return (update ? disk.Update(record) : disk.Insert(record)) || fail(disk.ErrorText());
+  }
+
+  // Statements end before the connection does.
+  void finishStatements() {
+    writer_.reset();
+    findCategory_ = SqliteStatement();
+    addName_ = SqliteStatement();
+    findName_ = SqliteStatement();
+    protectName_ = SqliteStatement();
+  }
+
+  std::string directory_;
+  std::string tokenPath_;
+  std::string categoryPath_;
+  bool replace_;
+  MessageSink& messages_;
+  SqliteDatabase db_;
+  std::optional<TokenWriter> writer_;
+  SqliteStatement findCategory_, addName_, findName_, protectName_;
+  bool begun_ = false;
+  std::int64_t highestCategory_ = kReservedHiddenId;
+  std::int64_t highestToken_ = 0;
+  std::int32_t categoryId_ = 0;
+  bool categoryMade_ = false;
+  TokenRecord record_;
+  std::string key_;
+  ImportCounts done_;
+  std::string error_;
+};
+
+// Whether the import would seed the library first: it has no tokens (or
+// cannot be read, and will be set aside).
+bool NeedsSeed(std::string_view directory) {
+  SilentMessageSink messages;
+  TokenStore store;
+  return !store.OpenTokenStore(directory, kBlack, kWhite, messages, StoreAccess::ReadOnly) ||
+         store.TokenCount() <= 0;
+}
+
 }  // namespace
 
-bool WriteTokenFile(TokenStore& store, bool includeProtected, std::string& out,
+bool WriteTokenFile(std::string_view directory, bool includeProtected, TokenFileOutput& out,
                     std::string& error) {
-  if (store.TokenCount() < 0) {
+  SilentMessageSink messages;
+  TokenStore store;
+  if (!store.OpenTokenStore(directory, kBlack, kWhite, messages, StoreAccess::ReadOnly)) {
     error = store.LastError();
     return false;
   }
   std::vector<CategoryRecord> categories = store.ListedCategories();
-  std::vector<TokenRow> rows = store.TokensInCategoryOrder();
-  std::unordered_map<std::int32_t, std::vector<const TokenRecord*>> byCategory;
-  for (const CategoryRecord& category : categories)
-    byCategory[category.sysId];
-  std::vector<const TokenRecord*> withoutCategory;
-  for (const TokenRow& row : rows) {
-    if (row.token.protectedFlag != 0 && !includeProtected)
-      continue;
-    auto listed = byCategory.find(row.token.category);
-    (listed != byCategory.end() ? listed->second : withoutCategory).push_back(&row.token);
-  }
+  store.Close();
 
-  out = "{\n  \"format\": " + JsonQuote(kTokenFileFormat) +
-        ",\n  \"version\": " + std::to_string(kTokenFileVersion) + ",\n  \"categories\": [";
-  bool first = true;
-  auto next = [&] {
-    out += first ? "\n" : ",\n";
-    first = false;
+  // The tokens are read category by category on a connection of their own,
+  // in one read transaction, so that they are one state of the file.
+  const std::string path = platform::FileInDirectory(directory, kTokensFileName);
+  SqliteDatabase db;
+  const bool haveTokens = platform::FileExists(path);
+  if (haveTokens &&
+      (db.Open(path) != SQLITE_OK || db.Execute("PRAGMA query_only=ON") != SQLITE_OK ||
+       db.Execute("BEGIN") != SQLITE_OK)) {
+    error = path + ": " + db.ErrorText();
+    return false;
+  }
+  TokenTable table(db);
+  ExportText text(out);
+  bool readFailed = false;
+  auto tokensOf = [&](std::int64_t first, std::int64_t last, CategoryGroup& group) {
+    if (!haveTokens || first > last || readFailed || !text.Ok())
+      return;
+    readFailed = !table.ForEachInCategories(first, last, [&](const TokenRecord& token) {
+      if (token.protectedFlag == 0 || includeProtected)
+        group.Token(token);
+    });
   };
+
+  text.Put("{\n  \"format\": " + JsonQuote(kTokenFileFormat) +
+           ",\n  \"version\": " + std::to_string(kTokenFileVersion) + ",\n  \"categories\": [");
+  bool first = true;
+  std::vector<std::int64_t> listed;
   for (const CategoryRecord& category : categories) {
-    const std::vector<const TokenRecord*>& tokens = byCategory[category.sysId];
+    listed.push_back(category.sysId);
     // The no-category entry takes its colours from the settings, not the file.
-    if (category.sysId == kNoCategoryId) {
-      if (!tokens.empty()) {
-        next();
-        WriteCategory(out, kNoCategoryName, nullptr, tokens);
-      }
-      continue;
-    }
-    next();
-    WriteCategory(out, category.decription, &category, tokens);
+    bool noCategory = category.sysId == kNoCategoryId;
+    CategoryGroup group(text, first, noCategory ? kNoCategoryName : category.decription,
+                        noCategory ? nullptr : &category);
+    tokensOf(category.sysId, category.sysId, group);
+    group.End();
   }
-  if (!withoutCategory.empty()) {
-    next();
-    WriteCategory(out, "", nullptr, withoutCategory);
+  // Tokens of no listed category, in CategoryKey order: the ranges between
+  // the listed ids.
+  std::sort(listed.begin(), listed.end());
+  CategoryGroup unfiled(text, first, "", nullptr);
+  std::int64_t from = std::numeric_limits<std::int64_t>::min();
+  for (std::int64_t id : listed) {
+    tokensOf(from, id - 1, unfiled);
+    from = id + 1;
   }
-  out += first ? "]\n}\n" : "\n  ]\n}\n";
+  tokensOf(from, std::numeric_limits<std::int64_t>::max(), unfiled);
+  unfiled.End();
+  text.Put(first ? "]\n}\n" : "\n  ]\n}\n");
+  if (readFailed) {
+    error = table.ErrorText();
+    return false;
+  }
+  if (!text.Flush()) {
+    error = "the file could not be written";
+    return false;
+  }
   return true;
 }
 
 std::optional<TokenFile> ReadTokenFile(std::string_view utf8, std::string& error) {
-  return FileReader(utf8, error).Read();
+  JsonTextSource source(utf8);
+  Collector collector;
+  if (TokenFileReader(source, collector, error).Read() != ReadResult::Done)
+    return std::nullopt;
+  return std::move(collector.file);
+}
+
+ImportResult ImportTokenFile(std::string_view directory, JsonSource& file, bool replace,
+                             MessageSink& messages, ImportCounts& counts, std::string& error) {
+  // Seeding writes to the library before the file is read, so a library
+  // that gets the standard tokens is only touched once the file is sound.
+  if (NeedsSeed(directory)) {
+    CheckOnly check;
+    if (TokenFileReader(file, check, error).Read() != ReadResult::Done)
+      return ImportResult::FileFault;
+  }
+  TokenImport import(directory, replace, messages);
+  if (!import.OpenAndSeed() || !import.IndexNames()) {
+    error = import.Abandon();
+    return ImportResult::Failed;
+  }
+  ReadResult read = TokenFileReader(file, import, error).Read();
+  if (read == ReadResult::Fault) {
+    import.Abandon();
+    return ImportResult::FileFault;
+  }
+  if (read == ReadResult::Stopped || !import.Commit(counts)) {
+    error = import.Abandon();
+    return ImportResult::Failed;
+  }
+  return ImportResult::Imported;
 }
 
 bool ImportTokenFile(std::string_view directory, const TokenFile& file, bool replace,
                      MessageSink& messages, ImportCounts& counts, std::string& error) {
-  {
-    // Opening through the store creates missing files and sets a damaged one
-    // aside, as the program does. An empty library gets the standard tokens
-    // first: the program seeds only an empty token table, so an import into
-    // a fresh installation would otherwise keep them out for good.
-    TokenStore store;
-    if (!store.OpenTokenStore(directory, kBlack, kWhite, messages)) {
-      error = store.LastError();
-      return false;
-    }
-    if (store.TokenCount() == 0)
-      SeedStandardTokens(store, messages);
-  }
-
-  ImportTransaction transaction;
-  if (!transaction.Begin(directory, error))
-    return false;
-  SqliteDatabase& db = transaction.Db();
-  CategoryTable disk(db, "categoryfile.CategoriesDisk");
-  TokenTable tokens(db);
-
-  // The categories a listed name finds: type 7 with a name, and not an id
-  // the program keeps for its reserved entries. The lowest SysID wins.
-  std::optional<std::int64_t> categoryCount =
-      db.QueryInt("SELECT count(*) FROM categoryfile.CategoriesDisk", error);
-  if (!categoryCount)
-    return false;
-  std::map<std::string, std::int32_t> categoryByName;
-  std::int64_t highestCategory = kReservedHiddenId;
-  for (const CategoryRecord& category : disk.All()) {
-    highestCategory = std::max<std::int64_t>(highestCategory, category.sysId);
-    if (category.categoryType == kListedCategoryType && category.sysId != 0 &&
-        category.sysId != kReservedHiddenId && !TrimSpaces(category.decription).empty())
-      categoryByName.emplace(UpperLatin1(category.decription), category.sysId);
-  }
-
-  std::optional<std::int64_t> tokenCount = db.QueryInt("SELECT count(*) FROM CalcTokens", error);
-  if (!tokenCount)
-    return false;
-  std::map<std::pair<std::int32_t, std::string>, TokenRecord> existing;
-  std::int64_t highestToken = 0;
-  if (!tokens.ForEachInCategoryOrder([&](const TokenRecord& token) {
-        highestToken = std::max<std::int64_t>(highestToken, token.sysId);
-        existing.emplace(std::make_pair(token.category, UpperLatin1(token.name)), token);
-      })) {
-    error = tokens.ErrorText();
-    return false;
-  }
-
-  ImportCounts done;
+  TokenImport import(directory, replace, messages);
+  bool ok = import.OpenAndSeed() && import.IndexNames();
   for (const FileCategory& category : file.categories) {
-    std::int32_t categoryId = 0;
-    if (category.kind == FileCategoryKind::NoCategory) {
-      categoryId = kNoCategoryId;
-    } else if (category.kind == FileCategoryKind::Named) {
-      auto [found, added] =
-          categoryByName.emplace(UpperLatin1(category.record.decription), std::int32_t{0});
-      if (added) {
-        std::optional<std::int32_t> id = After(highestCategory);
-        if (!id) {
-          error = "No free SysID is left for a category";
-          return false;
-        }
-        CategoryRecord record = category.record;
-        record.sysId = *id;
-        record.categoryType = kListedCategoryType;
-        if (!disk.Insert(record)) {
-          error = disk.ErrorText();
-          return false;
-        }
-        highestCategory = *id;
-        found->second = *id;
-        ++done.categoriesAdded;
-      }
-      categoryId = found->second;
-    }
-    for (const TokenRecord& token : category.tokens) {
-      TokenRecord record = token;
-      record.category = categoryId;
-      auto [found, added] =
-          existing.emplace(std::make_pair(categoryId, UpperLatin1(token.name)), record);
-      if (!added) {
-        if (!replace || found->second.protectedFlag != 0) {
-          ++done.tokensSkipped;
-          if (found->second.protectedFlag != 0)
-            ++done.protectedSkipped;
-          continue;
-        }
-        record.sysId = found->second.sysId;
-        if (!tokens.Update(record)) {
-          error = tokens.ErrorText();
-          return false;
-        }
-        found->second = record;
-        ++done.tokensReplaced;
-        continue;
-      }
-      std::optional<std::int32_t> id = After(highestToken);
-      if (!id) {
-        error = "No free SysID is left for a token";
-        return false;
-      }
-      record.sysId = *id;
-      if (!tokens.Insert(record)) {
-        error = tokens.ErrorText();
-        return false;
-      }
-      highestToken = *id;
-      found->second = record;
-      ++done.tokensAdded;
-    }
+    ok = ok && import.MergeCategory(category);
+    for (const TokenRecord& token : category.tokens)
+      ok = ok && import.MergeToken(token);
   }
-  if (!transaction.Commit(error))
-    return false;
-  counts = done;
-  return true;
+  if (ok && import.Commit(counts))
+    return true;
+  error = import.Abandon();
+  return false;
 }
 
 }  // namespace zorv::tokens

@@ -4,6 +4,10 @@
 // tokens and every field of them but the SysIDs, which belong to one library
 // only. The same library always gives the same bytes. Importing adds the
 // file's tokens to a library in one transaction over both library files.
+//
+// Both directions stream: the export is written as the library is read, and
+// the import reads the file in pieces and writes each token as it comes, so
+// neither holds the library or the file in memory, whatever their size.
 
 #include <cstdint>
 #include <optional>
@@ -13,20 +17,30 @@
 
 #include "common/Messages.h"
 #include "tokens/CategoryRecord.h"
+#include "tokens/Json.h"
 #include "tokens/TokenRecord.h"
-#include "tokens/TokenStore.h"
 
 namespace zorv::tokens {
 
 inline constexpr std::string_view kTokenFileFormat = "zorvik-tokens";
 inline constexpr int kTokenFileVersion = 1;
 
-// Writes every listed category and the tokens of the store (only the
-// unprotected ones unless `includeProtected`) as UTF-8 JSON. Tokens of the
-// no-category entry go under its name "-- no category --"; tokens that have
-// no category (0, or an id that names no listed category) under the name "".
-// False, with `error` set, when the store cannot be read.
-bool WriteTokenFile(TokenStore& store, bool includeProtected, std::string& out, std::string& error);
+// Where an export goes, piece by piece.
+class TokenFileOutput {
+ public:
+  virtual ~TokenFileOutput() = default;
+  // False when the bytes could not be written; the export then stops.
+  virtual bool Write(std::string_view utf8) = 0;
+};
+
+// Writes every listed category of the library in `directory` and its tokens
+// (only the unprotected ones unless `includeProtected`) as UTF-8 JSON.
+// Tokens of the no-category entry go under its name "-- no category --";
+// tokens that have no category (0, or an id that names no listed category)
+// under the name "". Reads only; a missing file is an empty table. False,
+// with `error` set, when the library cannot be read (or `out` refused).
+bool WriteTokenFile(std::string_view directory, bool includeProtected, TokenFileOutput& out,
+                    std::string& error);
 
 // Where a category of the file takes its tokens.
 enum class FileCategoryKind { Named, NoCategory, None };
@@ -42,8 +56,9 @@ struct TokenFile {
   std::vector<FileCategory> categories;
 };
 
-// Reads a token file. On a fault, nullopt with `error` as
-// "LINE:COLUMN: what is wrong"; a text outside Latin-1 names its token.
+// Reads a token file into memory (for small files). On a fault, nullopt with
+// `error` as "LINE:COLUMN: what is wrong"; a text outside Latin-1 or holding
+// NUL names its token.
 std::optional<TokenFile> ReadTokenFile(std::string_view utf8, std::string& error);
 
 struct ImportCounts {
@@ -56,12 +71,22 @@ struct ImportCounts {
   int protectedSkipped = 0;  // of tokensSkipped
 };
 
+enum class ImportResult {
+  Imported,
+  FileFault,  // the file is not a token file: `error` is "LINE:COLUMN: what"
+  Failed,     // the library could not be written: `error` says why
+};
+
 // Adds the file to the library in `directory`: its categories are matched by
 // name without regard to case and made when missing; a token whose name is
 // in its category already is skipped, or with `replace` rewritten unless it
 // is protected. A library without tokens first gets the standard ones, as the
-// program's first start would give it. Everything is written in one
-// transaction; on failure nothing is and `error` says why.
+// program's first start would give it (only once the whole file is known to
+// be sound). Everything is written in one transaction; on any failure
+// nothing is, and the files are rolled back before the call returns.
+ImportResult ImportTokenFile(std::string_view directory, JsonSource& file, bool replace,
+                             MessageSink& messages, ImportCounts& counts, std::string& error);
+// The same for a file read with ReadTokenFile.
 bool ImportTokenFile(std::string_view directory, const TokenFile& file, bool replace,
                      MessageSink& messages, ImportCounts& counts, std::string& error);
 

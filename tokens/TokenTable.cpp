@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
+#include "common/Latin1.h"
+
 namespace zorv::tokens {
 
 namespace {
@@ -79,38 +83,32 @@ int TokenTable::Count() {
   return countWhere("", std::nullopt);
 }
 
+bool TokenTable::IsEmpty() {
+  SqliteStatement query = db_.Prepare("SELECT 1 FROM CalcTokens LIMIT 1");
+  const int rc = query.Step();
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+    error_ = db_.ErrorText();
+  return rc == SQLITE_DONE;
+}
+
 int TokenTable::CountInCategory(std::int32_t category) {
   return countWhere("WHERE Category = ?1", category);
 }
 
-// Runs an INSERT or UPDATE whose parameters are the fields in order (?1..?9);
-// fails when no row was written.
-bool TokenTable::write(std::string_view sql, const TokenRecord& record) {
-  SqliteStatement statement = db_.Prepare(sql);
-  statement.Bind(1, record.sysId)
-      .Bind(2, record.category)
-      .Bind(3, record.protectedFlag)
-      .Bind(4, record.leftArrow)
-      .Bind(5, record.lrScroll)
-      .Bind(6, record.udScroll)
-      .BindText(7, record.name)
-      .BindText(8, record.description)
-      .BindText(9, record.token);
-  return db_.RunChange(statement, error_);
-}
-
 bool TokenTable::Insert(const TokenRecord& record) {
-  return write(
-      "INSERT INTO CalcTokens (SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, "
-      "Description, Token) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-      record);
+  TokenWriter writer(db_);
+  if (writer.Insert(record))
+    return true;
+  error_ = writer.ErrorText();
+  return false;
 }
 
 bool TokenTable::Update(const TokenRecord& record) {
-  return write(
-      "UPDATE CalcTokens SET Category = ?2, Protected = ?3, LeftArrow = ?4, LRScroll = ?5, "
-      "UDScroll = ?6, Name = ?7, Description = ?8, Token = ?9 WHERE SysID = ?1",
-      record);
+  TokenWriter writer(db_);
+  if (writer.Update(record))
+    return true;
+  error_ = writer.ErrorText();
+  return false;
 }
 
 bool TokenTable::Delete(std::int32_t sysId) {
@@ -119,11 +117,19 @@ bool TokenTable::Delete(std::int32_t sysId) {
 
 // The table is stored in CategoryKey order, so this is one sequential read.
 bool TokenTable::ForEachInCategoryOrder(const std::function<void(const TokenRecord&)>& visit) {
-  SqliteStatement query = db_.Prepare(std::string(kSelectAll) + "ORDER BY Category, SysID");
+  return ForEachInCategories(std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max(), visit);
+}
+
+bool TokenTable::ForEachInCategories(std::int64_t first, std::int64_t last,
+                                     const std::function<void(const TokenRecord&)>& visit) {
+  SqliteStatement query = db_.Prepare(std::string(kSelectAll) +
+                                      "WHERE Category BETWEEN ?1 AND ?2 ORDER BY Category, SysID");
   if (!query.IsValid()) {
     error_ = db_.ErrorText();
     return false;
   }
+  query.Bind(1, first).Bind(2, last);
   TokenRecord record;  // reused, so its texts keep their capacity
   int rc;
   while ((rc = query.Step()) == SQLITE_ROW) {
@@ -135,6 +141,91 @@ bool TokenTable::ForEachInCategoryOrder(const std::function<void(const TokenReco
     return false;
   }
   return true;
+}
+
+std::set<std::int32_t> TokenTable::CategoriesInUse() {
+  std::set<std::int32_t> categories;
+  SqliteStatement query = db_.Prepare("SELECT DISTINCT Category FROM CalcTokens");
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW)
+    categories.insert(static_cast<std::int32_t>(query.ColumnInt(0)));
+  if (rc != SQLITE_DONE) {
+    error_ = db_.ErrorText();
+    categories.clear();
+  }
+  return categories;
+}
+
+int TokenTable::ReadFrom(std::int64_t category, std::int64_t sysId,
+                         const std::function<bool(const TokenRecord&)>& visit) {
+  SqliteStatement query = db_.Prepare(
+      std::string(kSelectAll) + "WHERE (Category, SysID) >= (?1, ?2) ORDER BY Category, SysID");
+  if (!query.IsValid())
+    return db_.ErrorCode();
+  query.Bind(1, category).Bind(2, sysId);
+  TokenRecord record;
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    ReadToken(query, record);
+    if (!visit(record))
+      return SQLITE_ROW;
+  }
+  return rc;
+}
+
+int TokenTable::ReadIdsFrom(std::int64_t sysId, const std::function<bool(std::int64_t)>& visit) {
+  SqliteStatement query = db_.Prepare(
+      "SELECT SysID FROM CalcTokens INDEXED BY SysIDKey WHERE SysID >= ?1 ORDER BY SysID");
+  if (!query.IsValid())
+    return db_.ErrorCode();
+  query.Bind(1, sysId);
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    if (!visit(query.ColumnInt(0)))
+      return SQLITE_ROW;
+  }
+  return rc;
+}
+
+}  // namespace zorv::tokens
+
+namespace zorv::tokens {
+
+// Binds the fields in order (?1..?9), each text cut to its capacity, and runs
+// the statement; fails when no row was written.
+bool TokenWriter::write(SqliteStatement& statement, std::string_view sql,
+                        const TokenRecord& record) {
+  if (!statement.IsValid())
+    statement = db_.Prepare(sql);
+  statement.Reset();
+  auto text = [&](int index, std::string_view latin1, std::size_t capacity) {
+    statement.BindUtf8(index, Latin1AsUtf8(latin1.substr(0, capacity), text_));
+  };
+  statement.Bind(1, record.sysId)
+      .Bind(2, record.category)
+      .Bind(3, record.protectedFlag)
+      .Bind(4, record.leftArrow)
+      .Bind(5, record.lrScroll)
+      .Bind(6, record.udScroll);
+  text(7, record.name, kTokenNameCapacity);
+  text(8, record.description, kTokenDescriptionCapacity);
+  text(9, record.token, kTokenTextCapacity);
+  return db_.RunChange(statement, error_);
+}
+
+bool TokenWriter::Insert(const TokenRecord& record) {
+  return write(insert_,
+               "INSERT INTO CalcTokens (SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, "
+               "Name, Description, Token) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+               record);
+}
+
+bool TokenWriter::Update(const TokenRecord& record) {
+  return write(
+      update_,
+      "UPDATE CalcTokens SET Category = ?2, Protected = ?3, LeftArrow = ?4, LRScroll = ?5, "
+      "UDScroll = ?6, Name = ?7, Description = ?8, Token = ?9 WHERE SysID = ?1",
+      record);
 }
 
 }  // namespace zorv::tokens

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "calculator/CalculatorState.h"
 #include "common/Latin1.h"
+#include "engine/FormulaEngine.h"
 #include "platform/IniFile.h"
 #include "platform/LaunchCheck.h"
 #include "tokens/TokenExchange.h"
@@ -21,9 +25,6 @@ namespace {
 using tokens::CategoryRecord;
 using tokens::TokenRecord;
 using tokens::TokenRow;
-
-// A token file larger than this is surely not one.
-constexpr std::size_t kTokenFileLimit = 256 * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "Usage: zorv-eval --export-tokens FILE [--all]\n"
@@ -82,14 +83,18 @@ std::string TerminalParameterPrompt::Ask(std::string_view description, std::stri
   if (!title.empty())
     question += " (" + std::string(title) + ")";
   question += ": ";
-  Write(prompts_, question);
+  // The last line of the question is the prompt of the answer's line.
+  const std::size_t lastBreak = question.rfind('\n');
+  const std::size_t promptStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
+  Write(prompts_, std::string_view(question).substr(0, promptStart));
   std::fflush(prompts_);
 
   std::string line;
-  if (!nextLine_(line)) {
+  if (!nextLine_(std::string_view(question).substr(promptStart), line)) {
     if (echoAnswers_)
       Write(prompts_, "\n");
     cancelled_ = true;
+    inputEnded_ = true;
     return std::string(calculator::kUserCancel);
   }
   if (!line.empty() && line.back() == '\r')
@@ -104,25 +109,69 @@ std::string TerminalParameterPrompt::Ask(std::string_view description, std::stri
   return CutTo(answer, calculator::kParameterValueCapacity);
 }
 
-TokenCommands::TokenCommands(std::string directory, NextLine nextLine, std::FILE* out,
-                             std::FILE* err)
-    : directory_(std::move(directory)), nextLine_(std::move(nextLine)), out_(out), err_(err) {}
+namespace {
 
-bool TokenCommands::Run(std::string_view command, calculator::CalculatorState& state,
-                        engine::FormulaEngine& engine, MessageSink& messages) {
+// Passes messages on and remembers that one came.
+class NoticingMessageSink : public MessageSink {
+ public:
+  explicit NoticingMessageSink(MessageSink& next) : next_(next) {}
+  void Show(const Message& message) override {
+    shown = true;
+    next_.Show(message);
+  }
+  bool shown = false;
+
+ private:
+  MessageSink& next_;
+};
+
+// A name as its field keeps it: cut to the field's capacity, outer spaces
+// removed, so that a longer name typed in full still finds it.
+std::string_view AsStored(std::string_view name, std::size_t capacity) {
+  return TrimSpaces(name.substr(0, capacity));
+}
+
+// "name #n": the name and n (1 for the first), or no n.
+std::pair<std::string_view, std::size_t> SplitChoice(std::string_view text) {
+  const std::size_t hash = text.rfind('#');
+  if (hash == std::string_view::npos || hash + 1 == text.size())
+    return {text, 0};
+  std::size_t number = 0;
+  for (char c : text.substr(hash + 1)) {
+    if (c < '0' || c > '9' || number > 1000000)
+      return {text, 0};
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return {TrimSpaces(text.substr(0, hash)), number};
+}
+
+}  // namespace
+
+TokenCommands::TokenCommands(std::string directory, std::string whyNoLibrary, NextLine nextLine,
+                             std::FILE* out, std::FILE* err)
+    : directory_(std::move(directory)),
+      whyNoLibrary_(std::move(whyNoLibrary)),
+      nextLine_(std::move(nextLine)),
+      out_(out),
+      err_(err) {}
+
+TokenCommandOutcome TokenCommands::Run(std::string_view command, calculator::CalculatorState& state,
+                                       engine::FormulaEngine& engine, MessageSink& messages) {
   auto [word, rest] = SplitCommand(command);
+  bool done = true;
   if (EqualsNoCase(word, ":TOKENS")) {
-    list(rest);
-    return true;
-  }
-  if (EqualsNoCase(word, ":T")) {
-    if (rest.empty())
+    done = list(rest);
+  } else if (EqualsNoCase(word, ":T")) {
+    if (rest.empty()) {
       say("Give the token's name: :T name");
-    else
-      compute(rest, state, engine, messages);
-    return true;
+      done = false;
+    } else {
+      done = compute(rest, state, engine, messages);
+    }
+  } else {
+    return TokenCommandOutcome::NotATokenCommand;
   }
-  return false;
+  return done ? TokenCommandOutcome::Done : TokenCommandOutcome::Failed;
 }
 
 void TokenCommands::say(std::string_view latin1) {
@@ -130,23 +179,56 @@ void TokenCommands::say(std::string_view latin1) {
   Write(err_, Latin1ToUtf8(latin1) + "\n");
 }
 
-void TokenCommands::list(std::string_view category) {
+bool TokenCommands::open(tokens::TokenStore& store) {
+  if (directory_.empty()) {
+    // The reason names paths: system bytes, written as they are.
+    std::fflush(out_);
+    Write(err_, "No token library was found: " + whyNoLibrary_ +
+                    ". Start Zorvik once, run zorv-eval in its installation directory, or give "
+                    "--dir DIR.\n");
+    return false;
+  }
   LineMessageSink messages(err_);
-  tokens::TokenStore store;
   if (!store.OpenTokenStore(directory_, kBlack, kWhite, messages, tokens::StoreAccess::ReadOnly)) {
     say("The token library cannot be read: " + store.LastError());
-    return;
+    return false;
   }
+  return true;
+}
+
+const LibraryNames& TokenCommands::Names() {
+  if (names_)
+    return *names_;
+  names_.emplace();
+  if (directory_.empty())
+    return *names_;
+  // Completion must not talk: a library that cannot be read offers no names.
+  SilentMessageSink quiet;
+  tokens::TokenStore store;
+  if (!store.OpenTokenStore(directory_, kBlack, kWhite, quiet, tokens::StoreAccess::ReadOnly))
+    return *names_;
+  for (const TokenRow& row : store.TokensInCategoryOrder())
+    names_->tokens.emplace_back(TrimSpaces(row.token.name));
+  for (const CategoryRecord& category : store.ListedCategories())
+    names_->categories.emplace_back(TrimSpaces(category.decription));
+  return *names_;
+}
+
+bool TokenCommands::list(std::string_view category) {
+  tokens::TokenStore store;
+  if (!open(store))
+    return false;
   // The token browser's filter: one category, or every token except those of
   // a "Display alone" category.
   std::set<std::int32_t> only;
   if (!category.empty()) {
+    const std::string_view wanted = AsStored(category, tokens::kCategoryNameCapacity);
     for (const CategoryRecord& listed : store.ListedCategories())
-      if (EqualsNoCase(listed.decription, category))
+      if (EqualsNoCase(TrimSpaces(listed.decription), wanted))
         only.insert(listed.sysId);
     if (only.empty()) {
       say("No category is named \"" + std::string(category) + "\".");
-      return;
+      return false;
     }
   }
   std::vector<TokenRow> rows;
@@ -168,52 +250,84 @@ void TokenCommands::list(std::string_view category) {
     listing += Latin1ToUtf8(TrimTrailingSpaces(line)) + "\n";
   }
   Write(out_, listing);
+  return true;
 }
 
-void TokenCommands::compute(std::string_view name, calculator::CalculatorState& state,
+bool TokenCommands::compute(std::string_view name, calculator::CalculatorState& state,
                             engine::FormulaEngine& engine, MessageSink& messages) {
-  std::vector<TokenRow> matches;
+  std::vector<TokenRow> rows;
   {
-    LineMessageSink storeMessages(err_);
     tokens::TokenStore store;
-    if (!store.OpenTokenStore(directory_, kBlack, kWhite, storeMessages,
-                              tokens::StoreAccess::ReadOnly)) {
-      say("The token library cannot be read: " + store.LastError());
-      return;
-    }
-    for (TokenRow& row : store.TokensInCategoryOrder())
-      if (EqualsNoCase(TrimSpaces(row.token.name), name))
-        matches.push_back(std::move(row));
+    if (!open(store))
+      return false;
+    rows = store.TokensInCategoryOrder();
+  }
+  const auto named = [&rows](std::string_view wanted) {
+    std::vector<const TokenRow*> found;
+    wanted = AsStored(wanted, tokens::kTokenNameCapacity);
+    for (const TokenRow& row : rows)
+      if (EqualsNoCase(TrimSpaces(row.token.name), wanted))
+        found.push_back(&row);
+    return found;
+  };
+  // A name that a token has whole wins over reading "#n" as a choice.
+  std::vector<const TokenRow*> matches = named(name);
+  std::string_view shared = name;
+  std::size_t choice = 0;
+  if (matches.empty()) {
+    std::tie(shared, choice) = SplitChoice(name);
+    if (choice != 0)
+      matches = named(shared);
   }
   if (matches.empty()) {
     say("No token is named \"" + std::string(name) + "\"; :TOKENS lists them.");
-    return;
+    return false;
   }
-  if (matches.size() > 1) {
-    std::string categories;
-    for (const TokenRow& row : matches)
-      categories += (categories.empty() ? "" : ", ") + std::string(CategoryNameOf(row));
-    say(std::to_string(matches.size()) + " tokens are named \"" + std::string(name) + "\" (in " +
-        categories + "); give one of them another name to use it here.");
-    return;
+  if (choice == 0 && matches.size() > 1) {
+    std::string text = std::to_string(matches.size()) + " tokens are named \"" + std::string(name) +
+                       "\"; choose one by its number:";
+    for (std::size_t index = 0; index < matches.size(); ++index) {
+      const TokenRow& row = *matches[index];
+      text += "\n  :T " + std::string(TrimSpaces(row.token.name)) + " #" +
+              std::to_string(index + 1) + "  " + std::string(CategoryNameOf(row));
+      if (!row.token.description.empty())
+        text += "  " + row.token.description;
+    }
+    say(text);
+    return false;
   }
-  const TokenRecord& token = matches.front().token;
+  if (choice > matches.size()) {
+    say("There is no token \"" + std::string(shared) + "\" #" + std::to_string(choice) + ": " +
+        (matches.size() == 1 ? std::string("one has that name.")
+                             : std::to_string(matches.size()) + " have that name."));
+    return false;
+  }
+  const TokenRecord& token = matches[choice == 0 ? 0 : choice - 1]->token;
   TerminalParameterPrompt prompt(nextLine_, err_, isatty(STDIN_FILENO) == 0);
+  NoticingMessageSink noticed(messages);
   calculator::TokenText text{token.token, token.description, token.protectedFlag};
-  std::string prepared = calculator::PrepareTokenText(std::move(text), false, prompt, messages);
+  std::string prepared = calculator::PrepareTokenText(std::move(text), false, prompt, noticed);
   if (prepared.empty()) {
-    if (prompt.Cancelled())
-      say("Cancelled: nothing was computed.");
-    return;
+    if (prompt.Cancelled()) {
+      say(prompt.InputEnded() ? "The input ended before every value was given: nothing was "
+                                "computed."
+                              : "Cancelled: nothing was computed.");
+      return !prompt.InputEnded();
+    }
+    return !noticed.shown;
   }
   state.SetFormula(prepared);
-  calculator::ComputeFormula(state, engine, messages);
+  calculator::ComputeFormula(state, engine, noticed);
   Write(out_, Latin1ToUtf8(state.Result()) + "\n");
+  return engine.ErrorCode() == engine::kNoError && !noticed.shown;
 }
 
 TokenOptionServices SystemTokenOptionServices() {
   TokenOptionServices services;
   services.acquireInstanceLock = platform::SystemLaunchProbes().acquireInstanceLock;
+  services.acquireImportLock = [] {
+    return platform::AcquireInstanceLock(platform::InstanceLockPath(kImportLockName));
+  };
   return services;
 }
 
@@ -232,21 +346,55 @@ std::string WhatIsWrong(const TokenOptions& options) {
   return "";
 }
 
+// The export's pieces, into the file that replaces the target.
+class AtomicOutput : public tokens::TokenFileOutput {
+ public:
+  explicit AtomicOutput(platform::AtomicFileWriter& file) : file_(file) {}
+  bool Write(std::string_view utf8) override { return file_.Append(utf8) == 0; }
+
+ private:
+  platform::AtomicFileWriter& file_;
+};
+
+// Why a file cannot be written or read: the system's reason, or what stands
+// at the path when it is no regular file.
+std::string Reason(int status) {
+  switch (status) {
+    case ELOOP:
+      return "it is a symbolic link, which is not followed";
+    case EISDIR:
+      return "it is a directory";
+    case EINVAL:
+      return "it is not a regular file (a pipe, a device or a socket)";
+    default:
+      return std::strerror(status);
+  }
+}
+
 int ExportTokens(const std::string& path, bool all, const TokenOptionServices& services) {
-  LineMessageSink messages(services.err);
-  tokens::TokenStore store;
-  std::string text, error;
-  if (!store.OpenTokenStore(services.directory, kBlack, kWhite, messages,
-                            tokens::StoreAccess::ReadOnly) ||
-      !tokens::WriteTokenFile(store, all, text, error)) {
-    Write(services.err, "zorv-eval: the token library cannot be read: " +
-                            Latin1ToUtf8(error.empty() ? store.LastError() : error) + "\n");
+  platform::AtomicFileWriter file(path);
+  if (file.Status() != 0) {
+    Write(services.err, "zorv-eval: cannot write " + path + ": " + Reason(file.Status()) +
+                            "; nothing was written\n");
     return 1;
   }
-  platform::AtomicFileWriter file(path);
-  file.Append(text);
+  AtomicOutput out(file);
+  std::string error;
+  try {
+    if (!tokens::WriteTokenFile(services.directory, all, out, error)) {
+      if (file.Status() == 0) {
+        Write(services.err,
+              "zorv-eval: the token library cannot be read: " + Latin1ToUtf8(error) + "\n");
+        return 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Write(services.err,
+          "zorv-eval: out of memory while exporting the tokens; nothing was written\n");
+    return 1;
+  }
   if (int status = file.Commit(); status != 0) {
-    Write(services.err, "zorv-eval: cannot write " + path + ": " + std::strerror(status) + "\n");
+    Write(services.err, "zorv-eval: cannot write " + path + ": " + Reason(status) + "\n");
     return 1;
   }
   return 0;
@@ -256,30 +404,56 @@ std::string Counted(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// The import holds the program's own lock, so that the program neither runs
+// meanwhile (it keeps the library open and would not see the new tokens) nor
+// starts; and the import lock, so that a second import can say what runs.
+// "" when both are had, else why not.
+std::string TakeImportLocks(const TokenOptionServices& services) {
+  constexpr std::string_view kNothing = "; nothing was imported.\n";
+  platform::InstanceLockResult import = services.acquireImportLock();
+  if (import == platform::InstanceLockResult::HeldElsewhere)
+    return "zorv-eval: another import of tokens (zorv-eval --import-tokens) is running. Wait "
+           "until it ends, then import the tokens again" +
+           std::string(kNothing);
+  platform::InstanceLockResult program = services.acquireInstanceLock();
+  if (program == platform::InstanceLockResult::HeldElsewhere)
+    return "zorv-eval: Zorvik is running. Close it, then import the tokens again; nothing was "
+           "imported.\n";
+  if (program != platform::InstanceLockResult::Acquired ||
+      import != platform::InstanceLockResult::Acquired)
+    return "zorv-eval: cannot make sure that Zorvik is not running: no lock file could be made "
+           "in a directory that only you can write to (set XDG_RUNTIME_DIR to such a "
+           "directory)" +
+           std::string(kNothing);
+  return "";
+}
+
 int ImportTokens(const std::string& path, bool replace, const TokenOptionServices& services) {
-  // The program keeps the library open while it runs and would not see the
-  // new tokens; holding the lock also keeps it from starting meanwhile.
-  if (services.acquireInstanceLock() == platform::InstanceLockResult::HeldElsewhere) {
-    Write(services.err,
-          "zorv-eval: Zorvik is running. Close it, then import the tokens again; "
-          "nothing was imported.\n");
+  if (std::string refused = TakeImportLocks(services); !refused.empty()) {
+    Write(services.err, refused);
     return 1;
   }
-  std::string content;
-  int status = 0;
-  if (!platform::ReadFileBytes(path, content, kTokenFileLimit, &status)) {
+  tokens::JsonFileSource source;
+  if (int status = source.Open(path); status != 0) {
     Write(services.err, "zorv-eval: cannot read " + path + ": " + std::strerror(status) + "\n");
-    return 1;
-  }
-  std::string error;
-  std::optional<tokens::TokenFile> file = tokens::ReadTokenFile(content, error);
-  if (!file) {
-    Write(services.err, "zorv-eval: " + path + ":" + error + "\n");
     return 1;
   }
   LineMessageSink messages(services.err);
   tokens::ImportCounts counts;
-  if (!tokens::ImportTokenFile(services.directory, *file, replace, messages, counts, error)) {
+  std::string error;
+  tokens::ImportResult result;
+  try {
+    result = tokens::ImportTokenFile(services.directory, source, replace, messages, counts, error);
+  } catch (const std::bad_alloc&) {
+    Write(services.err,
+          "zorv-eval: out of memory while importing " + path + "; nothing was imported\n");
+    return 1;
+  }
+  if (result == tokens::ImportResult::FileFault) {
+    Write(services.err, "zorv-eval: " + path + ":" + error + "\n");
+    return 1;
+  }
+  if (result == tokens::ImportResult::Failed) {
     Write(services.err, "zorv-eval: the tokens could not be imported, nothing was changed: " +
                             Latin1ToUtf8(error) + "\n");
     return 1;

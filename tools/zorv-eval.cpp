@@ -1,7 +1,8 @@
 // zorv-eval: the calculator in a terminal. Each formula, given as an argument
 // or read as a line of standard input, is computed like the calculator's "="
-// into Result and printed; ":" commands work the registers the way the
-// calculator's buttons do.
+// into Result and printed; ":" commands (the table kCommands) work the
+// registers the way the calculator's buttons do, and the token library of the
+// data directory. On a terminal the lines are edited with libedit.
 
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,12 @@
 #include "common/Messages.h"
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
+#include "platform/DataDirectory.h"
+#include "platform/InstallDirectory.h"
+#include "platform/LaunchCheck.h"
+#include "tokens/TokenStore.h"
+#include "tools/Completion.h"
+#include "tools/LineEditor.h"
 #include "tools/TokenCommands.h"
 
 namespace {
@@ -30,16 +39,7 @@ using namespace zorv::calculator;
 constexpr std::string_view kProgram = "zorv-eval";
 constexpr std::string_view kPrompt = "zorv> ";
 
-constexpr std::string_view kHelp =
-    "Each formula's value becomes Result and is printed.\n"
-    "Register commands (any letter case):\n"
-    "  :STO  Memory := Result            :R+M  Memory := Result + Memory\n"
-    "  :RCL  Result := Memory            :CM   clear Memory\n"
-    "  :$    Result as dollars and cents :D    Result as a date\n"
-    "  :CE   clear Result                :help this list\n"
-    "Token commands:\n"
-    "  :TOKENS [category]  list the tokens, or those of one category\n"
-    "  :T name             compute the named token, asking for its [placeholders]\n";
+constexpr std::string_view kHistoryFileName = "zorv-eval.history";
 
 // Exit status, as --help tells it.
 enum ExitStatus : int { kAllComputed = 0, kSomeFailed = 1, kUsageError = 2 };
@@ -137,6 +137,22 @@ class StandardErrorSink : public MessageSink {
   }
 };
 
+class Session;
+
+// One ":" command: its name (any letter case), what follows it in the help,
+// and what it does; `run` gets what follows the name (trimmed) and answers
+// false when the command failed. Adding a command is adding a row to
+// kCommands.
+struct Command {
+  std::string_view name;
+  std::string_view argument;  // "" when it takes none
+  std::string_view help;
+  bool (*run)(Session& session, std::string_view command, std::string_view argument);
+};
+
+extern const Command kCommands[];
+extern const std::size_t kCommandCount;
+
 class Session {
  public:
   Session(Output& output, tools::TokenCommands& tokens)
@@ -147,13 +163,22 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Runs one formula or command and prints its one answer (the help is
-  // several).
+  // Runs one formula or command (8-bit text) and prints its answer.
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
-    if (!command.empty() && command.front() == ':' &&
-        (tokens_.Run(command, state_, engine_, messages_) || runCommand(command)))
+    if (!command.empty() && command.front() == ':') {
+      if (!runCommand(command))
+        anyFailed_ = true;
       return;
+    }
+    // The terminal has no box that stops the typing at the formula's
+    // capacity: a longer line is refused rather than computed cut short.
+    if (line.size() > CalculatorState::kFormulaCapacity) {
+      say("The line has " + std::to_string(line.size()) + " characters; a formula holds at most " +
+          std::to_string(CalculatorState::kFormulaCapacity) + ". Nothing was computed.");
+      anyFailed_ = true;
+      return;
+    }
     state_.SetFormula(line);
     messages_.shown = false;
     ComputeFormula(state_, engine_, messages_);
@@ -162,50 +187,49 @@ class Session {
     printLine(state_.Result());
   }
 
-  // True once a formula gave an error or a comment message.
+  // True once a line gave an error: "! ..." in Result, a comment message,
+  // or a command that failed.
   bool AnyFailed() const { return anyFailed_; }
 
- private:
-  enum class Shows { Result, Memory };
-  struct Command {
-    std::string_view name;
-    void (*run)(Session&);
-    Shows shows;
-  };
+  // The command rows' work.
+  CalculatorState& State() { return state_; }
+  engine::FormulaEngine& Engine() { return engine_; }
+  const engine::Clock& Clock() const { return clock_; }
+  bool PrintResult() { return printLine(state_.Result()), true; }
+  bool PrintMemory() { return printLine(state_.Memory()), true; }
+  bool PrintHelp();
+  bool RunTokenCommand(std::string_view command) {
+    return tokens_.Run(command, state_, engine_, messages_) == tools::TokenCommandOutcome::Done;
+  }
 
-  // False when `command` is not a register command; it is then computed as a
-  // formula like any other line.
+ private:
   bool runCommand(std::string_view command) {
-    static constexpr Command kCommands[] = {
-        {":STO", [](Session& s) { StoreResult(s.state_); }, Shows::Memory},
-        {":R+M", [](Session& s) { AddResultToMemory(s.state_, s.engine_); }, Shows::Memory},
-        {":RCL", [](Session& s) { RecallMemory(s.state_); }, Shows::Result},
-        {":CM", [](Session& s) { ClearMemory(s.state_); }, Shows::Memory},
-        {":$", [](Session& s) { ResultAsDollars(s.state_, s.clock_); }, Shows::Result},
-        {":D", [](Session& s) { ResultAsDate(s.state_, s.clock_); }, Shows::Result},
-        // The terminal has no formula box, so "C&E" always clears Result.
-        {":CE",
-         [](Session& s) {
-           s.state_.SetFormula({});
-           ClearFormulaOrResult(s.state_);
-         },
-         Shows::Result},
-    };
-    if (EqualsNoCase(command, ":help")) {
-      output_.Write(kHelp);
-      return true;
-    }
-    for (const Command& known : kCommands) {
-      if (!EqualsNoCase(command, known.name))
+    const std::size_t space = command.find(' ');
+    const std::string_view name = command.substr(0, space);
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : TrimSpaces(command.substr(space));
+    for (std::size_t index = 0; index < kCommandCount; ++index) {
+      const Command& known = kCommands[index];
+      if (!EqualsNoCase(name, known.name))
         continue;
-      known.run(*this);
-      printLine(known.shows == Shows::Result ? state_.Result() : state_.Memory());
-      return true;
+      if (known.argument.empty() && !argument.empty()) {
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string.
+        say(std::string(1, '"').append(known.name).append("\" takes nothing after it."));
+        return false;
+      }
+      return known.run(*this, command, argument);
     }
+    say("Unknown command \"" + std::string(name) + "\"; :help lists the commands.");
     return false;
   }
 
-  // The terminal speaks UTF-8; the calculator's texts are Latin-1.
+  void say(const std::string& latin1) {
+    output_.Flush();
+    std::string line = Latin1ToUtf8(latin1) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+
+  // The terminal speaks UTF-8; the calculator's texts are Windows-1252 bytes.
   void printLine(std::string_view latin1) {
     output_.Write(Latin1AsUtf8(latin1, line_));  // line_: reused line after line
     output_.Write("\n");
@@ -221,6 +245,63 @@ class Session {
   bool anyFailed_ = false;
 };
 
+bool TokenCommand(Session& session, std::string_view command, std::string_view) {
+  return session.RunTokenCommand(command);
+}
+
+// A register command prints the register it changed.
+using Sv = std::string_view;
+const Command kCommands[] = {
+    {":STO", "", "Memory := Result",
+     [](Session& s, Sv, Sv) { return StoreResult(s.State()), s.PrintMemory(); }},
+    {":R+M", "", "Memory := Result + Memory",
+     [](Session& s, Sv, Sv) { return AddResultToMemory(s.State(), s.Engine()), s.PrintMemory(); }},
+    {":RCL", "", "Result := Memory",
+     [](Session& s, Sv, Sv) { return RecallMemory(s.State()), s.PrintResult(); }},
+    {":CM", "", "clear Memory",
+     [](Session& s, Sv, Sv) { return ClearMemory(s.State()), s.PrintMemory(); }},
+    {":$", "", "Result as dollars and cents",
+     [](Session& s, Sv, Sv) { return ResultAsDollars(s.State(), s.Clock()), s.PrintResult(); }},
+    {":D", "", "Result (a day number) as a date",
+     [](Session& s, Sv, Sv) { return ResultAsDate(s.State(), s.Clock()), s.PrintResult(); }},
+    // The terminal has no formula box, so "C&E" always clears Result.
+    {":CE", "", "clear Result",
+     [](Session& s, Sv, Sv) {
+       s.State().SetFormula({});
+       ClearFormulaOrResult(s.State());
+       return s.PrintResult();
+     }},
+    {":TOKENS", "[category]", "list the tokens, or those of one category", TokenCommand},
+    {":T", "name [#n]",
+     "compute the named token, asking for its [placeholders];\n"
+     "#n: the n-th of the tokens that share the name",
+     TokenCommand},
+    {":help", "", "list the commands", [](Session& s, Sv, Sv) { return s.PrintHelp(); }},
+};
+const std::size_t kCommandCount = std::size(kCommands);
+
+// The commands as --help and :help list them.
+std::string CommandHelp() {
+  std::string text =
+      "Each formula's value becomes Result and is printed. Commands (any letter case):\n";
+  for (const Command& command : kCommands) {
+    std::string left = "  " + std::string(command.name);
+    if (!command.argument.empty())
+      left.append(" ").append(command.argument);
+    left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+    std::string help(command.help);
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, 22, ' ');
+    text.append(left).append(help).append("\n");
+  }
+  return text;
+}
+
+bool Session::PrintHelp() {
+  output_.Write(CommandHelp());
+  return true;
+}
+
 // --- Command line ---------------------------------------------------------
 
 // What the command line asks for. Formulas are kept in their order; with
@@ -228,57 +309,106 @@ class Session {
 struct Invocation {
   bool help = false;
   bool version = false;
+  std::string_view dir;        // --dir: the data directory chosen
   tools::TokenOptions tokens;  // when given, RunTokenOptions takes over
   std::vector<std::string_view> formulas;
 };
 
-// Every option in one table: its name, the name of its value ("" for none),
-// its line in --help and what it sets. A valued option is written
-// "--name VALUE" or "--name=VALUE".
+// Every option in one table: its name, a short name or "", the name of its
+// value ("" for none), its line in --help and what it sets. A valued option
+// is written "--name VALUE" or "--name=VALUE".
 struct OptionSpec {
   std::string_view name;
+  std::string_view shortName;
   std::string_view valueName;
   std::string_view help;
   void (*apply)(Invocation& invocation, std::string_view value);
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--help", "", "show this help and exit",
+    {"--help", "-h", "", "show this help and exit",
      [](Invocation& i, std::string_view) { i.help = true; }},
-    {"--version", "", "show the version and exit",
+    {"--version", "", "", "show the version and exit",
      [](Invocation& i, std::string_view) { i.version = true; }},
-    {"--export-tokens", "FILE", "write the token library to FILE as JSON (unprotected tokens)",
+    {"--dir", "", "DIR", "the data directory: the token library and history",
+     [](Invocation& i, std::string_view value) { i.dir = value; }},
+    {"--export-tokens", "", "FILE", "write the token library to FILE as JSON (unprotected tokens)",
      [](Invocation& i, std::string_view value) { i.tokens.Take("--export-tokens", value); }},
-    {"--all", "", "with --export-tokens: the protected tokens too",
+    {"--all", "", "", "with --export-tokens: the protected tokens too",
      [](Invocation& i, std::string_view value) { i.tokens.Take("--all", value); }},
-    {"--import-tokens", "FILE", "add the tokens of the JSON file FILE to the library",
+    {"--import-tokens", "", "FILE", "add the tokens of the JSON file FILE to the library",
      [](Invocation& i, std::string_view value) { i.tokens.Take("--import-tokens", value); }},
-    {"--replace", "", "with --import-tokens: rewrite tokens that exist (unless protected)",
+    {"--replace", "", "", "with --import-tokens: rewrite tokens that exist (unless protected)",
      [](Invocation& i, std::string_view value) { i.tokens.Take("--replace", value); }},
 };
 
 constexpr std::string_view kUsage = "Usage: zorv-eval [OPTION]... [--] [FORMULA]...\n";
 
-std::string HelpText() {
+// The files whose presence makes a directory an installation directory.
+constexpr std::string_view kInstallationMarkers[] = {
+    platform::kProgramFileName, tokens::kTokensFileName, tokens::kCategoriesFileName};
+
+platform::DataDirectoryChoice ChooseDataDirectory(std::string_view given) {
+  return platform::ChooseDataDirectory(std::string(given), platform::CurrentDirectory(),
+                                       platform::UserDataDirectory(), kInstallationMarkers);
+}
+
+std::string DescribeChoice(const platform::DataDirectoryChoice& choice) {
+  switch (choice.rule) {
+    case platform::DataDirectoryRule::Given:
+      return choice.directory + " (given with --dir)";
+    case platform::DataDirectoryRule::Installation:
+      return choice.directory + " (the current directory, an installation directory)";
+    case platform::DataDirectoryRule::PerUser:
+      return choice.directory + " (the per-user data directory)";
+    case platform::DataDirectoryRule::None:
+      break;
+  }
+  return "none: " + choice.problem;
+}
+
+std::string HelpText(const platform::DataDirectoryChoice& choice) {
   std::string text(kUsage);
   text +=
       "Compute each FORMULA in turn and print its result; Result and Memory carry\n"
       "over from one to the next. Without a FORMULA, compute each line of standard\n"
-      "input (with a prompt when it is a terminal). Put -- before a formula that\n"
-      "begins with '-'.\n\nOptions:\n";
+      "input. Put -- before a formula that begins with '-'.\n\nOptions:\n";
   for (const OptionSpec& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
+    std::string left = "  ";
+    if (!option.shortName.empty())
+      left.append(option.shortName).append(", ");
+    left.append(option.name);
     if (!option.valueName.empty())
       left.append(" ").append(option.valueName);
     left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
     text.append(left).append(option.help).append("\n");
   }
-  text.append("\n").append(kHelp);
+  text.append("\n").append(CommandHelp());
   text +=
+      "\nWith a terminal on standard input, lines are edited with the arrow keys,\n"
+      "Home/End, Ctrl+A/E (start/end), Ctrl+K/U (cut to the end/start), Ctrl+W (cut\n"
+      "a word); Up and Down and Ctrl+R (search) recall earlier lines, kept between\n"
+      "runs in the file zorv-eval.history in the data directory (at most 1000\n"
+      "lines). Tab completes the names of functions, named values and commands, and\n"
+      "after :T or :TOKENS those of the tokens and categories. Ctrl+C clears the\n"
+      "line; Ctrl+D on an empty line ends. From a pipe, only the results are printed.\n"
+      "\nData directory (the token library and the history): the one --dir gives;\n"
+      "else the current directory when it is an installation directory (it holds\n"
+      "Zorv, Formulas.ktb or category.ktb); else the per-user data directory\n"
+      "${XDG_DATA_HOME:-~/.local/share}/zorvik when it exists and is your own\n"
+      "directory that nobody else can write to.\n"
+      "Here it is ";
+  text += DescribeChoice(choice);
+  text +=
+      ".\n"
       "\nExit status:\n"
-      "  0  every formula computed without an error\n"
-      "  1  at least one formula gave an error (\"! ...\" or a comment message),\n"
-      "     or the output could not be written\n"
+      "  0  every line computed without an error\n"
+      "  1  at least one line gave an error: \"! ...\" or a comment message, a\n"
+      "     formula longer than 5999 characters, an unknown command, token or\n"
+      "     category, a name several tokens share, answers that ran out before a\n"
+      "     token's last placeholder; or the output could not be written. An empty\n"
+      "     answer to a placeholder cancels, as Cancel does in the window: nothing is\n"
+      "     computed, and that is no error\n"
       "  2  the command line is wrong\n";
   return text;
 }
@@ -309,7 +439,7 @@ bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     const std::string_view name = argument.substr(0, equals);
     const OptionSpec* spec = nullptr;
     for (const OptionSpec& option : kOptions) {
-      if (option.name == name)
+      if (option.name == name || (!option.shortName.empty() && option.shortName == name))
         spec = &option;
     }
     if (spec == nullptr)
@@ -327,12 +457,68 @@ bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     }
     spec->apply(invocation, value);
   }
+  if (!invocation.dir.empty() && !std::filesystem::is_directory(std::string(invocation.dir)))
+    return usageError("--dir " + std::string(invocation.dir) + ": no such directory");
   return true;
 }
 
+// Where the lines come from: a terminal with the line editor, or the plain
+// reader (a pipe, a file, or a terminal libedit cannot work).
+class Input {
+ public:
+  Input(LineReader& reader, std::unique_ptr<tools::LineEditor> editor)
+      : reader_(reader), editor_(std::move(editor)) {}
+
+  bool Editing() const { return editor_ != nullptr; }
+
+  // A formula or command line; Ctrl+C drops the line typed and asks again.
+  bool NextCommand(Output& output, bool interactive, std::string& line) {
+    if (!editor_) {
+      if (interactive)
+        output.Write(kPrompt);
+      return reader_.Next(line);
+    }
+    output.Flush();
+    while (true) {
+      switch (editor_->Read(kPrompt, line, true)) {
+        case tools::LineEditor::Outcome::Line:
+          return true;
+        case tools::LineEditor::Outcome::Interrupted:
+          continue;
+        case tools::LineEditor::Outcome::End:
+          return false;
+      }
+    }
+  }
+
+  // A placeholder's answer after `prompt`; Ctrl+C answers nothing, which
+  // cancels as an empty answer does.
+  bool NextAnswer(std::string_view prompt, std::string& line) {
+    if (!editor_) {
+      std::string text(prompt);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+      return reader_.Next(line);
+    }
+    switch (editor_->Read(prompt, line, false)) {
+      case tools::LineEditor::Outcome::Line:
+        return true;
+      case tools::LineEditor::Outcome::Interrupted:
+        line.clear();
+        return true;
+      case tools::LineEditor::Outcome::End:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  LineReader& reader_;
+  std::unique_ptr<tools::LineEditor> editor_;
+};
+
 // Computes the formulas, or standard input's lines when there are none.
-void RunFormulas(const Invocation& invocation, Session& session, Output& output,
-                 LineReader& input) {
+void RunFormulas(const Invocation& invocation, Session& session, Output& output, Input& input) {
   if (!invocation.formulas.empty()) {
     for (std::string_view formula : invocation.formulas) {
       session.Run(Utf8ToLatin1(formula));
@@ -345,16 +531,27 @@ void RunFormulas(const Invocation& invocation, Session& session, Output& output,
   std::string line;
   std::string latin1;
   while (!output.Failed()) {
-    if (interactive)
-      output.Write(kPrompt);
-    if (!input.Next(line))
+    if (!input.NextCommand(output, interactive, line))
       break;
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
+    // Every byte that is no part of a UTF-8 character becomes "?", here as in
+    // the arguments and the answers.
     session.Run(Utf8AsLatin1(line, latin1));
   }
   if (interactive)
     output.Write("\n");
+}
+
+// What Tab completes: the commands of kCommands, the formula names, and the
+// library's names, read when first needed.
+tools::CompletionSources CompletionSourcesFor(tools::TokenCommands& tokens) {
+  tools::CompletionSources sources;
+  for (const Command& command : kCommands)
+    sources.commands.push_back({command.name, !command.argument.empty()});
+  sources.formulaNames = tools::FormulaNames();
+  sources.library = [&tokens]() -> const tools::LibraryNames& { return tokens.Names(); };
+  return sources;
 }
 
 }  // namespace
@@ -363,13 +560,18 @@ int main(int argc, char** argv) {
   Invocation invocation;
   if (!ParseCommandLine(argc, argv, invocation))
     return kUsageError;
-  if (invocation.tokens.given && !invocation.help && !invocation.version)
-    return tools::RunTokenOptions(invocation.tokens, tools::SystemTokenOptionServices());
+  const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir);
+  if (invocation.tokens.given && !invocation.help && !invocation.version) {
+    tools::TokenOptionServices services = tools::SystemTokenOptionServices();
+    if (!data.directory.empty())
+      services.directory = data.directory;
+    return tools::RunTokenOptions(invocation.tokens, services);
+  }
   // A closed pipe is reported like any other write error, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   Output output;
   if (invocation.help) {
-    output.Write(HelpText());
+    output.Write(HelpText(data));
   } else if (invocation.version) {
     output.Write(std::string(kProgram).append(" (Zorvik) ").append(ZORV_VERSION).append("\n"));
   }
@@ -379,10 +581,22 @@ int main(int argc, char** argv) {
     std::setlocale(LC_TIME, "");
     // A token's placeholders are asked on the terminal, or answered by the
     // next input lines.
-    LineReader input(output);
-    tools::TokenCommands tokens(".", [&input](std::string& line) { return input.Next(line); });
+    LineReader reader(output);
+    std::unique_ptr<Input> input;
+    tools::TokenCommands tokens(data.directory, data.problem,
+                                [&input](std::string_view prompt, std::string& line) {
+                                  return input->NextAnswer(prompt, line);
+                                });
+    std::unique_ptr<tools::LineEditor> editor;
+    if (invocation.formulas.empty()) {
+      editor = tools::LineEditor::ForTerminal(
+          data.directory.empty() ? std::string()
+                                 : platform::FileInDirectory(data.directory, kHistoryFileName),
+          CompletionSourcesFor(tokens));
+    }
+    input = std::make_unique<Input>(reader, std::move(editor));
     Session session(output, tokens);
-    RunFormulas(invocation, session, output, input);
+    RunFormulas(invocation, session, output, *input);
     anyFailed = session.AnyFailed();
   }
   output.Flush();

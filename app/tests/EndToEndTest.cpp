@@ -35,20 +35,24 @@ using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Zorvik - Brevantis special edition";
 
+// The null-terminated array of pointers that exec wants, into `texts`.
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Starts `program` with `arguments` in `directory` with exactly `environment`.
 pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
             const std::string& directory, const std::vector<std::string>& environment) {
-  std::vector<char*> argv;
   std::vector<std::string> all = {program};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  for (std::string& argument : all)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = PointersTo(all);
   std::vector<std::string> envCopy = environment;
-  std::vector<char*> envp;
-  for (std::string& entry : envCopy)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = PointersTo(envCopy);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -252,10 +256,7 @@ std::string Xdotool(const std::string& display, const std::vector<std::string>& 
     close(out[1]);
     std::vector<std::string> all = {"/usr/bin/xdotool"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = PointersTo(all);
     std::string displayEntry = "DISPLAY=" + display;
     char* envp[] = {displayEntry.data(), nullptr};
     execve(argv[0], argv.data(), envp);
@@ -491,7 +492,7 @@ TEST_F(EndToEndUnderAWindowManagerTest, WindowsOpenedFromTheCalculatorAreModalUn
   xcb_connection_t* connection = screen.Connection();
   const auto shown = [connection](const char* title) { return ShownWindows(connection, title); };
   const auto count = [&shown](const char* title) { return shown(title).size(); };
-  const auto xdotool = [&display](std::vector<std::string> arguments) {
+  const auto xdotool = [&display](const std::vector<std::string>& arguments) {
     Xdotool(display, arguments);
   };
   const auto id = [](xcb_window_t window) { return std::to_string(window); };

@@ -54,7 +54,7 @@ std::int32_t Year(std::int32_t dayNumber) {
 }
 
 std::string Age(std::int32_t birth, std::optional<std::int32_t> base, const Clock& clock) {
-  const std::string failed(255, '*');
+  std::string failed(255, '*');
   const std::int64_t baseDay = base ? *base : Today(clock);
   const auto baseDate = DateOfDayNumber(baseDay);
   auto birthDate = DateOfDayNumber(birth);

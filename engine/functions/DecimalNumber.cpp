@@ -157,7 +157,7 @@ DecimalNumber TruncateToPlaces(const DecimalNumber& number, int decimals) {
 }
 
 DecimalNumber RoundToPlaces(const DecimalNumber& number, int decimals) {
-  const DecimalNumber kept = TruncateToPlaces(number, decimals);
+  DecimalNumber kept = TruncateToPlaces(number, decimals);
   if (number.DigitAt(-std::int64_t{decimals} - 1) < 5) {
     return kept;
   }

@@ -19,7 +19,8 @@ std::string DeformatString(const PictureDescriptor& picture, std::string_view te
   bool exponent = false;
   for (char c : text) {
     const bool afterExponent = !result.empty() && (result.back() == 'E' || result.back() == 'e');
-    if (IsAsciiDigit(c)) {
+    const bool sign = (c == '+' || c == '-') && (result.empty() || afterExponent);
+    if (IsAsciiDigit(c) || sign) {
       result += c;
     } else if (c == '.' && !point) {
       result += c;
@@ -27,8 +28,6 @@ std::string DeformatString(const PictureDescriptor& picture, std::string_view te
     } else if ((c == 'E' || c == 'e') && !exponent) {
       result += c;
       exponent = true;
-    } else if ((c == '+' || c == '-') && (result.empty() || afterExponent)) {
-      result += c;
     }
   }
   return result;

@@ -16,16 +16,31 @@ namespace {
 
 class EngineBuiltinsTest : public EngineTest {};
 
-TEST(EngineBuiltinTableTest, HoldsFiftySevenDistinctNames) {
+// Every name is bound once, and every function row computes a call with its
+// least and its most arguments without failing to bind or to parse.
+TEST_F(EngineBuiltinsTest, EveryNameIsDistinctAndEveryRowComputes) {
   std::set<std::string_view> names;
-  int words = 0;
   for (const BuiltinInfo& info : BuiltinTable()) {
-    names.insert(info.name);
-    words += info.kind == Binding::Kind::WordOperator;
-    EXPECT_LE(info.minArguments, info.maxArguments) << info.name;
+    SCOPED_TRACE(info.name);
+    EXPECT_TRUE(names.insert(info.name).second);
+    EXPECT_LE(info.minArguments, info.maxArguments);
+    if (info.kind != Binding::Kind::Builtin || info.function == BuiltinFunction::Sql) {
+      EXPECT_EQ(info.compute != nullptr, info.kind == Binding::Kind::Builtin);
+      continue;
+    }
+    ASSERT_NE(info.compute, nullptr);
+    for (int count : {info.minArguments, info.maxArguments}) {
+      std::string call = std::string(info.name) + "(";
+      for (int k = 0; k < count; ++k)
+        call += k == 0 ? "1" : ",1";
+      call += ")";
+      SCOPED_TRACE(call);
+      engine_.Compute(call);
+      // MEMORY always reports its missing figure (1015); nothing else fails.
+      const int expected = info.function == BuiltinFunction::Memory ? 1015 : 0;
+      EXPECT_EQ(engine_.ErrorCode(), expected) << engine_.ErrorMessage();
+    }
   }
-  EXPECT_EQ(names.size(), 57u);
-  EXPECT_EQ(words, 4);
 }
 
 TEST_F(EngineBuiltinsTest, NumericFunctions) {
@@ -182,6 +197,7 @@ TEST_F(EngineBuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
       {"FORMAT(0,@N$-13.2B)", "             "},
       {"FORMAT(DATE(1,5,2008),@D2)", " 1/05/2008"},
       {"FORMAT(5,@X9)", ""},
+      {"FORMAT(2^-1074,@E12.1)", " 4.9407E-324"},
       {"DEFORMAT('$1,234.50')", "1234.50"},
       {"DEFORMAT(' 1/05/2008',@D2) = DATE(1,5,2008)", "1"},
       {"DAY(DATE(2,29,2008))", "29"},

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,7 @@ TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {
     return std::string(1, letter).append(std::to_string(number));
   };
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&ini, &name, t] {
       for (int i = 0; i < 20; ++i)
@@ -175,6 +177,69 @@ TEST_F(IniFileTest, AtomicWriterReplacesOnlyOnCommit) {
   EXPECT_EQ(nowhere.Commit(), ENOENT);
 }
 
+// A save replaces a regular file only; whatever else stands at the target
+// is left as it is, a link is never followed, and nothing is left behind.
+TEST_F(IniFileTest, AtomicWriterRefusesATargetThatIsNoRegularFile) {
+  const std::string pointee = temp_.File("pointee");
+  std::ofstream(pointee) << "kept";
+  struct Case {
+    const char* name;
+    int status;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"symbolic link", ELOOP, [&](const std::string& at) { fs::create_symlink(pointee, at); }},
+      {"dangling link", ELOOP,
+       [&](const std::string& at) { fs::create_symlink(temp_.File("nothing"), at); }},
+      {"FIFO", EINVAL, [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+      {"directory", EISDIR, [](const std::string& at) { fs::create_directory(at); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = temp_.File(c.name);
+    c.make(target);
+    const fs::file_status before = fs::symlink_status(target);
+    AtomicFileWriter writer(target);
+    EXPECT_EQ(writer.Status(), c.status);
+    writer.Append("new");
+    EXPECT_EQ(writer.Commit(), c.status);
+    EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+  }
+  EXPECT_EQ(ReadWholeFile(pointee), "kept");
+  EXPECT_EQ(filesInDirectory(), std::size(cases) + 1);
+
+  // Replaced between the start of the save and its commit.
+  AtomicFileWriter late(path_);
+  ASSERT_EQ(late.Status(), 0);
+  late.Append("new");
+  fs::create_symlink(pointee, path_);
+  EXPECT_EQ(late.Commit(), ELOOP);
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadWholeFile(pointee), "kept");
+}
+
+TEST_F(IniFileTest, AtomicWriterKeepsThePermissionsButNoSpecialBits) {
+  const struct {
+    mode_t before;
+    mode_t after;
+  } cases[] = {
+      {0640, 0640}, {04755, 0755}, {02750, 0750}, {01644, 0644}, {07777, 0777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    writeRaw("old");
+    ASSERT_EQ(::chmod(path_.c_str(), c.before), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    AtomicFileWriter writer(path_);
+    writer.Append("new");
+    ASSERT_EQ(writer.Commit(), 0);
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after);
+    EXPECT_EQ(readRaw(), "new");
+  }
+}
+
 // A file over the read limit is not ours to rewrite: a write would cut it
 // to the limit. It is refused and said once; reads still see its beginning.
 TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {
@@ -204,7 +269,7 @@ TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {
 // minute old and nothing else.
 TEST_F(IniFileTest, SaveRemovesOldTemporaryFilesThatKilledSavesLeft) {
   auto make = [&](const std::string& name, int ageSeconds) {
-    const fs::path file = dir_ / name;
+    fs::path file = dir_ / name;
     std::ofstream(file) << "left";
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
     return file;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zorv::tokens {
 namespace {
@@ -67,6 +68,72 @@ TEST(Json, RefusesMalformedTextAtTheRightLineAndColumn) {
     EXPECT_EQ(at.column, c.column);
     EXPECT_NE(error.what.find(c.what), std::string::npos) << error.what;
   }
+}
+
+// Gives the text one byte per read, so that every escape, character and
+// number of it straddles the reader's pieces.
+class TrickleSource : public JsonSource {
+ public:
+  explicit TrickleSource(std::string_view text) : text_(text) {}
+  std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return text_.ReadAt(offset, buffer, size == 0 ? 0 : 1);
+  }
+
+ private:
+  JsonTextSource text_;
+};
+
+// Every event of a document as "kind@offset:text", and the fault if any.
+std::vector<std::string> Events(JsonSource& source, std::size_t textLimit = JsonReader::kWhole) {
+  JsonError error;
+  JsonReader reader(source, error, textLimit);
+  std::vector<std::string> events;
+  for (JsonEvent event = reader.Next();; event = reader.Next()) {
+    std::string line =
+        std::to_string(static_cast<int>(event)) + "@" + std::to_string(reader.Offset());
+    if (event == JsonEvent::Key || event == JsonEvent::String || event == JsonEvent::Number)
+      line += ":" + reader.Text() + (reader.TextCut() ? "~" : "");
+    if (event == JsonEvent::Key || event == JsonEvent::String)
+      line += "^" + std::to_string(reader.HighestCharacter()) + (reader.HasNul() ? " NUL" : "");
+    if (event == JsonEvent::Fault)
+      line = "fault@" + std::to_string(error.offset) + ":" + error.what;
+    events.push_back(line);
+    if (event == JsonEvent::End || event == JsonEvent::Fault)
+      return events;
+  }
+}
+
+TEST(Json, ReadInPiecesReadsTheSame) {
+  const std::string document =
+      std::string("\xEF\xBB\xBF{\"a\": [1, -2.5e+3, true, false, null], ") +
+      "\"b\": \"x\\n\\u00e9\\ud83d\\ude00\\\"\", " +
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\": {}, \"c\": [[], {\"d\": \"\\u0000\"}]}";
+  const std::string texts[] = {
+      document, "[1, 2", "\"\xC3\xA9\xC3\"", "\"\\ud800\\u0041\"", "{\"a\": 1} x", "  12e",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    JsonTextSource whole(text);
+    TrickleSource pieces(text);
+    EXPECT_EQ(Events(pieces), Events(whole));
+  }
+}
+
+TEST(Json, TextsAreKeptUpToTheLimitAndCheckedWhole) {
+  // "é" takes two bytes: a limit of 4 keeps "aé" of "aééb€", never half a character.
+  const std::string text =
+      "[\"a\xC3\xA9\xC3\xA9"
+      "b\xE2\x82\xAC\", \"\\u0000x\", \"ab\", 123456]";
+  JsonTextSource source(text);
+  EXPECT_EQ(Events(source, 4), (std::vector<std::string>{
+                                   "2@0",
+                                   "5@1:a\xC3\xA9~^8364",
+                                   std::string("5@14:\0x^120 NUL", 15),
+                                   "5@25:ab^98",
+                                   "6@31:1234~",
+                                   "3@37",
+                                   "9@37",
+                               }));
 }
 
 TEST(Json, QuotedTextReadsBackUnchanged) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/WholeFile.h"
 #include "tokens/StandardTokens.h"
 #include "tokens/tests/TokenTestSupport.h"
 
@@ -18,14 +19,20 @@ using testing::ExecuteOnFile;
 using testing::QueryFile;
 using testing::TempDirectory;
 
+class StringOutput : public TokenFileOutput {
+ public:
+  bool Write(std::string_view utf8) override {
+    text += utf8;
+    return true;
+  }
+  std::string text;
+};
+
 std::string Export(const TempDirectory& dir, bool all) {
-  TokenStore store;
-  RecordingMessageSink messages;
-  EXPECT_TRUE(store.OpenTokenStore(dir.Path(), kBlack, kWhite, messages, StoreAccess::ReadOnly))
-      << store.LastError();
-  std::string out, error;
-  EXPECT_TRUE(WriteTokenFile(store, all, out, error)) << error;
-  return out;
+  StringOutput out;
+  std::string error;
+  EXPECT_TRUE(WriteTokenFile(dir.Path(), all, out, error)) << error;
+  return out.text;
 }
 
 TokenFile Read(std::string_view text) {
@@ -52,6 +59,109 @@ void ExpectCounts(const ImportCounts& counts, int categories, int added, int rep
   EXPECT_EQ(counts.tokensSkipped, skipped);
   EXPECT_EQ(counts.protectedSkipped, protectedSkipped);
 }
+
+// SQLite's file system with one read of one file going wrong: the `read`-th
+// read (past the first page) of the `handle`-th opening of the file whose
+// name ends with `suffix` fails with an I/O error, as a damaged disk would.
+class OneReadFails {
+ public:
+  OneReadFails(std::string suffix, int handle, int read)
+      : suffix_(std::move(suffix)), handle_(handle), read_(read) {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "one-read-fails";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &Open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~OneReadFails() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  OneReadFails(const OneReadFails&) = delete;
+  OneReadFails& operator=(const OneReadFails&) = delete;
+
+  bool Failed() const { return failed_; }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    OneReadFails* owner;
+    int handle;  // 0 for the files not watched
+    int reads;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static File* Of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
+  static sqlite3_file* Real(sqlite3_file* file) { return Of(file)->Real(); }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* out) {
+    auto* self = static_cast<OneReadFails*>(vfs->pAppData);
+    File* f = Of(file);
+    const std::string path = name != nullptr ? name : "";
+    const bool watched =
+        (flags & SQLITE_OPEN_MAIN_DB) != 0 && path.size() >= self->suffix_.size() &&
+        path.compare(path.size() - self->suffix_.size(), self->suffix_.size(), self->suffix_) == 0;
+    f->owner = self;
+    f->handle = watched ? ++self->handles_ : 0;
+    f->reads = 0;
+    f->base.pMethods = nullptr;
+    int rc = self->real_->xOpen(self->real_, name, f->Real(), flags, out);
+    static const sqlite3_io_methods methods = Methods();
+    if (f->Real()->pMethods != nullptr)
+      f->base.pMethods = &methods;
+    return rc;
+  }
+
+  static sqlite3_io_methods Methods() {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;
+    m.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
+    m.xRead = [](sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+      File* file = Of(f);
+      OneReadFails& owner = *file->owner;
+      if (file->handle == owner.handle_ && offset >= 4096 && ++file->reads == owner.read_) {
+        owner.failed_ = true;
+        return SQLITE_IOERR_READ;
+      }
+      return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+    };
+    m.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+      return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+    };
+    m.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+      return Real(f)->pMethods->xTruncate(Real(f), size);
+    };
+    m.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
+    m.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+      return Real(f)->pMethods->xFileSize(Real(f), size);
+    };
+    m.xLock = [](sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); };
+    m.xUnlock = [](sqlite3_file* f, int level) {
+      return Real(f)->pMethods->xUnlock(Real(f), level);
+    };
+    m.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+      return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+    };
+    m.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+      return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+    };
+    m.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+    m.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+    };
+    return m;
+  }
+
+  std::string suffix_;
+  int handle_;
+  int read_;
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_;
+  int handles_ = 0;
+  bool failed_ = false;
+};
 
 // A library as the program leaves it: the standard tokens and the user's own.
 class TokenExchangeTest : public ::testing::Test {
@@ -209,6 +319,28 @@ TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
       (std::vector<std::vector<std::string>>{{"-7", "Loose"}, {"0", "Orphan"}, {"0", "Unfiled"}}));
 }
 
+// The characters Windows-1252 adds to Latin-1 (the euro sign, curly quotes,
+// dashes) are kept by an import, written as such or as escapes, and come
+// back unchanged through an export.
+TEST_F(TokenExchangeTest, WindowsCharactersSurviveImportAndExport) {
+  store_.Close();
+  const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
+    {"name": "Prices \u20ac", "tokens": [
+      {"name": "Euro “net”", "description": "5 € – VAT", "token": "'€'"}]}]})";
+  TempDirectory fresh;
+  ExpectCounts(Import(fresh, file, false), 1, 1, 0, 0, 0);
+  EXPECT_EQ(QueryFile(fresh.File("Formulas.ktb"),
+                      "SELECT Name, Description, Token FROM CalcTokens WHERE Protected = 0 AND "
+                      "Name LIKE 'Euro%'"),
+            (std::vector<std::vector<std::string>>{{"Euro “net”", "5 € – VAT", "'€'"}}));
+  const std::string exported = Export(fresh, false);
+  EXPECT_NE(exported.find("\"name\": \"Prices €\""), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\"description\": \"5 € – VAT\""), std::string::npos);
+  TempDirectory again;
+  Import(again, exported, false);
+  EXPECT_EQ(Export(again, false), exported);
+}
+
 TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtected) {
   std::int32_t mine = addCategory("Mine", kBlack, kWhite, false);
   addToken(mine, "Circle", "old");
@@ -257,8 +389,63 @@ TEST_F(TokenExchangeTest, AFailedWriteLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(counts.tokensAdded, 0);
 }
 
+// Whichever read of the category file goes wrong while the import reads it
+// (its second opening; the first is the store's, which checks the file), the
+// import stops with nothing written or, when the read was not one it needed,
+// imports right: the file's category is the library's, never a second one of
+// the same name.
+TEST(TokenImport, AReadThatFailsHalfwayNeverLeadsToAWrongImport) {
+  TempDirectory clean;
+  {
+    TokenStore store;
+    RecordingMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(clean.Path(), kBlack, kWhite, messages));
+    TokenRecord token;
+    token.name = "Old";
+    ASSERT_TRUE(store.InsertToken(token));
+  }
+  // Several pages of categories, the file's one first.
+  ASSERT_EQ(ExecuteOnFile(clean.File("category.ktb"),
+                          "INSERT INTO CategoriesDisk VALUES (10, 7, 'Mine', 0, 16777215, 0); "
+                          "WITH RECURSIVE n(i) AS (SELECT 11 UNION ALL SELECT i + 1 FROM n WHERE "
+                          "i < 600) INSERT INTO CategoriesDisk SELECT i, 7, 'Filler category ' || "
+                          "i, 0, 16777215, 0 FROM n"),
+            SQLITE_OK);
+  const TokenFile file = Read(R"({"format": "zorvik-tokens", "version": 1, "categories": [
+      {"name": "Mine", "tokens": [{"name": "New"}]}]})");
+  const std::string tokensBefore = ReadWholeFile(clean.File("Formulas.ktb"));
+  const std::string categoriesBefore = ReadWholeFile(clean.File("category.ktb"));
+  for (int read = 1; read <= 20; ++read) {
+    SCOPED_TRACE("read " + std::to_string(read));
+    TempDirectory dir;
+    for (const char* name : {"Formulas.ktb", "category.ktb"})
+      std::filesystem::copy_file(clean.File(name), dir.File(name));
+    RecordingMessageSink messages;
+    ImportCounts counts;
+    std::string error;
+    bool imported;
+    {
+      OneReadFails fault("category.ktb", 2, read);
+      imported = ImportTokenFile(dir.Path(), file, false, messages, counts, error);
+      EXPECT_TRUE(imported || fault.Failed()) << error;
+    }
+    EXPECT_EQ(QueryFile(dir.File("category.ktb"),
+                        "SELECT SysID FROM CategoriesDisk WHERE Decription = 'Mine'"),
+              (std::vector<std::vector<std::string>>{{"10"}}));
+    if (imported) {
+      EXPECT_EQ(
+          QueryFile(dir.File("Formulas.ktb"), "SELECT Category FROM CalcTokens WHERE Name = 'New'"),
+          (std::vector<std::vector<std::string>>{{"10"}}));
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(ReadWholeFile(dir.File("Formulas.ktb")), tokensBefore);
+      EXPECT_EQ(ReadWholeFile(dir.File("category.ktb")), categoriesBefore);
+    }
+  }
+}
+
 TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
-  auto file = [](std::string tokens, std::string category = R"("name": "Mine")") {
+  auto file = [](const std::string& tokens, const std::string& category = R"("name": "Mine")") {
     return "{\"format\": \"zorvik-tokens\", \"version\": 1, \"categories\": [{" + category +
            ", \"tokens\": [\n" + tokens + "]}]}";
   };
@@ -282,21 +469,73 @@ TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
       {file(R"({"name": "A", "lrScroll": 1})"), "2:27: true or false was expected"},
       {file("", R"("name": "Mine", "backColor": "#GG0000")"),
        "1:88: a colour such as \"#FF8000\" was expected"},
-      {file(R"({"name": "Euro", "description": "5 €"})"),
-       "2:33: the token \"Euro\" has a character outside Latin-1 in its description; "
+      {file(R"({"name": "Euro", "description": "5 Ω"})"),
+       "2:33: the token \"Euro\" has a character outside Windows-1252 in its description; "
        "nothing was imported"},
-      {file(R"({"name": "€uro"})"),
-       "2:10: a token of the category \"Mine\" has a character outside Latin-1 in its name; "
+      {file(R"({"name": "Ωuro"})"),
+       "2:10: a token of the category \"Mine\" has a character outside Windows-1252 in its name; "
        "nothing was imported"},
-      {file("", R"("name": "Ça coûte €")"),
-       "1:67: a category has a character outside Latin-1 in its name; nothing was imported"},
+      {file("", R"("name": "Ça coûte Ω")"),
+       "1:67: a category has a character outside Windows-1252 in its name; nothing was imported"},
       {file(R"({"name": "A",})"), "2:14: a key in double quotes was expected"},
+      // NUL, which no text of the program can hold, written as an escape.
+      {file(R"({"name": "A\u0000B"})"),
+       "2:10: a token of the category \"Mine\" has a NUL character (\\u0000) in its name; "
+       "nothing was imported"},
+      {file(R"({"name": "Nul", "description": "\u0000"})"),
+       "2:32: the token \"Nul\" has a NUL character (\\u0000) in its description; "
+       "nothing was imported"},
+      {file(R"({"name": "Nul", "token": "1+\u0000"})"),
+       "2:26: the token \"Nul\" has a NUL character (\\u0000) in its formula; "
+       "nothing was imported"},
+      {file("", R"("name": "\u0000")"),
+       "1:67: a category has a NUL character (\\u0000) in its name; nothing was imported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
     EXPECT_FALSE(ReadTokenFile(c.text, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// The lists may come before the keys they depend on (the format, a
+// category's name, a category's colours): the file reads the same.
+TEST(TokenFileReading, KeysInAnyOrderReadTheSame) {
+  const std::string tokens = R"("tokens": [{"token": "1", "name": "One"}, {"name": "Two"}])";
+  const std::string colours = R"("foreColor": "#0000FF", "hidden": true)";
+  const std::string name = R"("name": "Mine")";
+  auto document = [](const std::string& category, bool listFirst) {
+    std::string list = R"("categories": [{)" + category + "}]";
+    std::string head = R"("format": "zorvik-tokens", "version": 1)";
+    return listFirst ? "{" + list + ", " + head + "}" : "{" + head + ", " + list + "}";
+  };
+  const std::string orders[] = {
+      name + ", " + colours + ", " + tokens,
+      tokens + ", " + name + ", " + colours,
+      name + ", " + tokens + ", " + colours,
+      colours + ", " + tokens + ", " + name,
+  };
+  const TokenFile expected = Read(document(orders[0], false));
+  ASSERT_EQ(expected.categories.size(), 1u);
+  EXPECT_EQ(expected.categories[0].record.foreColor, 0xFF0000);
+  EXPECT_EQ(expected.categories[0].tokens.size(), 2u);
+  for (const std::string& order : orders) {
+    for (bool listFirst : {false, true}) {
+      SCOPED_TRACE(document(order, listFirst));
+      TokenFile file = Read(document(order, listFirst));
+      ASSERT_EQ(file.categories.size(), 1u);
+      EXPECT_EQ(file.categories[0].kind, FileCategoryKind::Named);
+      EXPECT_EQ(file.categories[0].record, expected.categories[0].record);
+      EXPECT_EQ(file.categories[0].tokens, expected.categories[0].tokens);
+
+      // Imported, a category made from the file gets every field of it.
+      TempDirectory dir;
+      Import(dir, document(order, listFirst), false);
+      EXPECT_EQ(QueryFile(dir.File("category.ktb"),
+                          "SELECT ForeColor, Hidden FROM CategoriesDisk WHERE Decription = 'Mine'"),
+                (std::vector<std::vector<std::string>>{{std::to_string(0xFF0000), "1"}}));
+    }
   }
 }
 

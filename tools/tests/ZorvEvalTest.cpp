@@ -88,6 +88,12 @@ TEST(ZorvEval, AnswersEachLineWithTheNewResult) {
        "", 0},
       {"comments stripped", "1+{add two}2\n(2+3)*Pi {area}\n", "3\n15.707963267949\n", "", 0},
       {"empty line, CR LF, no final line feed", "\n1+1\r\n2*3", "\n2\n6\n", "", 0},
+      // The euro sign, quotes and š are 8-bit characters (Windows-1252) inside;
+      // omega is not and reads as '?'.
+      {"Windows-1252 text",
+       "'x\xE2\x82\xACy'\nLEN('\xE2\x80\x9Cq\xE2\x80\x9D')\nCHR(128)\nVAL('\xE2\x82\xAC')\n"
+       "UPPER('\xC5\xA1\xC3\xBF')\n'\xCE\xA9'\n",
+       "x\xE2\x82\xACy\n3\n\xE2\x82\xAC\n128\n\xC5\xA0\xC5\xB8\n?\n", "", 0},
   };
   for (const EvalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,9 +159,13 @@ TEST(ZorvEval, HelpAndVersion) {
   EvalRun help = RunZorvEval("1+1\n", {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: zorv-eval [OPTION]... [--] [FORMULA]...\n", 0), 0u);
-  for (const char* part : {"--help", "--version", ":STO", ":R+M", ":CE", "Exit status:", "  2  "})
+  for (const char* part :
+       {"-h, --help", "--version", "--dir DIR", ":STO", ":R+M", ":CE", ":T name [#n]",
+        "Tab completes", "Ctrl+R", "zorv-eval.history", "${XDG_DATA_HOME:-~/.local/share}/zorvik",
+        "Here it is ", "Exit status:", "  2  "})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   EXPECT_EQ(help.out.find("\n2\n"), std::string::npos) << "computed standard input";
+  EXPECT_EQ(RunZorvEval("", {"-h"}).out, help.out);
 
   EvalRun version = RunZorvEval("", {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -193,6 +203,62 @@ TEST(ZorvEval, WriteErrorsEndWithStatusOneAndAMessage) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadWholeFile(err), "zorv-eval: cannot write the results: Broken pipe\n");
   fs::remove(err);
+}
+
+// The terminal has no box that stops the typing at 5999 characters: a longer
+// formula is refused whole, never computed cut short.
+TEST(ZorvEval, AFormulaLongerThanItsCapacityIsRefused) {
+  std::string longest = "1";
+  while (longest.size() + 2 <= 5999)
+    longest += "+1";
+  const std::string tooLong = longest + "+1";  // 6001 characters
+  const std::string refused =
+      "The line has 6001 characters; a formula holds at most 5999. Nothing was computed.\n";
+  EvalRun run = RunZorvEval(longest + "\n" + tooLong + "\nResult\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "3000\n3000\n");
+  EXPECT_EQ(run.err, refused);
+  run = RunZorvEval("", {tooLong});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, refused);
+}
+
+TEST(ZorvEval, ALineThatNamesNoCommandSaysSo) {
+  const EvalCase cases[] = {
+      {"unknown", ":FOO\n", "", "Unknown command \":FOO\"; :help lists the commands.\n", 1},
+      {"a colon alone", "  :\n", "", "Unknown command \":\"; :help lists the commands.\n", 1},
+      {"a register command with more", ":STO 5\n", "", "\":STO\" takes nothing after it.\n", 1},
+      {"the lines after it still run", ":x\n2*3\n:sto\n", "6\n6\n",
+       "Unknown command \":x\"; :help lists the commands.\n", 1},
+  };
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EvalRun run = RunZorvEval(c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// One rule wherever text comes in: each byte that is no part of a UTF-8
+// character becomes "?", at the end of the text as anywhere else.
+TEST(ZorvEval, InvalidUtf8BecomesAQuestionMarkEverywhere) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"'caf\xE9'", "caf?\n"},
+      {"'c\xE9"
+       "f'",
+       "c?f\n"},
+      {"'\xE9'", "?\n"},
+      {"'\xC3'", "?\n"},
+      {"LEN('caf\xE9')", "4\n"},
+      {"'caf\xC3\xA9'", "caf\xC3\xA9\n"},
+  };
+  for (const auto& [formula, out] : cases) {
+    SCOPED_TRACE(formula);
+    EXPECT_EQ(RunZorvEval(formula + "\n").out, out) << "a line";
+    EXPECT_EQ(RunZorvEval("", {formula}).out, out) << "an argument";
+  }
 }
 
 TEST(ZorvEval, HelpListsTheRegisterCommands) {

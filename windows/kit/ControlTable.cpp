@@ -22,6 +22,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 
@@ -100,6 +101,8 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
     if (row.align != Qt::Alignment())
       line->setAlignment(row.align);
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&control)) {
+    if (row.maxLength > 0)
+      SetTextCapacity(*edit, row.maxLength);
     edit->setReadOnly(Has(row, kReadOnly));
     edit->setTabChangesFocus(Has(row, kTabMovesFocus));
     if (Has(row, kNoFrame))
@@ -146,7 +149,7 @@ void SetUpCommon(const ControlRow& row, QWidget& window, QWidget& control) {
     control.setStatusTip(Latin1(row.statusTip));
   const ControlFont& font = row.font;
   if (font.family != nullptr || font.points != 0 || font.style != 0) {
-    const QFont base = window.font();
+    const QFont& base = window.font();
     control.setFont(ThemeFont(font.family != nullptr ? font.family : ToLatin1(base.family()),
                               font.points != 0 ? font.points : base.pointSize(),
                               font.style != 0 ? font.style : kRegularStyle));

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <cmath>
+
 namespace zorv::windows {
 
 namespace {
@@ -14,7 +16,7 @@ double AverageCharWidth(const QFontMetrics& metrics) {
 }
 
 int Scale(int units, double unitSize) {
-  return static_cast<int>(units * unitSize + 0.5);
+  return static_cast<int>(std::lround(units * unitSize));
 }
 
 }  // namespace

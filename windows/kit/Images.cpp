@@ -219,7 +219,7 @@ QString ResolveImage(std::string_view name) {
   if (IsBuiltInImageName(name)) {
     return BuiltInImagePath(name);
   }
-  const QString path = ToQString(name);
+  QString path = ToQString(name);
   if (QFileInfo(path).isFile()) {
     return path;
   }

@@ -36,6 +36,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/tokens/TokenBrowser.h"
@@ -91,6 +92,7 @@ class CalculatorWindowTest : public QObject {
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
+  void pastedAndTypedTextKeepsToTheFormulaBox();
 
  private:
   CalculatorWindow& open();
@@ -407,13 +409,17 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   QTest::keyClick(result, Qt::Key_Backspace);
   QCOMPARE(std::string(window.state().Result()), std::string(44, 'x'));
 
-  // Text outside Latin-1 reaches the core as '?'.
+  // Windows-1252 text reaches the core as its bytes; text outside it that
+  // gets past the typing filter as '?'.
   result->clear();
   QTest::keyClick(result, '5');
   QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x20AC)),
                       Qt::NoModifier);
-  QCOMPARE(std::string(window.state().Result()), std::string("5?"));
-  QCOMPARE(result->text(), QStringLiteral("5?"));
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80"));
+  QCOMPARE(result->text(), QString::fromUtf8("5€"));
+  QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80?"));
   auto* formula = control<QPlainTextEdit>("?FORMULA");
   formula->clear();
   QTest::keyClicks(formula, "1+");
@@ -841,6 +847,46 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
                             .arg(dw)
                             .arg(dh)));
   }
+}
+
+// With the program's entry filter: a paste reaches the formula box cut to
+// its 5999 characters, and a character outside Windows-1252 is not taken,
+// with the reason in the status line.
+void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
+  zorv::windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  formula->setFocus();
+  QTest::keyClicks(formula, "1+");
+  int largestInsert = 0;
+  connect(formula->document(), &QTextDocument::contentsChange, this,
+          [&largestInsert](int, int, int added) { largestInsert = qMax(largestInsert, added); });
+  QGuiApplication::clipboard()->setText(QString(1000000, QLatin1Char('7')));
+  QTest::keySequence(formula, QKeySequence::Paste);
+  QCOMPARE(window.state().Formula(), "1+" + std::string(5997, '7'));
+  QCOMPARE(formula->toPlainText().size(), 5999);
+  QVERIFY(largestInsert <= 5997);
+
+  formula->clear();
+  QTest::keyClicks(formula, "1+");
+  QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  // The edit menu's Paste likewise, and it takes the euro sign.
+  control<QLabel>("StatusLine")->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("3") + QChar(0x03A9));
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  QGuiApplication::clipboard()->setText(QStringLiteral("'x") + QChar(0x20AC) + "y'");
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("'x\x80y'"));
+  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
+  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("x") + QChar(0x20AC) + "y");
+  delete QCoreApplication::instance()->findChild<zorv::windows::PlainTextPaste*>();
 }
 
 QTEST_MAIN(CalculatorWindowTest)

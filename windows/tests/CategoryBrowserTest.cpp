@@ -33,7 +33,7 @@ using zorv::windows::ToQColor;
 namespace {
 
 // Runs `act` on the category form once it is shown by a modal call.
-void WhenFormShows(std::function<void(CategoryForm&)> act) {
+void WhenFormShows(const std::function<void(CategoryForm&)>& act) {
   QTimer::singleShot(0, [act] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (auto* form = qobject_cast<CategoryForm*>(widget); form != nullptr && form->isVisible()) {

@@ -75,6 +75,7 @@ class ConfigWindowTest : public QObject {
   void sizeBoxesKeepTheirRanges();
   void editMenuActsOnTheControlsValue();
   void helpOpensTheChooserWithInitialSettings();
+  void aThemeNameWithTheEuroSignSurvivesTheFile();
 
  private:
   // Opens the window on the settings file at `path` (empty: the test's own).
@@ -629,6 +630,28 @@ void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(window.isVisible());
   QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));
+}
+
+// "5 €" typed into a theme's name is saved as a character reference in the
+// ISO-8859-1 file and shows again when the window opens on it.
+void ConfigWindowTest::aThemeNameWithTheEuroSignSurvivesTheFile() {
+  ConfigWindow& window = open();
+  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("5 "));
+  QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier);
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(!window.isVisible());
+  QCOMPARE(settings_->current.nname, std::string("5 \x80"));
+  QVERIFY(ReadFile(settingsPath()).find("<nname>5 &#8364;</nname>") != std::string::npos);
+
+  window_.reset();
+  settings_ = std::make_unique<zorv::settings::SettingsContext>();
+  zorv::settings::LoadSettings(*settings_, settingsPath(), messages_);
+  ConfigWindow& reopened = open();
+  QCOMPARE(control<QLineEdit>(ConfigWindow::kThemeName)->text(),
+           QStringLiteral("5 ") + QChar(0x20AC));
+  reopened.reject();
 }
 
 QTEST_MAIN(ConfigWindowTest)

@@ -56,6 +56,7 @@ constexpr ControlRow kControls[] = {
      .kind = ControlKind::PlainTextEdit,
      .parent = "?FormulaPane",
      .accessibleName = "Token formula",
+     .maxLength = static_cast<int>(calculator::kTokenTextCapacity),
      .flags = kTabMovesFocus | kNoFrame},
     {.name = "?Select", .kind = ControlKind::PushButton, .text = "Copy &Token to Clipboard"},
     {.name = "?View",
