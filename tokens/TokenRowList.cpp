@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <thread>
 
@@ -133,12 +134,25 @@ void RunInParts(unsigned parts, const std::function<void(unsigned)>& work) {
     thread.join();
 }
 
-// Upper-cased Latin-1 bytes: texts folded once compare as plain bytes.
+// Each byte's place in the order of CompareNoCase, bytes that compare equal
+// sharing one: texts folded through it once compare as plain bytes, as
+// CompareNoCase compares them byte by byte.
 const std::array<unsigned char, 256>& FoldTable() {
   static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> folded{};
+    std::array<char, 256> bytes{};
     for (int c = 0; c < 256; ++c)
-      folded[c] = static_cast<unsigned char>(ToUpperLatin1(static_cast<char>(c)));
+      bytes[c] = static_cast<char>(c);
+    auto compare = [](char a, char b) {
+      return CompareNoCase(std::string_view(&a, 1), std::string_view(&b, 1));
+    };
+    std::stable_sort(bytes.begin(), bytes.end(), [&](char a, char b) { return compare(a, b) < 0; });
+    std::array<unsigned char, 256> folded{};
+    unsigned char place = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i > 0 && compare(bytes[i - 1], bytes[i]) != 0)
+        ++place;
+      folded[static_cast<unsigned char>(bytes[i])] = place;
+    }
     return folded;
   }();
   return table;
@@ -424,43 +438,114 @@ TokenRowList::TokenRowList(std::vector<CategoryRecord> categories, TokenFileAcce
   // The small SysIDKey gives the rows by SysID, a fraction of the reading
   // the whole table would take in the standard order.
   rows_.reserve(kLoadReserve);
-  if (reader.Each("SysID, Category", "INDEXED BY SysIDKey", {}, [&] {
+  if (!reader.Each("SysID, Category", "INDEXED BY SysIDKey", {}, [&] {
         rows_.push_back(Row{reader.Int(0), reader.Int(1)});
       })) {
-    sortByCategory(rows_);
-    if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
-      std::sort(rows_.begin(), rows_.end(), standardLess);
+    loadError_ = reader.Error();
+    rows_.clear();
     return;
   }
-  loadError_ = reader.Error();
-  rows_.clear();
+  if (rows_.size() <= file_->wholeTokensUpTo && readWhole(file_->path))
+    return;
+  keepsWhole_ = false;
+  whole_.clear();
+  wholeTexts_.clear();
+  sortByCategory(rows_);
+  if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
+    std::sort(rows_.begin(), rows_.end(), standardLess);
+}
+
+// Reads every token whole, in the standard order of the primary key, cut to
+// the capacities as the store cuts what it reads.
+bool TokenRowList::readWhole(const std::string& path) {
+  TokenFileReader reader(path);
+  std::vector<Row> rows;
+  rows.reserve(rows_.size());
+  whole_.reserve(rows_.size());
+  TokenRecord token;
+  const bool read = reader.Each(
+      "SysID, Category, Protected, LeftArrow, LRScroll, UDScroll, Name, Description, Token",
+      "WHERE Category >= ?1", {std::numeric_limits<std::int64_t>::min()}, [&] {
+        token.sysId = reader.Int(0);
+        token.category = reader.Int(1);
+        token.protectedFlag = static_cast<std::uint8_t>(reader.Int(2));
+        token.leftArrow = static_cast<std::int16_t>(reader.Int(3));
+        token.lrScroll = static_cast<std::uint8_t>(reader.Int(4));
+        token.udScroll = static_cast<std::uint8_t>(reader.Int(5));
+        AssignFromUtf8(token.name, reader.Utf8(6), kTokenNameCapacity);
+        AssignFromUtf8(token.description, reader.Utf8(7), kTokenDescriptionCapacity);
+        AssignFromUtf8(token.token, reader.Utf8(8), kTokenTextCapacity);
+        rows.push_back(Row{token.sysId, token.category});
+        whole_.push_back(keep(token));
+      });
+  if (!read || !std::is_sorted(rows.begin(), rows.end(), standardLess))
+    return false;
+  rows_ = std::move(rows);
+  return true;
 }
 
 TokenRowList::~TokenRowList() = default;
 
+TokenRowList::WholeToken TokenRowList::keep(const TokenRecord& token) {
+  const std::string_view name = std::string_view(token.name).substr(0, kTokenNameCapacity);
+  const std::string_view description =
+      std::string_view(token.description).substr(0, kTokenDescriptionCapacity);
+  const std::string_view formula = std::string_view(token.token).substr(0, kTokenTextCapacity);
+  const std::size_t text = wholeTexts_.size();
+  wholeTexts_.append(name).append(description).append(formula);
+  return WholeToken{text,
+                    static_cast<std::uint16_t>(formula.size()),
+                    static_cast<std::uint8_t>(name.size()),
+                    static_cast<std::uint8_t>(description.size()),
+                    token.leftArrow,
+                    token.protectedFlag,
+                    token.lrScroll,
+                    token.udScroll};
+}
+
 void TokenRowList::Append(const TokenRecord& token) {
   rows_.push_back(Row{token.sysId, token.category});
-  TokenRecord& kept = kept_[token.sysId] = token;
-  kept.name = CutTo(kept.name, kTokenNameCapacity);
-  kept.description = CutTo(kept.description, kTokenDescriptionCapacity);
-  kept.token = CutTo(kept.token, kTokenTextCapacity);
+  whole_.push_back(keep(token));
 }
 
 void TokenRowList::Finish() {
-  if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess))
-    std::sort(rows_.begin(), rows_.end(), standardLess);
+  if (!std::is_sorted(rows_.begin(), rows_.end(), standardLess)) {
+    std::vector<std::size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+      return standardLess(rows_[a], rows_[b]);
+    });
+    std::vector<Row> rows;
+    std::vector<WholeToken> whole;
+    for (const std::size_t i : order) {
+      rows.push_back(rows_[i]);
+      whole.push_back(whole_[i]);
+    }
+    rows_ = std::move(rows);
+    whole_ = std::move(whole);
+  }
   changed();
 }
 
 TokenRecord TokenRowList::read(std::size_t index) const {
   const Row& row = rows_[index];
-  if (!file_) {
-    auto found = kept_.find(row.sysId);
-    if (found != kept_.end())
-      return found->second;
-  } else if (std::optional<TokenRecord> found = file_->find(row.sysId)) {
-    return *std::move(found);
+  if (keepsWhole_) {
+    const WholeToken& whole = whole_[index];
+    TokenRecord token;
+    token.sysId = row.sysId;
+    token.category = row.category;
+    token.protectedFlag = whole.protectedFlag;
+    token.leftArrow = whole.leftArrow;
+    token.lrScroll = whole.lrScroll;
+    token.udScroll = whole.udScroll;
+    const char* text = wholeTexts_.data() + whole.text;
+    token.name.assign(text, whole.nameLength);
+    token.description.assign(text + whole.nameLength, whole.descriptionLength);
+    token.token.assign(text + whole.nameLength + whole.descriptionLength, whole.tokenLength);
+    return token;
   }
+  if (std::optional<TokenRecord> found = file_->find(row.sysId))
+    return *std::move(found);
   TokenRecord key;
   key.sysId = row.sysId;
   key.category = row.category;
@@ -480,15 +565,20 @@ const TokenRecord& TokenRowList::shown(std::size_t index) const {
 }
 
 TokenRecord TokenRowList::Token(std::size_t index) const {
-  return shown(index);
+  return keepsWhole_ ? read(index) : shown(index);
 }
 
 std::string_view TokenRowList::NameOf(std::size_t index) const {
-  return shown(index).name;
+  if (!keepsWhole_)
+    return shown(index).name;
+  return {wholeTexts_.data() + whole_[index].text, whole_[index].nameLength};
 }
 
 std::string_view TokenRowList::DescriptionOf(std::size_t index) const {
-  return shown(index).description;
+  if (!keepsWhole_)
+    return shown(index).description;
+  const WholeToken& whole = whole_[index];
+  return {wholeTexts_.data() + whole.text + whole.nameLength, whole.descriptionLength};
 }
 
 const CategoryRecord* TokenRowList::FindCategory(std::int32_t sysId) const {
@@ -522,18 +612,16 @@ TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
   std::vector<std::uint32_t> offsets(count, 0);
   const std::size_t capacity =
       text == TokenText::Name ? kTokenNameCapacity : kTokenDescriptionCapacity;
-  auto keep = [&](TextShare& share, std::size_t index, std::string_view latin1) {
+  auto hold = [&](TextShare& share, std::size_t index, std::string_view latin1) {
     offsets[index] = static_cast<std::uint32_t>(AppendFolded(share.arena, latin1));
     folded.length[index] = static_cast<std::uint8_t>(latin1.size());
   };
 
   std::vector<TextShare> shares;
-  if (!file_) {
+  if (keepsWhole_) {
     TextShare& share = shares.emplace_back(TextShare{0, count, {}});
-    for (std::size_t i = 0; i < count; ++i) {
-      const TokenRecord& token = kept_.at(rows_[i].sysId);
-      keep(share, i, text == TokenText::Name ? token.name : token.description);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+      hold(share, i, text == TokenText::Name ? NameOf(i) : DescriptionOf(i));
   } else {
     // Each reader takes one stretch of the standard order, read in that
     // order through the file's primary key; a row the file no longer holds
@@ -563,10 +651,10 @@ TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
             if (at < share.last && rows_[at].sysId == row.sysId) {
               const std::string_view utf8 = reader.Utf8(2);
               if (utf8.size() <= capacity && IsAscii(utf8)) {
-                keep(share, at++, utf8);
+                hold(share, at++, utf8);
               } else {
                 AssignFromUtf8(latin1, utf8, capacity);
-                keep(share, at++, latin1);
+                hold(share, at++, latin1);
               }
             }
           });
@@ -594,13 +682,10 @@ void TokenRowList::changed() {
 void TokenRowList::Put(const TokenRecord& token) {
   Remove(token.sysId);
   const Row row{token.sysId, token.category};
-  rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), row, standardLess), row);
-  if (!file_) {
-    TokenRecord& kept = kept_[token.sysId] = token;
-    kept.name = CutTo(kept.name, kTokenNameCapacity);
-    kept.description = CutTo(kept.description, kTokenDescriptionCapacity);
-    kept.token = CutTo(kept.token, kTokenTextCapacity);
-  }
+  const auto at = std::upper_bound(rows_.begin(), rows_.end(), row, standardLess);
+  if (keepsWhole_)
+    whole_.insert(whole_.begin() + (at - rows_.begin()), keep(token));
+  rows_.insert(at, row);
   changed();
 }
 
@@ -615,8 +700,9 @@ bool TokenRowList::Remove(std::int32_t sysId) {
                             [sysId](const Row& row) { return row.sysId == sysId; });
   if (found == rows_.end())
     return false;
+  if (keepsWhole_)
+    whole_.erase(whole_.begin() + (found - rows_.begin()));
   rows_.erase(found);
-  kept_.erase(sysId);
   changed();
   return true;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The token list's rows in the standard order (Category, then SysID), kept
 // by the store in step with each write, so that the token browser filters and
-// sorts in memory. A row is only its token's key: the texts of the rows a
+// sorts in memory. A library of up to 200,000 tokens is kept whole,
+// its texts back to back in one block, so that the store can also salvage
+// from it. Beyond that a row is only its token's key: the texts of the rows a
 // window shows are read when asked for, and a header sort reads the one text
 // it sorts by for every row, on several threads, and keeps only the order.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct TokenListRow {
 struct TokenFileAccess {
   std::string path;
   std::function<std::optional<TokenRecord>(std::int32_t sysId)> find;
+  // A library of at most this many tokens is kept whole.
+  std::size_t wholeTokensUpTo = 200000;
 };
 
 // The texts a header sort orders by.
@@ -49,12 +52,17 @@ class TokenRowList {
   TokenRowList(const TokenRowList&) = delete;
   TokenRowList& operator=(const TokenRowList&) = delete;
 
+  // True when the list holds every token whole (not only its key).
+  bool KeepsWholeTokens() const { return keepsWhole_; }
   // Why the token file could not be read (the list is then empty); empty
   // when it was read.
   const std::string& LoadError() const { return loadError_; }
 
   // Loading a list of given tokens: in any order, then Finish() once.
-  void Reserve(std::size_t tokens) { rows_.reserve(tokens); }
+  void Reserve(std::size_t tokens) {
+    rows_.reserve(tokens);
+    whole_.reserve(tokens);
+  }
   void Append(const TokenRecord& token);
   void Finish();
 
@@ -105,6 +113,20 @@ class TokenRowList {
   static bool standardLess(const Row& a, const Row& b) {
     return std::pair(a.category, a.sysId) < std::pair(b.category, b.sysId);
   }
+  // A token kept whole: its name, description and formula follow one
+  // another at `text` in wholeTexts_.
+  struct WholeToken {
+    std::size_t text;
+    std::uint16_t tokenLength;
+    std::uint8_t nameLength;
+    std::uint8_t descriptionLength;
+    std::int16_t leftArrow;
+    std::uint8_t protectedFlag;
+    std::uint8_t lrScroll;
+    std::uint8_t udScroll;
+  };
+  WholeToken keep(const TokenRecord& token);
+  bool readWhole(const std::string& path);
   static void sortByCategory(std::vector<Row>& rows);
   // A few recently shown tokens, by row index.
   struct ShownToken {
@@ -120,7 +142,9 @@ class TokenRowList {
   std::vector<Row> rows_;
   std::vector<CategoryRecord> categories_;  // by SysID
   std::optional<TokenFileAccess> file_;
-  std::map<std::int32_t, TokenRecord> kept_;  // by SysID, a list of given tokens
+  bool keepsWhole_ = true;
+  std::vector<WholeToken> whole_;  // beside rows_, while keepsWhole_
+  std::string wholeTexts_;         // only ever appended to
   std::string loadError_;
   mutable std::vector<ShownToken> shown_;
   mutable std::optional<TextOrder> nameOrder_;

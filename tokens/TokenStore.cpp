@@ -206,7 +206,8 @@ struct TokenStore::Tables {
   // them (the token list once loaded, and Categories).
   std::string SalvageTokens(SqliteDatabase& fresh, const std::string& kept) {
     std::vector<TokenRecord> known;
-    if (rows) {
+    // A list of keys only would read its tokens from the damaged file.
+    if (rows && rows->KeepsWholeTokens()) {
       known.reserve(rows->Size());
       for (std::size_t i = 0; i < rows->Size(); ++i)
         known.push_back(rows->Token(i));

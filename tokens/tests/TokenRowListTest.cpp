@@ -102,10 +102,11 @@ TEST(TokenRowList, RangesAndRanksFollowTheStandardOrderAndIgnoreCase) {
 
 // Texts that share long beginnings, differ in letter case only, are the
 // beginning of one another, hold Latin-1 letters of both cases and bytes that
-// fold to nothing else (\xDF, \xF7, \xFF), and pass the capacities.
+// fold to nothing else (\xDF, \xF7), Windows-1252 letters (\x8A, \x9A, \x9F
+// with \xFF), and pass the capacities.
 std::vector<std::string> MixedTexts(std::size_t count, std::size_t longest, bool withNul) {
   const std::string prefixes[] = {"", "Token ", "token ", "Computes something useful, number "};
-  std::string letters = "aAbBzZ \xE9\xC9\xDF\xF7\xFF\xE0\xC0~";
+  std::string letters = "aAbBzZ \xE9\xC9\xDF\xF7\xFF\x9F\x8A\x9A\x80\xE0\xC0~";
   if (withNul)
     letters.push_back('\0');
   std::mt19937 random(7);
@@ -216,8 +217,15 @@ TEST(TokenRowList, OrdersALargeFileAsTheSameTokensInMemory) {
   }
   kept.Finish();
   ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, kWhite, messages));
-  const TokenRowList* list = store.TokenRows();
-  ASSERT_NE(list, nullptr);
+  // The store keeps a library of this size whole; a list of the keys only
+  // reads the texts from the file.
+  ASSERT_TRUE(store.TokenRows()->KeepsWholeTokens());
+  ExpectOrdersOf(*store.TokenRows());
+  TokenRowList keys({},
+                    TokenFileAccess{dir.File("Formulas.ktb"),
+                                    [&store](std::int32_t id) { return store.FindToken(id); }, 0});
+  const TokenRowList* list = &keys;
+  ASSERT_FALSE(list->KeepsWholeTokens());
   ASSERT_EQ(list->Size(), kTokens);
   for (std::size_t i = 0; i < kTokens; i += 997) {
     EXPECT_EQ(list->SysIdOf(i), kept.SysIdOf(i));
@@ -230,10 +238,13 @@ TEST(TokenRowList, OrdersALargeFileAsTheSameTokensInMemory) {
   }
   // A write makes the next sort read the file again: the new token, last of
   // its category, has the empty name, the lowest rank.
-  ASSERT_TRUE(store.InsertToken(Token(kTokens + 1, -7, "", "")));
+  const TokenRecord added = Token(kTokens + 1, -7, "", "");
+  ASSERT_TRUE(store.InsertToken(added));
+  keys.Put(added);
   const TokenRowList::TextOrder& byName = list->OrderBy(TokenText::Name);
   ASSERT_EQ(byName.rows.size(), kTokens + 1);
   EXPECT_EQ(byName.ranks[list->RangeOfCategory(-7).second - 1], 0u);
+  EXPECT_EQ(store.TokenRows()->OrderBy(TokenText::Name).rows, byName.rows);
 }
 
 }  // namespace
