@@ -245,7 +245,7 @@ Memory MemoryOf(const std::string& program, int tokens) {
     long open = 0, peak = 0;
     int rows = 0;
     if (std::fscanf(child, "%ld %ld %d", &open, &peak, &rows) == 3 && rows > 0)
-      memory = {open / 1024.0, peak / 1024.0};
+      memory = {static_cast<double>(open) / 1024.0, static_cast<double>(peak) / 1024.0};
     pclose(child);
   }
   return memory;

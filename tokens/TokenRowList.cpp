@@ -341,7 +341,7 @@ class FoldedTextSort {
     }
     std::vector<Group> groups;
     std::vector<Group> pending{Group{base_, count, 0}};
-    const std::size_t share = count / (2 * threads);
+    const std::size_t share = count / (std::size_t{2} * threads);
     while (!pending.empty()) {
       const Group group = pending.back();
       pending.pop_back();
@@ -388,7 +388,7 @@ class FoldedTextSort {
 
 TokenRowList::TextOrder OrderFolded(const FoldedTexts& texts) {
   TokenRowList::TextOrder order;
-  FoldedTextSort(texts, order.rows, order.ranks);
+  const FoldedTextSort sorted(texts, order.rows, order.ranks);
   return order;
 }
 
