@@ -164,16 +164,16 @@ struct FoldedTexts {
   std::vector<std::uint8_t> length;
 };
 
-// Appends a folded copy of `text` to `arena`; returns where it starts.
-std::size_t AppendFolded(std::vector<unsigned char>& arena, std::string_view text) {
-  const std::array<unsigned char, 256>& fold = FoldTable();
+// Appends `text` to `arena`, folded when `fold`; returns where it starts.
+std::size_t AppendText(std::vector<unsigned char>& arena, std::string_view text, bool fold) {
+  const std::array<unsigned char, 256>& table = FoldTable();
   const std::size_t start = arena.size();
   if (arena.capacity() - start < text.size())
     arena.reserve(std::max(2 * arena.capacity(), start + text.size() + 65536));
   arena.resize(start + text.size());
   unsigned char* to = arena.data() + start;
   for (const char c : text)
-    *to++ = fold[static_cast<unsigned char>(c)];
+    *to++ = fold ? table[static_cast<unsigned char>(c)] : static_cast<unsigned char>(c);
   return start;
 }
 
@@ -485,6 +485,8 @@ bool TokenRowList::readWhole(const std::string& path) {
 }
 
 TokenRowList::~TokenRowList() = default;
+TokenRowList::TokenRowList(TokenRowList&&) noexcept = default;
+TokenRowList& TokenRowList::operator=(TokenRowList&&) noexcept = default;
 
 TokenRowList::WholeToken TokenRowList::keep(const TokenRecord& token) {
   const std::string_view name = std::string_view(token.name).substr(0, kTokenNameCapacity);
@@ -604,20 +606,25 @@ const TokenRowList::TextOrder& TokenRowList::OrderBy(TokenText text) const {
   return *order;
 }
 
-TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
+struct TokenRowList::Texts {
+  FoldedTexts rows;
+  std::vector<TextShare> shares;  // where the texts lie
+};
+
+TokenRowList::Texts TokenRowList::readTexts(TokenText text, bool folded) const {
   const std::size_t count = rows_.size();
-  FoldedTexts folded;
-  folded.text.resize(count);
-  folded.length.resize(count);
+  Texts texts;
+  texts.rows.text.resize(count);
+  texts.rows.length.resize(count);
   std::vector<std::uint32_t> offsets(count, 0);
   const std::size_t capacity =
       text == TokenText::Name ? kTokenNameCapacity : kTokenDescriptionCapacity;
   auto hold = [&](TextShare& share, std::size_t index, std::string_view latin1) {
-    offsets[index] = static_cast<std::uint32_t>(AppendFolded(share.arena, latin1));
-    folded.length[index] = static_cast<std::uint8_t>(latin1.size());
+    offsets[index] = static_cast<std::uint32_t>(AppendText(share.arena, latin1, folded));
+    texts.rows.length[index] = static_cast<std::uint8_t>(latin1.size());
   };
 
-  std::vector<TextShare> shares;
+  std::vector<TextShare>& shares = texts.shares;
   if (keepsWhole_) {
     TextShare& share = shares.emplace_back(TextShare{0, count, {}});
     for (std::size_t i = 0; i < count; ++i)
@@ -668,9 +675,26 @@ TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
   for (const TextShare& share : shares) {
     const unsigned char* arena = share.arena.empty() ? kNoText : share.arena.data();
     for (std::size_t i = share.first; i < share.last; ++i)
-      folded.text[i] = arena + offsets[i];
+      texts.rows.text[i] = arena + offsets[i];
   }
-  return OrderFolded(folded);
+  return texts;
+}
+
+TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
+  return OrderFolded(readTexts(text, true).rows);
+}
+
+void TokenRowList::ForEachName(
+    const std::function<void(std::size_t, std::string_view)>& visit) const {
+  if (keepsWhole_) {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      visit(i, NameOf(i));
+    return;
+  }
+  const Texts names = readTexts(TokenText::Name, false);
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    visit(i, std::string_view(reinterpret_cast<const char*>(names.rows.text[i]),
+                              names.rows.length[i]));
 }
 
 void TokenRowList::changed() {

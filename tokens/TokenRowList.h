@@ -51,6 +51,8 @@ class TokenRowList {
   ~TokenRowList();
   TokenRowList(const TokenRowList&) = delete;
   TokenRowList& operator=(const TokenRowList&) = delete;
+  TokenRowList(TokenRowList&&) noexcept;
+  TokenRowList& operator=(TokenRowList&&) noexcept;
 
   // True when the list holds every token whole (not only its key).
   bool KeepsWholeTokens() const { return keepsWhole_; }
@@ -74,6 +76,9 @@ class TokenRowList {
   // The texts stay valid until the next call on the list.
   std::string_view NameOf(std::size_t index) const;
   std::string_view DescriptionOf(std::size_t index) const;
+  // Calls visit(index, name) for every row in order: far quicker than NameOf
+  // row by row, as a list of keys only reads all the names at once.
+  void ForEachName(const std::function<void(std::size_t, std::string_view)>& visit) const;
   const CategoryRecord* CategoryOf(std::size_t index) const {
     return FindCategory(rows_[index].category);
   }
@@ -136,6 +141,9 @@ class TokenRowList {
   };
   const TokenRecord& shown(std::size_t index) const;
   TokenRecord read(std::size_t index) const;
+  struct Texts;
+  // Every row's text, upper-cased for the sort when `folded`.
+  Texts readTexts(TokenText text, bool folded) const;
   TextOrder orderOf(TokenText text) const;
   void changed();
 

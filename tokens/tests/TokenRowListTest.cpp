@@ -232,6 +232,13 @@ TEST(TokenRowList, OrdersALargeFileAsTheSameTokensInMemory) {
     EXPECT_EQ(list->NameOf(i), kept.NameOf(i));
   }
   ExpectOrdersOf(*list);
+  // All the names at once, as read from the file, are the names kept.
+  std::size_t named = 0;
+  list->ForEachName([&](std::size_t index, std::string_view name) {
+    EXPECT_EQ(index, named++);
+    EXPECT_EQ(name, kept.NameOf(index)) << index;
+  });
+  EXPECT_EQ(named, kTokens);
   for (const TokenText text : {TokenText::Name, TokenText::Description}) {
     EXPECT_TRUE(list->OrderBy(text).rows == kept.OrderBy(text).rows);
     EXPECT_TRUE(list->OrderBy(text).ranks == kept.OrderBy(text).ranks);
