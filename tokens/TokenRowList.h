@@ -1,9 +1,9 @@
 #pragma once
 // The token list's rows in the standard order (Category, then SysID), kept
 // by the store in step with each write, so that the token browser filters and
-// sorts in memory. A library of up to 200,000 tokens is kept whole,
-// its texts back to back in one block, so that the store can also salvage
-// from it. Beyond that a row is only its token's key: the texts of the rows a
+// sorts in memory. A library of up to 200,000 tokens is kept whole, its
+// texts back to back in one block, so that the store can also salvage from
+// it. Beyond that a row is only its token's key: the texts of the rows a
 // window shows are read when asked for, and a header sort reads the one text
 // it sorts by for every row, on several threads, and keeps only the order.
 
@@ -73,7 +73,7 @@ class TokenRowList {
   TokenRecord Token(std::size_t index) const;
   std::int32_t SysIdOf(std::size_t index) const { return rows_[index].sysId; }
   std::int32_t CategoryIdOf(std::size_t index) const { return rows_[index].category; }
-  // The texts stay valid until the next call on the list.
+  // The texts stay valid until the next call on the list or change of it.
   std::string_view NameOf(std::size_t index) const;
   std::string_view DescriptionOf(std::size_t index) const;
   // Calls visit(index, name) for every row in order: far quicker than NameOf
