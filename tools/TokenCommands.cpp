@@ -435,7 +435,9 @@ int ImportTokens(const std::string& path, bool replace, const TokenOptionService
   }
   tokens::JsonFileSource source;
   if (int status = source.Open(path); status != 0) {
-    Write(services.err, "zorv-eval: cannot read " + path + ": " + std::strerror(status) + "\n");
+    // The file is opened through links, so a loop of them is the system's ELOOP.
+    Write(services.err, "zorv-eval: cannot read " + path + ": " +
+                            (status == ELOOP ? std::strerror(status) : Reason(status)) + "\n");
     return 1;
   }
   LineMessageSink messages(services.err);

@@ -561,6 +561,10 @@ int main(int argc, char** argv) {
   if (!ParseCommandLine(argc, argv, invocation))
     return kUsageError;
   const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir);
+  // A limit on file sizes (ulimit -f) fails the write that passes it, as a
+  // full disk does, so that the export removes its half-written file and the
+  // import rolls the library back, instead of the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (invocation.tokens.given && !invocation.help && !invocation.version) {
     tools::TokenOptionServices services = tools::SystemTokenOptionServices();
     if (!data.directory.empty())

@@ -409,6 +409,59 @@ TEST_F(TokenCommandsTest, ExportReplacesOnlyARegularFile) {
   EXPECT_NE(ReadWholeFile(file).find("Trapezoid"), std::string::npos);
 }
 
+// An import reads only a regular file (through links) and says what stands
+// at the path otherwise.
+TEST_F(TokenCommandsTest, AnImportSaysWhyItCannotReadTheFile) {
+  makeLibrary(library_);
+  const auto before = FilesOf(library_);
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"fifo", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "it is not a regular file (a pipe, a device or a socket)"},
+      {"device", [](const std::string& at) { fs::create_symlink("/dev/zero", at); },
+       "it is not a regular file (a pipe, a device or a socket)"},
+      {"directory", [](const std::string& at) { fs::create_directory(at); }, "it is a directory"},
+      {"loop", [](const std::string& at) { fs::create_symlink(at, at); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = io_.File(c.name);
+    c.make(source);
+    EvalRun run = runEval(library_, "--import-tokens '" + source + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zorv-eval: cannot read " + source + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(FilesOf(library_), before);
+}
+
+// A limit on the size of files (ulimit -f) is a failed write like a full
+// disk: reported, and nothing left behind, rather than the end of the
+// program by SIGXFSZ.
+TEST_F(TokenCommandsTest, AFileSizeLimitIsAFailedWrite) {
+  makeLibrary(library_, true);
+  const auto before = FilesOf(library_);
+  const std::string target = io_.File("out.json");
+  EvalRun run =
+      runEval(library_, "--export-tokens '" + target + "' --all", "", "prlimit --fsize=4096");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zorv-eval: cannot write " + target + ": File too large\n");
+  for (const auto& entry : fs::directory_iterator(io_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("out.json"), std::string::npos) << entry.path();
+
+  const std::string file = io_.File("large.json");
+  WriteTokenFile(file, 3000, false, 900);
+  run = runEval(library_, "--import-tokens '" + file + "'", "", "prlimit --fsize=262144");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zorv-eval: the tokens could not be imported, nothing was changed: ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(FilesOf(library_), before);
+}
+
 TEST_F(TokenCommandsTest, AnImportRunsOnlyWithALockOfItsOwn) {
   makeLibrary(library_);
   const auto before = FilesOf(library_);
