@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/Latin1.h"
 
@@ -220,8 +221,17 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   ::history(impl->history, &event, H_SETUNIQUE, 1);
   if (!impl->historyFile.empty()) {
     struct stat info {};
-    if (lstat(impl->historyFile.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      ::history(impl->history, &event, H_LOAD, impl->historyFile.c_str());
+    if (lstat(impl->historyFile.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      if (info.st_size <= kHistoryFileBytes) {
+        ::history(impl->history, &event, H_LOAD, impl->historyFile.c_str());
+      } else {
+        const std::string notice = "zorv-eval: " + impl->historyFile + " is larger than " +
+                                   std::to_string(kHistoryFileBytes >> 20) +
+                                   " MiB; it is neither read nor replaced.\n";
+        std::fwrite(notice.data(), 1, notice.size(), stderr);
+        impl->historyFile.clear();
+      }
+    }
   }
 
   EditLine* editLine = impl->editLine;

@@ -507,6 +507,10 @@ class Input {
         line.clear();
         return true;
       case tools::LineEditor::Outcome::End:
+        // Ctrl+D leaves the cursor after the prompt; what is said next
+        // begins a line of its own.
+        std::fwrite("\n", 1, 1, stdout);
+        std::fflush(stdout);
         break;
     }
     return false;

@@ -200,6 +200,12 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   type("5");
   keys({"C-c"});
   waitFor("Cancelled: nothing was computed.");
+  // Ctrl+D there ends the answers; the message is a line of its own.
+  type(":t area of a circle");
+  keys({"Enter"});
+  waitFor("Radius of the circle (Enter decimal value):", 3);
+  keys({"C-d"});
+  waitFor("\nThe input ended before every value");
 
   // UTF-8 whatever the locale; a byte that is no part of a UTF-8 character
   // is a "?", as from a pipe.
@@ -236,6 +242,30 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Enter"});
   waitFor("\n42\n");
   end();
+}
+
+// A history file far larger than the editor writes is neither read (which
+// would take several times its size in memory) nor replaced.
+TEST_F(InteractiveTest, AHugeHistoryFileIsLeftAlone) {
+  {
+    std::ofstream file(history());
+    file << "_HiStOrY_V2_\n6*7\n";
+  }
+  fs::resize_file(history(), (64u << 20) + 1);
+  fs::permissions(history(), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  const std::string before = ReadWholeFile(history());
+  start();
+  // Said before the first prompt; -J: the long line as one.
+  EXPECT_NE(Capture(tmux() + " capture-pane -p -J")
+                .find(history() + " is larger than 64 MiB; it is neither read nor replaced.\n"),
+            std::string::npos)
+      << screen();
+  type("2*2");
+  keys({"Enter"});
+  waitFor("\n4\n");
+  end();
+  EXPECT_TRUE(ReadWholeFile(history()) == before);
 }
 
 // The history file never grows past 1000 lines.
