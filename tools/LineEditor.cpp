@@ -4,12 +4,14 @@
 #include <histedit.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/Latin1.h"
@@ -22,6 +24,21 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void NoteInterrupt(int) {
   interrupted = 1;
+}
+
+// The terminal's settings before libedit changed them. A signal that ends
+// the program (kill, Ctrl+\, a closed terminal) while libedit has the
+// terminal in its own mode would leave the shell a terminal that neither
+// echoes nor reads lines; the handler puts the settings back first.
+struct termios terminalBefore {};
+volatile std::sig_atomic_t terminalSaved = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreTerminalAndEnd(int signalNumber) {
+  if (terminalSaved != 0)
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalBefore);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
 }
 
 // The key sequences terminals send for Home and End.
@@ -59,6 +76,7 @@ struct LineEditor::Impl {
   // program keeps the C locale.
   locale_t userCtype = nullptr;
   struct sigaction previousInterrupt {};
+  struct sigaction previousEnding[std::size(kEndingSignals)]{};
 
   ~Impl() {
     {
@@ -71,6 +89,9 @@ struct LineEditor::Impl {
     if (userCtype != nullptr)
       freelocale(userCtype);
     sigaction(SIGINT, &previousInterrupt, nullptr);
+    for (std::size_t index = 0; index < std::size(kEndingSignals); ++index)
+      sigaction(kEndingSignals[index], &previousEnding[index], nullptr);
+    terminalSaved = 0;
   }
 
   static Impl& Of(EditLine* editLine) {
@@ -255,6 +276,18 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   onInterrupt.sa_handler = NoteInterrupt;
   sigemptyset(&onInterrupt.sa_mask);
   sigaction(SIGINT, &onInterrupt, &impl->previousInterrupt);
+  if (tcgetattr(STDIN_FILENO, &terminalBefore) == 0) {
+    terminalSaved = 1;
+    struct sigaction onEnding {};
+    onEnding.sa_handler = RestoreTerminalAndEnd;
+    sigemptyset(&onEnding.sa_mask);
+    for (std::size_t index = 0; index < std::size(kEndingSignals); ++index) {
+      sigaction(kEndingSignals[index], nullptr, &impl->previousEnding[index]);
+      // A signal ignored by whoever started the program (nohup) stays ignored.
+      if (impl->previousEnding[index].sa_handler != SIG_IGN)
+        sigaction(kEndingSignals[index], &onEnding, nullptr);
+    }
+  }
   return std::unique_ptr<LineEditor>(new LineEditor(std::move(impl)));
 }
 

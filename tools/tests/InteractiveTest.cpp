@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,33 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Enter"});
   waitFor("\n42\n");
   end();
+}
+
+// A signal that ends zorv-eval while it edits a line gives the shell back a
+// terminal that echoes and reads whole lines.
+TEST_F(InteractiveTest, AnEndingSignalLeavesTheTerminalAsItWas) {
+  for (const int signalNumber : {SIGTERM, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    // The shell stays in the pane and shows the terminal's settings after.
+    const std::string program = "cd " + Quoted(home()) + " && env -i HOME=" + Quoted(home()) +
+                                " TERM=screen " + Quoted(ZORV_EVAL_PATH) +
+                                "; echo settings: $(stty -a); sleep 60";
+    ASSERT_EQ(
+        std::system((tmux() + " new-session -d -x 300 -y 40 sh -c " + Quoted(program)).c_str()), 0);
+    waitFor("zorv>");
+    type("12");
+    waitFor("zorv> 12");
+    const std::string shell = Capture(tmux() + " display -p '#{pane_pid}'");
+    const std::string child = Capture("pgrep -P " + std::to_string(std::atoi(shell.c_str())));
+    const pid_t eval = std::atoi(child.c_str());
+    ASSERT_GT(eval, 0) << child;
+    ASSERT_EQ(kill(eval, signalNumber), 0);
+    waitFor("settings:");
+    const std::string shown = Capture(tmux() + " capture-pane -p -J");
+    EXPECT_NE(shown.find(" icanon "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" echo "), std::string::npos) << shown;
+    [[maybe_unused]] const int status = std::system((tmux() + " kill-server").c_str());
+  }
 }
 
 // A history file far larger than the editor writes is neither read (which
