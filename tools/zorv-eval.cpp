@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -309,8 +310,8 @@ bool Session::PrintHelp() {
 struct Invocation {
   bool help = false;
   bool version = false;
-  std::string_view dir;        // --dir: the data directory chosen
-  tools::TokenOptions tokens;  // when given, RunTokenOptions takes over
+  std::optional<std::string_view> dir;  // --dir: the data directory chosen
+  tools::TokenOptions tokens;           // when given, RunTokenOptions takes over
   std::vector<std::string_view> formulas;
 };
 
@@ -457,8 +458,10 @@ bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     }
     spec->apply(invocation, value);
   }
-  if (!invocation.dir.empty() && !std::filesystem::is_directory(std::string(invocation.dir)))
-    return usageError("--dir " + std::string(invocation.dir) + ": no such directory");
+  if (invocation.dir && invocation.dir->empty())
+    return usageError("--dir needs a directory");
+  if (invocation.dir && !std::filesystem::is_directory(std::string(*invocation.dir)))
+    return usageError("--dir " + std::string(*invocation.dir) + ": no such directory");
   return true;
 }
 
@@ -564,7 +567,7 @@ int main(int argc, char** argv) {
   Invocation invocation;
   if (!ParseCommandLine(argc, argv, invocation))
     return kUsageError;
-  const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir);
+  const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir.value_or(""));
   // A limit on file sizes (ulimit -f) fails the write that passes it, as a
   // full disk does, so that the export removes its half-written file and the
   // import rolls the library back, instead of the end of the program.
