@@ -36,6 +36,15 @@ int RunProgram(const ProgramOptions& options) {
         settings::ThreadSettings(), placement, engine::FormulaEngine::ForThisThread(),
         engine::SystemClock::Instance(), options.documents ? *options.documents : desktop,
         launch.installDirectory, options.splashCloseAfter});
+    // The token files' pages are read whole on a thread of their own, so a
+    // large library does not hold the first window back; writes wait for
+    // the answer. A damaged file is set aside and reported on this thread,
+    // which owns the store and the windows: the answer is posted here.
+    calculator.tokens().CheckFilesInBackground([&calculator] {
+      QMetaObject::invokeMethod(
+          &calculator, [&calculator] { calculator.tokens().SettleFileChecks(); },
+          Qt::QueuedConnection);
+    });
     calculator.Run();
   }
   settings::ClosePlacementFile(placement);

@@ -1,5 +1,6 @@
 #include "calculator/TokenPreparation.h"
 
+#include <map>
 #include <set>
 
 #include "calculator/Comments.h"
@@ -14,9 +15,12 @@ constexpr std::string_view kMissingEndBracket =
     "Your formula has a token that is missing an ending bracket that corresponds to the "
     "starting bracket at ";
 
-// The distinct placeholders, each cut to its capacity. std::set of std::string
-// orders by unsigned byte value, which is the character-code order wanted.
-using PlaceholderList = std::set<std::string>;
+// The distinct placeholders, each held cut to its capacity, with the whole
+// placeholders of the text that it stands for: the prompt shows the held text
+// and the answer replaces the whole placeholder, however long it is. std::map
+// of std::string orders by unsigned byte value, the character-code order
+// wanted.
+using PlaceholderList = std::map<std::string, std::set<std::string>>;
 
 // Collects every "[...]" from left to right; false when a "[" has no "]" after
 // it, with `missingAt` its 0-based position.
@@ -27,10 +31,17 @@ bool CollectPlaceholders(const std::string& text, PlaceholderList& list, std::si
       missingAt = open;
       return false;
     }
-    list.insert(CutTo(std::string_view(text).substr(open, close - open + 1), kPlaceholderCapacity));
+    const std::string_view whole = std::string_view(text).substr(open, close - open + 1);
+    list[CutTo(whole, kPlaceholderCapacity)].emplace(whole);
     open = text.find('[', close);
   }
   return true;
+}
+
+void ReplacePlaceholder(std::string& text, const std::set<std::string>& wholes,
+                        std::string_view value) {
+  for (const std::string& whole : wholes)
+    ReplaceAll(text, whole, value, kTokenTextCapacity);
 }
 
 }  // namespace
@@ -74,16 +85,16 @@ std::string PrepareTokenText(TokenText token, bool noCalcPrompts, PromptTokenPar
     ShowFormulaError(messages, kMissingEndBracket, missingAt + 1);
     return {};
   }
-  for (const std::string& placeholder : placeholders) {
+  for (const auto& [placeholder, wholes] : placeholders) {
     if (noCalcPrompts && token.protectedFlag == 1) {
-      ReplaceAll(text, placeholder, "", kTokenTextCapacity);
+      ReplacePlaceholder(text, wholes, "");
       continue;
     }
     std::string value = prompt.Ask(token.description, placeholder, PlaceholderTitle(placeholder));
     if (value == kUserCancel)
       return {};
     if (!value.empty())
-      ReplaceAll(text, placeholder, value, kTokenTextCapacity);
+      ReplacePlaceholder(text, wholes, value);
   }
   return CutTo(text, kTokenTextCapacity);
 }

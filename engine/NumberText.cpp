@@ -87,16 +87,16 @@ bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
   // Two digits at a time, in 32-bit halves of 7 and 8 digits.
   static constexpr std::array<char, 200> kPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
   }();
   auto writePairs = [](std::uint32_t value, char* end, int count) {
     for (; count >= 2; count -= 2) {
       end -= 2;
-      std::memcpy(end, &kPairs[2 * (value % 100)], 2);
+      std::memcpy(end, &kPairs[2 * static_cast<std::size_t>(value % 100)], 2);
       value /= 100;
     }
     if (count == 1)
@@ -111,17 +111,25 @@ bool RoundTo15DigitsExactly(double mag, char (&digits)[15], int& exponent) {
 // tie going away from zero. Fills `digits` and returns the decimal exponent of
 // the rounded value.
 //
-// The shortest digits that read back as `mag` lie within half a unit of its
-// last binary place, far closer than two 15-digit numbers lie together: when
-// they have 15 digits or fewer they are the answer, and otherwise rounding
-// them gives the answer too, unless they are themselves a tie (16 digits
-// ending in 5), which only the exact value can decide.
+// For a normal double, the shortest digits that read back as `mag` lie within
+// half a unit of its last binary place, far closer than two 15-digit numbers
+// lie together: when they have 15 digits or fewer they are the answer, and
+// otherwise rounding them gives the answer too, unless they are themselves a
+// tie (16 digits ending in 5), which only the exact value can decide.
+//
+// A subnormal double has fewer binary places (2^-1074 reads back from the one
+// digit 5), so its shortest digits say too little; its 15 digits are rounded
+// from the exact value instead. Its exact expansion runs to hundreds of
+// digits, so it is never a tie and the library's rounding is the one wanted.
 int RoundTo15Digits(double mag, char (&digits)[15]) {
   int exponent = 0;
   if (RoundTo15DigitsExactly(mag, digits, exponent))
     return exponent;
   char buf[32];
-  const char* end = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific).ptr;
+  const char* end =
+      mag < std::numeric_limits<double>::min()
+          ? std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, 14).ptr
+          : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific).ptr;
   // buf: d[.ddd...]e[+-]XX
   const char* e =
       static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
@@ -131,7 +139,7 @@ int RoundTo15Digits(double mag, char (&digits)[15]) {
   all[count++] = buf[0];
   for (const char* p = buf + 2; p < e; ++p)
     all[count++] = *p;
-  std::memset(digits, '0', 15);
+  std::fill_n(digits, 15, '0');
   std::memcpy(digits, all, static_cast<std::size_t>(std::min(count, 15)));
   if (count <= 15)
     return exponent;

@@ -12,8 +12,21 @@ namespace zorv::settings {
 namespace {
 
 // A settings file is a few kilobytes; a larger file is foreign and only its
-// start is looked at.
+// start is looked at, and it is never rewritten.
 constexpr std::size_t kSettingsReadLimit = 16u << 20;
+
+void ReportNotReadWhole(SettingsContext& context, const std::string& settingsPath,
+                        MessageSink& messages) {
+  if (context.tooLargeReported)
+    return;
+  context.tooLargeReported = true;
+  messages.Show({"Settings",
+                 "The file " + settingsPath + " is larger than " +
+                     std::to_string(kSettingsReadLimit >> 20) +
+                     " MiB, so it was not read whole.|It is left as it is, and "
+                     "settings are not saved in it.",
+                 MessageIcon::Warning});
+}
 
 bool IsBlankText(const std::string& text) {
   return TrimTrailingSpaces(text).empty();
@@ -112,8 +125,16 @@ void LoadSettings(SettingsContext& context, const std::string& settingsPath,
 
   std::string text;
   int readStatus = 0;
+  context.fileReadWhole = true;
   if (exists) {
-    platform::ReadFileBytes(settingsPath, text, kSettingsReadLimit, &readStatus);
+    // One byte over the limit tells a file of exactly the limit from a
+    // longer one.
+    platform::ReadFileBytes(settingsPath, text, kSettingsReadLimit + 1, &readStatus);
+    if (text.size() > kSettingsReadLimit) {
+      text.resize(kSettingsReadLimit);
+      context.fileReadWhole = false;
+      ReportNotReadWhole(context, settingsPath, messages);
+    }
     int status = readStatus != 0 ? readStatus : ReadDefaultsSection(text, defaults);
     if (status != 0)
       ShowStatus(messages, "MyXML.Load 1 Error = ", status);
@@ -154,8 +175,12 @@ void LoadSettings(SettingsContext& context, const std::string& settingsPath,
   ApplyThemeDefaults(context, defaults.defaultNs, true);
 }
 
-void SaveSettings(const SettingsContext& context, const std::string& settingsPath,
+void SaveSettings(SettingsContext& context, const std::string& settingsPath,
                   MessageSink& messages) {
+  if (!context.fileReadWhole) {
+    ReportNotReadWhole(context, settingsPath, messages);
+    return;
+  }
   platform::AtomicFileWriter writer(settingsPath);
   int status =
       writer.Status() != 0 ? writer.Status() : writer.Append(FormatDefaultsPart(context.defaults));

@@ -18,14 +18,15 @@ std::string SettingsFilePath(std::string_view installDirectory);
 
 // Fills the context from the file, or from the defaults when the file does
 // not exist (then writes the file at once). Damaged files load what can be
-// read; the rest takes the defaults. Leaves the current theme record on
+// read; the rest takes the defaults. A file over 16 MiB is read up to that
+// size only, which is said once. Leaves the current theme record on
 // position defaults.defaultNs.
 void LoadSettings(SettingsContext& context, const std::string& settingsPath, MessageSink& messages);
 
 // Writes the defaults and the whole theme list. The old file is replaced only
-// once the new one is completely on disk.
-void SaveSettings(const SettingsContext& context, const std::string& settingsPath,
-                  MessageSink& messages);
+// once the new one is completely on disk. A file that the last load could not
+// read whole (over 16 MiB) is never rewritten; that is said once.
+void SaveSettings(SettingsContext& context, const std::string& settingsPath, MessageSink& messages);
 
 // For theme `theme` (1..6, or 0 for all six): fills in the built-in icon,
 // wallpaper and colours where the theme asks for them; with `markDefaults`,

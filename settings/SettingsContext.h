@@ -17,6 +17,10 @@ struct SettingsContext {
   // The position `current` was last fetched from (0: none yet); StoreTheme
   // writes back there.
   int currentPosition = 0;
+  // False after a load that found the file too large to read whole: saving
+  // would then write defaults over what was not read, so it is refused.
+  bool fileReadWhole = true;
+  bool tooLargeReported = false;  // said once per context
 };
 
 // The calling thread's context.

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -84,8 +86,19 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // ---- Writing -------------------------------------------------------------
 
+// The file is ISO-8859-1, which lacks the characters Windows-1252 keeps in
+// the bytes 0x80 to 0x9F (the euro sign, quotes, dashes, ...): those are
+// written as character references, "&#8364;", which read back the same and
+// keep the file valid for other readers. Every other byte stands for itself.
 void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
+    const char32_t code = CodePointOfByte(c);
+    if (code > 0xFF) {
+      out += "&#";
+      out += std::to_string(static_cast<unsigned long>(code));
+      out += ';';
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -198,7 +211,28 @@ bool DeclaresUtf8(std::string_view text) {
          FindNoCase(decl, "'utf-8'") != std::string_view::npos;
 }
 
-// Only these three entities are turned back; any other stays as written.
+// A character reference "&#NNN;" or "&#xHH;" at the start of `text`: its
+// length and the character, or 0 when there is none.
+std::size_t CharacterReference(std::string_view text, char32_t& code) {
+  if (!text.starts_with("&#"))
+    return 0;
+  const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
+  const std::size_t digits = hex ? 3 : 2;
+  const std::size_t end = text.find(';', digits);
+  if (end == std::string_view::npos || end == digits || end > digits + 8)
+    return 0;
+  std::uint32_t value = 0;
+  const auto [stop, error] =
+      std::from_chars(text.data() + digits, text.data() + end, value, hex ? 16 : 10);
+  if (error != std::errc() || stop != text.data() + end)
+    return 0;
+  code = value;
+  return end + 1;
+}
+
+// The three entities are turned back, and character references to a
+// character of the 8-bit set (into its UTF-8, like the text around them);
+// any other entity or reference stays as written.
 std::string DecodeEntities(std::string_view text) {
   static constexpr std::array<std::pair<std::string_view, char>, 3> kEntities{
       {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}};
@@ -212,6 +246,13 @@ std::string DecodeEntities(std::string_view text) {
         decoded = true;
         break;
       }
+    }
+    char32_t code = 0;
+    if (const std::size_t length = decoded ? 0 : CharacterReference(text.substr(i), code);
+        length > 0 && code != 0 && IsEightBitCharacter(code)) {
+      out += Latin1ToUtf8(std::string(1, static_cast<char>(ByteOfCodePoint(code))));
+      i += length - 1;
+      decoded = true;
     }
     if (!decoded)
       out += text[i];
@@ -238,8 +279,8 @@ std::int32_t ParseNumber(std::string_view text) {
   return value;
 }
 
-// Parsed section body: pugixml works on UTF-8, so Latin-1 bytes are widened
-// before and narrowed after, which brings every byte back unchanged.
+// Parsed section body: pugixml works on UTF-8, so the file's bytes are
+// widened before and narrowed after, which brings every byte back unchanged.
 class SectionReader {
  public:
   SectionReader(std::string_view body, bool utf8)

@@ -130,4 +130,18 @@ std::vector<CategoryRecord> CategoryTable::OfTypeInKeyOrder(std::int32_t categor
   return collect(query);
 }
 
+int CategoryTable::ReadFrom(std::int64_t sysId,
+                            const std::function<bool(const CategoryRecord&)>& visit) {
+  SqliteStatement query = selectQuery("WHERE SysID >= ?1 ORDER BY SysID");
+  if (!query.IsValid())
+    return db_.ErrorCode();
+  query.Bind(1, sysId);
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    if (!visit(ReadCategory(query)))
+      return SQLITE_ROW;
+  }
+  return rc;
+}
+
 }  // namespace zorv::tokens

@@ -5,6 +5,7 @@
 // SysID).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ class CategoryTable {
   // Every record by SysID (the file order).
   std::vector<CategoryRecord> All();
   std::vector<CategoryRecord> OfTypeInKeyOrder(std::int32_t categoryType);
+
+  // For reading a damaged file: records by SysID from `sysId` on, until
+  // `visit` returns false (SQLITE_ROW), the end (SQLITE_DONE) or the first
+  // storage error (its code).
+  int ReadFrom(std::int64_t sysId, const std::function<bool(const CategoryRecord&)>& visit);
 
   // The storage layer's text for the last failure or miss.
   const std::string& ErrorText() const { return error_; }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "common/Latin1.h"
+
 namespace zorv::tokens {
 
 namespace {
@@ -342,6 +344,7 @@ void JsonReader::keep(const char* bytes, std::size_t size) {
 
 void JsonReader::keepCode(std::uint32_t code) {
   highest_ = std::max(highest_, code);
+  outside_ = outside_ || !IsEightBitCharacter(code);
   hasNul_ = hasNul_ || code == 0;
   char bytes[4];
   keep(bytes, EncodeUtf8(code, bytes));
@@ -353,6 +356,7 @@ JsonEvent JsonReader::readString(JsonEvent event) {
   text_.clear();
   textCut_ = false;
   highest_ = 0;
+  outside_ = false;
   hasNul_ = false;
   while (true) {
     if (!ensure(1))
@@ -397,6 +401,7 @@ JsonEvent JsonReader::readString(JsonEvent event) {
     if (length == 0)
       return fail("the text is not valid UTF-8");
     highest_ = std::max(highest_, code);
+    outside_ = outside_ || !IsEightBitCharacter(code);
     keep(buffer_.data() + begin_, length);
     begin_ += length;
   }

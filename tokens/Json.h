@@ -104,6 +104,9 @@ class JsonReader {
   bool TextCut() const { return textCut_; }
   // The highest code point in the whole Key or String; whether it held NUL.
   std::uint32_t HighestCharacter() const { return highest_; }
+  // Whether the Key or String held a character the 8-bit set (Windows-1252)
+  // has no byte for.
+  bool OutsideEightBit() const { return outside_; }
   bool HasNul() const { return hasNul_; }
   bool Boolean() const { return boolean_; }
   // Open arrays and objects around the reader.
@@ -156,6 +159,7 @@ class JsonReader {
   std::string text_;
   bool textCut_ = false;
   std::uint32_t highest_ = 0;
+  bool outside_ = false;
   bool hasNul_ = false;
   bool boolean_ = false;
 

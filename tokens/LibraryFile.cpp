@@ -40,9 +40,22 @@ std::vector<std::string> ColumnsOf(SqliteDatabase& db, const std::string& table,
   return columns;
 }
 
+// SQLITE_OK for sound pages, SQLITE_CORRUPT for damaged ones, else the
+// check's own error.
+int QuickCheck(SqliteDatabase& db) {
+  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
+  if (!check.IsValid())
+    return db.ErrorCode();
+  int rc = check.Step();
+  if (rc != SQLITE_ROW)
+    return rc;
+  return check.ColumnUtf8(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
 // Opens the file and checks that it is a sound database holding the table
 // with the expected columns (or no table at all, which is then created).
-OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
+OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                    bool checkPages = true) {
   int rc = db.Open(path);
   if (rc != SQLITE_OK)
     return Outcome(rc);
@@ -67,13 +80,8 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   // Damaged pages inside a file of the right size only show when every page
   // is read; quick_check does so for any size (100,000 tokens in well under
   // a second), so no library opens with rows silently missing.
-  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
-  if (!check.IsValid())
-    return Outcome(db.ErrorCode());
-  if ((rc = check.Step()) != SQLITE_ROW)
-    return Outcome(rc);
-  if (check.ColumnUtf8(0) != "ok")
-    return OpenOutcome::Damaged;
+  if (checkPages && (rc = QuickCheck(db)) != SQLITE_OK)
+    return rc == SQLITE_CORRUPT ? OpenOutcome::Damaged : Outcome(rc);
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
   if (rc != SQLITE_DONE)
@@ -113,11 +121,31 @@ int CreateTable(SqliteDatabase& db, const TableSchema& schema) {
   return db.Execute(schema.indexSql.c_str());
 }
 
+PageCheck CheckPages(SqliteDatabase& db) {
+  const int rc = QuickCheck(db);
+  if (rc == SQLITE_OK)
+    return PageCheck::Sound;
+  return IsDamageCode(rc) ? PageCheck::Damaged : PageCheck::Unanswered;
+}
+
+bool PagesAreSound(SqliteDatabase& db) {
+  return CheckPages(db) != PageCheck::Damaged;
+}
+
+bool FilePagesAreSound(const std::string& path) {
+  SqliteDatabase db;
+  int rc = db.OpenReadOnly(path);
+  if (rc != SQLITE_OK)
+    return !IsDamageCode(rc);
+  return PagesAreSound(db);
+}
+
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                     MessageSink& messages, std::string& error) {
-  OpenOutcome outcome = TryOpen(db, path, schema);
+                     MessageSink& messages, std::string& error, const SalvageDamagedFile& salvage,
+                     bool deferPageCheck) {
+  OpenOutcome outcome = TryOpen(db, path, schema, !deferPageCheck);
   if (outcome == OpenOutcome::Damaged)
-    return ReplaceDamagedFile(db, path, schema, messages, error);
+    return ReplaceDamagedFile(db, path, schema, messages, error, salvage);
   if (outcome != OpenOutcome::Ready) {
     error = db.ErrorText();
     db.Close();
@@ -131,7 +159,8 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
 }
 
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
-                        MessageSink& messages, std::string& error) {
+                        MessageSink& messages, std::string& error,
+                        const SalvageDamagedFile& salvage) {
   error = db.IsOpen() ? db.ErrorText() : std::string();
   db.Close();
   std::string kept = SetAside(path);
@@ -143,11 +172,17 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
     error = "cannot rename the damaged file " + path;
     return false;
   }
+  const bool opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
+  std::string recovered = opened && salvage ? salvage(db, kept) : std::string();
   messages.Show({"Token library",
                  "The file " + path + " is not a readable token library.|It has been kept as " +
-                     kept + "|and a new empty file has been started.",
+                     kept +
+                     (recovered.empty() ? "|and a new empty file has been started."
+                                        : "|and a new file has been started with what could be "
+                                          "read of it:|" +
+                                              recovered),
                  MessageIcon::Warning});
-  if (TryOpen(db, path, schema) != OpenOutcome::Ready) {
+  if (!opened) {
     error = db.ErrorText();
     db.Close();
     return false;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "common/Latin1.h"
@@ -28,6 +29,15 @@ void AssignWhole(std::string& latin1, std::string_view utf8) {
     latin1.assign(utf8);
   else
     latin1 = Utf8ToLatin1(utf8);
+}
+
+// SQLite's memory statistics take one process-wide mutex on every
+// allocation, so a check reading a large file on its own thread would hold
+// up every other connection; nothing here reads them. This must come before
+// SQLite's first use (later it is refused, which is harmless).
+void ConfigureSqliteOnce() {
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 }  // namespace
@@ -124,6 +134,7 @@ SqliteDatabase::~SqliteDatabase() {
 
 int SqliteDatabase::Open(const std::string& path) {
   Close();
+  ConfigureSqliteOnce();
   int rc =
       sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -132,8 +143,37 @@ int SqliteDatabase::Open(const std::string& path) {
 
 int SqliteDatabase::OpenInMemory() {
   Close();
+  ConfigureSqliteOnce();
   int rc = sqlite3_open_v2(
       ":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
+  return finish(rc);
+}
+
+int SqliteDatabase::OpenReadOnly(const std::string& path) {
+  Close();
+  ConfigureSqliteOnce();
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  return finish(rc);
+}
+
+int SqliteDatabase::OpenImmutable(const std::string& path) {
+  Close();
+  ConfigureSqliteOnce();
+  // A URI, so that the path's own '?', '#' and '%' are escaped.
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '?' || c == '#' || c == '%') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  int rc = sqlite3_open_v2(uri.c_str(), &db_,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   return finish(rc);
 }
 
@@ -164,6 +204,11 @@ void SqliteDatabase::Close() {
   }
   sawDamage_ = false;
   openError_.clear();
+}
+
+void SqliteDatabase::Interrupt() {
+  if (db_ != nullptr)
+    sqlite3_interrupt(db_);
 }
 
 int SqliteDatabase::Note(int rc) {

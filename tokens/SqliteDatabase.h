@@ -1,8 +1,9 @@
 #pragma once
 // A small RAII layer over the SQLite C API: one connection, prepared
-// statements with bound values, text converted between the core's Latin-1 and
-// the UTF-8 stored in the files. Every connection knows the collation
-// "LATIN1NOCASE", which orders texts by their upper-cased Latin-1 bytes.
+// statements with bound values, text converted between the core's 8-bit text
+// (Windows-1252) and the UTF-8 stored in the files. Every connection knows the
+// collation "LATIN1NOCASE" (the name the files keep), which orders texts by
+// their upper-cased 8-bit bytes (CompareNoCase).
 // A connection belongs to one thread, so SQLite's own locking is left off.
 // A file connection waits up to kBusyTimeoutMs for another program (the
 // sqlite3 tool, a backup) that reads or writes the file at the same moment.
@@ -74,8 +75,19 @@ class SqliteDatabase {
   // Opens or creates the file; returns the SQLite result code.
   int Open(const std::string& path);
   int OpenInMemory();
+  // Opens an existing file for reading only (a connection of its own, so
+  // nothing is taken from another connection's page cache).
+  int OpenReadOnly(const std::string& path);
+  // Opens an existing file for reading only, as it lies: no lock is taken,
+  // and a journal beside it is neither read nor rolled back, so the file is
+  // never changed (a damaged file kept aside is read so).
+  int OpenImmutable(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // Makes the statement running on this connection stop (SQLITE_INTERRUPT);
+  // the one call that may come from another thread while the connection is
+  // open.
+  void Interrupt();
 
   // Runs fixed SQL text without parameters; returns the SQLite result code.
   int Execute(const char* sql);
@@ -101,6 +113,8 @@ class SqliteDatabase {
   bool SawDamage() const { return sawDamage_; }
   // Records `rc` when it is a damage code; returns it unchanged.
   int Note(int rc);
+  // For damage found by a check rather than by a failing call.
+  void MarkDamaged() { sawDamage_ = true; }
 
   // A write transaction, and savepoints inside it. Savepoint names are
   // fixed identifiers of the program, never outside text.
@@ -119,7 +133,7 @@ class SqliteDatabase {
   std::string openError_;
 };
 
-// Sets `latin1` to the Latin-1 form of `utf8`, reusing its capacity, cut to
+// Sets `latin1` to the 8-bit form of `utf8`, reusing its capacity, cut to
 // at most `capacity` characters. Only the bytes that can hold those
 // characters are converted, so an oversized stored text costs no more than
 // one of full length.

@@ -1,6 +1,10 @@
 #include "tokens/StandardTokens.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Latin1.h"
 
@@ -178,7 +182,86 @@ void ReportSeedNotSaved(MessageSink& messages, const std::string& error) {
                  MessageIcon::None});
 }
 
+TokenRecord StandardToken(const StandardTokenRow& row, std::int32_t sysId, std::int32_t category) {
+  TokenRecord token;
+  token.sysId = sysId;
+  token.category = category;
+  token.protectedFlag = row.protectedFlag;
+  token.leftArrow = row.leftArrow;
+  token.name = TrimSpaces(row.name);
+  token.description = TrimSpaces(row.description);
+  if (row.protectedFlag != 0) {
+    token.token = kProtectionLine;
+    token.token += kProtectionBreak;
+  }
+  token.token += TrimSpaces(row.formula);
+  return token;
+}
+
+// The SysID under which the store holds the standard category `name`: the
+// one its kept standard tokens point at (the user may have renamed it), else
+// the one of that name; made anew, under the SysID the tokens point at where
+// that is free, when `needed`. 0 when there is none.
+std::int32_t RestoreCategory(TokenStore& store, const std::string& name, Colour backColor,
+                             std::optional<std::int32_t> pointedAt, bool needed) {
+  if (pointedAt && store.FindCategory(*pointedAt))
+    return *pointedAt;
+  if (store.FetchCategoryByKey(kListedCategoryType, name))
+    return store.CurrentCategory().sysId;
+  if (!needed && !pointedAt)
+    return 0;
+  CategoryRecord category{pointedAt.value_or(0), kListedCategoryType, name, kBlack, backColor, 0};
+  if (!store.InsertCategory(category))
+    return 0;
+  return store.CurrentCategory().sysId;
+}
+
 }  // namespace
+
+std::size_t RestoreStandardTokens(TokenStore& store, const std::set<std::int32_t>& lostTokenIds) {
+  if (store.TokenCount() <= 0)
+    return 0;
+  std::map<std::string, std::int32_t> pointedAt;  // by category name
+  std::vector<const StandardTokenRow*> missing;
+  std::int32_t sysId = 0;
+  for (const StandardTokenRow& row : kRows) {
+    ++sysId;
+    const std::string categoryName = CutTo(row.category, kCategoryNameCapacity);
+    std::optional<TokenRecord> kept = store.FindToken(sysId);
+    if (kept) {
+      if (kept->name == TrimSpaces(row.name))
+        pointedAt.emplace(categoryName, kept->category);
+    } else if (row.protectedFlag != 0 || lostTokenIds.contains(sysId)) {
+      missing.push_back(&row);
+    }
+  }
+  std::size_t added = 0;
+  std::map<std::string, std::int32_t> restored;
+  for (const StandardTokenRow& row : kRows) {
+    const std::string categoryName = CutTo(row.category, kCategoryNameCapacity);
+    if (restored.contains(categoryName))
+      continue;
+    const bool needed = std::any_of(missing.begin(), missing.end(), [&](const StandardTokenRow* m) {
+      return m->category == row.category;
+    });
+    auto pointed = pointedAt.find(categoryName);
+    const bool existed = (pointed != pointedAt.end() && store.FindCategory(pointed->second)) ||
+                         store.FetchCategoryByKey(kListedCategoryType, categoryName);
+    const std::int32_t id = RestoreCategory(
+        store, categoryName, row.categoryBackColor,
+        pointed == pointedAt.end() ? std::nullopt : std::optional(pointed->second), needed);
+    if (id != 0 && !existed)
+      ++added;
+    restored.emplace(categoryName, id);
+  }
+  for (const StandardTokenRow* row : missing) {
+    const std::int32_t category = restored[CutTo(row->category, kCategoryNameCapacity)];
+    const auto number = static_cast<std::int32_t>(row - kRows + 1);
+    if (category != 0 && store.InsertToken(StandardToken(*row, number, category)))
+      ++added;
+  }
+  return added;
+}
 
 std::span<const StandardTokenRow> StandardTokenRows() {
   return kRows;
@@ -196,18 +279,7 @@ bool AddStandardToken(TokenStore& store, MessageSink& messages, const StandardTo
     return false;
   }
 
-  TokenRecord token;
-  token.sysId = ++tokenCounter;
-  token.category = store.CurrentCategory().sysId;
-  token.protectedFlag = row.protectedFlag;
-  token.leftArrow = row.leftArrow;
-  token.name = TrimSpaces(row.name);
-  token.description = TrimSpaces(row.description);
-  if (row.protectedFlag != 0) {
-    token.token = kProtectionLine;
-    token.token += kProtectionBreak;
-  }
-  token.token += TrimSpaces(row.formula);
+  TokenRecord token = StandardToken(row, ++tokenCounter, store.CurrentCategory().sysId);
   if (!store.InsertToken(token)) {
     messages.Show(
         {"Warning",
@@ -223,8 +295,9 @@ bool AddStandardToken(TokenStore& store, MessageSink& messages, const StandardTo
 // tokens or none (a part would stay for ever, as the seed runs only on an
 // empty table); it also spares a sync of the files per row.
 void SeedStandardTokens(TokenStore& store, MessageSink& messages) {
-  // A failed count is treated like a filled table: nothing is added then.
-  if (store.TokenCount() != 0)
+  // A table that cannot be read is treated like a filled one: nothing is
+  // added then. One row is read, however large the library.
+  if (!store.TokenTableEmpty())
     return;
   if (!store.BeginSeed()) {
     ReportSeedNotSaved(messages, store.LastError());

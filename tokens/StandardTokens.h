@@ -2,7 +2,9 @@
 // The standard content of the token library: six categories and 55 tokens,
 // written when the token table is empty.
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -37,5 +39,14 @@ void SeedStandardTokens(TokenStore& store, MessageSink& messages);
 // category first. Returns whether the token was added.
 bool AddStandardToken(TokenStore& store, MessageSink& messages, const StandardTokenRow& row,
                       std::int32_t& tokenCounter);
+
+// After a damaged file was replaced by what could still be read of it: adds
+// back the standard categories and tokens that were lost, under their old
+// SysIDs, so that the tokens that were kept still find their categories. A
+// missing protected standard token was lost (it cannot be deleted); an
+// unprotected one only when `lostTokenIds` names it, as the user may have
+// deleted it. Does nothing on an empty token table, which the seed fills.
+// Returns the number of categories and tokens added.
+std::size_t RestoreStandardTokens(TokenStore& store, const std::set<std::int32_t>& lostTokenIds);
 
 }  // namespace zorv::tokens

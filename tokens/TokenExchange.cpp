@@ -174,7 +174,7 @@ struct Field {
   std::uint64_t offset = 0;
   std::string text;
   bool cut = false;
-  std::uint32_t highest = 0;
+  bool outside = false;  // a character outside Windows-1252
   bool nul = false;
   bool boolean = false;
 };
@@ -268,7 +268,7 @@ class TokenFileReader {
     if (event == JsonEvent::String || event == JsonEvent::Number) {
       field.text = reader.Text();
       field.cut = reader.TextCut();
-      field.highest = event == JsonEvent::String ? reader.HighestCharacter() : 0;
+      field.outside = event == JsonEvent::String && reader.OutsideEightBit();
       field.nul = event == JsonEvent::String && reader.HasNul();
     }
     field.boolean = event == JsonEvent::Boolean && reader.Boolean();
@@ -344,16 +344,16 @@ class TokenFileReader {
     return true;
   }
 
-  // A text of the file: a string of Latin-1 characters without NUL, which
+  // A text of the file: a string of Windows-1252 characters without NUL, which
   // the program's texts cannot hold. `owner` names the token or category.
   template <typename Owner>
   bool readText(const Field& field, std::string& out, Owner owner, std::string_view name,
                 std::size_t capacity) {
     if (!expect(field, JsonEvent::String, "a text in double quotes"))
       return false;
-    const char* fault = field.highest > 0xFF ? " has a character outside Latin-1 in its "
-                        : field.nul          ? " has a NUL character (\\u0000) in its "
-                                             : nullptr;
+    const char* fault = field.outside ? " has a character outside Windows-1252 in its "
+                        : field.nul   ? " has a NUL character (\\u0000) in its "
+                                      : nullptr;
     if (fault != nullptr)
       return fail(field.offset, owner() + fault + std::string(name) + "; nothing was imported");
     AssignFromUtf8(out, field.text, capacity);

@@ -1,5 +1,7 @@
 #include "tokens/TokenStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -9,8 +11,11 @@
 #include "platform/FileExists.h"
 #include "platform/InstallDirectory.h"
 #include "tokens/CategoryTable.h"
+#include "tokens/FileCheck.h"
 #include "tokens/LibraryFile.h"
+#include "tokens/LibrarySalvage.h"
 #include "tokens/SqliteDatabase.h"
+#include "tokens/StandardTokens.h"
 #include "tokens/TokenRowList.h"
 #include "tokens/TokenTable.h"
 
@@ -68,6 +73,30 @@ bool OpenForReading(SqliteDatabase& db, const std::string& path, const TableSche
   return false;
 }
 
+// What tells a file changed on disk by someone else since the store last
+// wrote or checked it: a write, a copy over it or a rename moves one of these
+// (the change time cannot be set back by the writer).
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return {};
+  return {info.st_dev, info.st_ino, info.st_size,
+          info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+// Which files an operation writes.
+enum Writes : unsigned { kWritesNothing = 0, kWritesTokens = 1, kWritesCategories = 2 };
+
 }  // namespace
 
 struct TokenStore::Tables {
@@ -112,34 +141,209 @@ struct TokenStore::Tables {
   void Show(std::string title, std::string text, MessageIcon icon) {
     messages->Show({std::move(title), std::move(text), icon});
   }
-  // A file that SQLite found damaged during the last operation is set aside
-  // (reported once) and replaced by a fresh one before anything more is
-  // written to it.
-  void SetAsideDamagedFiles() {
-    std::string error;
-    if (tokenFile.SawDamage() &&
-        !ReplaceDamagedFile(tokenFile, tokenPath, TokenTable::Schema(), *messages, error))
-      lastError = error;
-    if (categoryFile.SawDamage() &&
-        !ReplaceDamagedFile(categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
-                            *messages, error))
-      lastError = error;
+  FileStamp tokenStamp;
+  FileStamp categoryStamp;
+  bool checkInBackground = false;
+  std::function<void()> whenChecked;
+  FileCheck tokenCheck;
+  FileCheck categoryCheck;
+
+  // Takes the background checks' answers (waiting for them when `wait`); a
+  // damaged file is marked so, for SetAsideDamagedFiles. True while a check
+  // still runs.
+  bool TakeCheckAnswers(bool wait) {
+    bool running = false;
+    const auto take = [&](FileCheck& check, SqliteDatabase& db) {
+      const FileCheck::Verdict verdict = wait ? check.Wait() : check.Poll();
+      if (verdict == FileCheck::Verdict::Pending) {
+        running = true;
+        return;
+      }
+      if (verdict == FileCheck::Verdict::Damaged)
+        db.MarkDamaged();
+      check.Stop();  // joins the finished thread: the answer is taken once
+    };
+    take(tokenCheck, tokenFile);
+    take(categoryCheck, categoryFile);
+    return running;
+  }
+  void StopChecks() {
+    tokenCheck.Stop();
+    categoryCheck.Stop();
+  }
+  // Tokens that a damaged file held but that could not be read back.
+  std::set<std::int32_t> lostTokenIds;
+  bool salvaged = false;  // since the last RestoreAndReport
+  bool settling = false;  // in SetAsideDamagedFiles: no second round inside
+
+  void Stamp(unsigned written) {
+    if (written & kWritesTokens)
+      tokenStamp = StampOf(tokenPath);
+    if (written & kWritesCategories)
+      categoryStamp = StampOf(categoryPath);
   }
 
-  // Runs SetAsideDamagedFiles when an operation on the files ends.
+  // Damage written into the file by someone else while it is open does not
+  // show until SQLite reads the damaged pages, and a write may never read
+  // them. So before a write into a file that changed on disk since the
+  // store last wrote or checked it, its pages are read whole.
+  void CheckBeforeWrite(unsigned writes) {
+    const auto check = [](SqliteDatabase& db, const std::string& path, FileStamp& stamp) {
+      if (!db.IsOpen() || db.InTransaction() || StampOf(path) == stamp)
+        return;
+      if (!FilePagesAreSound(path))
+        db.MarkDamaged();
+      stamp = StampOf(path);
+    };
+    if (writes & kWritesTokens)
+      check(tokenFile, tokenPath, tokenStamp);
+    if (writes & kWritesCategories)
+      check(categoryFile, categoryPath, categoryStamp);
+  }
+
+  // What can still be read of a damaged file goes into the fresh one: rows of
+  // the file, and the rows the store holds in memory where the file lost
+  // them (the token list once loaded, and Categories).
+  std::string SalvageTokens(SqliteDatabase& fresh, const std::string& kept) {
+    std::vector<TokenRecord> known;
+    if (rows) {
+      known.reserve(rows->Size());
+      for (std::size_t i = 0; i < rows->Size(); ++i)
+        known.push_back(rows->Token(i));
+    }
+    SalvageResult result = tokens::SalvageTokens(kept, fresh, std::move(known));
+    lostTokenIds.insert(result.lostIds.begin(), result.lostIds.end());
+    salvaged = true;
+    return SalvageSentence(result, "tokens");
+  }
+  std::string SalvageCategories(SqliteDatabase& fresh, const std::string& kept) {
+    std::vector<CategoryRecord> known;
+    if (memory.IsOpen())
+      for (CategoryRecord& category : categories.All())
+        if (!IsNoCategoryName(category.decription))
+          known.push_back(std::move(category));
+    std::set<std::int32_t> referenced;
+    if (tokenFile.IsOpen())
+      referenced = calcTokens.CategoriesInUse();
+    SalvageResult result =
+        tokens::SalvageCategories(kept, "CategoriesDisk", fresh, std::move(known), referenced);
+    salvaged = true;
+    return SalvageSentence(result, "categories");
+  }
+  SalvageDamagedFile TokenSalvage() {
+    return [this](SqliteDatabase& fresh, const std::string& kept) {
+      return SalvageTokens(fresh, kept);
+    };
+  }
+  SalvageDamagedFile CategorySalvage() {
+    return [this](SqliteDatabase& fresh, const std::string& kept) {
+      return SalvageCategories(fresh, kept);
+    };
+  }
+
+  // The token list follows the fresh file: rows it lost go, rows read back
+  // differently are put.
+  void SyncRowsWithFile() {
+    if (!rows)
+      return;
+    std::unordered_map<std::int32_t, TokenRecord> inFile;
+    calcTokens.ForEachInCategoryOrder(
+        [&inFile](const TokenRecord& token) { inFile.emplace(token.sysId, token); });
+    std::vector<std::int32_t> gone;
+    for (std::size_t i = 0; i < rows->Size(); ++i) {
+      auto found = inFile.find(rows->SysIdOf(i));
+      if (found == inFile.end())
+        gone.push_back(rows->SysIdOf(i));
+      else if (found->second == rows->Token(i))
+        inFile.erase(found);
+    }
+    for (std::int32_t id : gone)
+      rows->Remove(id);
+    for (const auto& [id, token] : inFile)
+      rows->Put(token);
+  }
+
+  // After a salvage: the lost standard tokens are added back, and the
+  // messages held meanwhile are shown, the count of those added with the
+  // last of them (each damaged file has one).
+  void RestoreAndReport(TokenStore& store, RecordingMessageSink& held) {
+    std::size_t restored = 0;
+    if (salvaged && open && access == StoreAccess::ReadWrite)
+      restored = RestoreStandardTokens(store, lostTokenIds);
+    salvaged = false;
+    for (std::size_t i = 0; i < held.messages.size(); ++i) {
+      Message message = held.messages[i];
+      if (restored > 0 && i + 1 == held.messages.size())
+        message.text += "|" + std::to_string(restored) +
+                        " standard categories and tokens that were lost have been added again.";
+      messages->Show(message);
+    }
+    held.messages.clear();
+  }
+
+  // A file that SQLite found damaged during the last operation is set aside
+  // (reported once), replaced by a fresh one holding what could still be read
+  // of it, before anything more is written to it.
+  void SetAsideDamagedFiles(TokenStore& store) {
+    if (settling || (!tokenFile.SawDamage() && !categoryFile.SawDamage()))
+      return;
+    settling = true;
+    // The answer of a check of a file being replaced no longer matters.
+    if (tokenFile.SawDamage())
+      tokenCheck.Stop();
+    if (categoryFile.SawDamage())
+      categoryCheck.Stop();
+    RecordingMessageSink held;
+    std::string error;
+    if (tokenFile.SawDamage()) {
+      if (!ReplaceDamagedFile(tokenFile, tokenPath, TokenTable::Schema(), held, error,
+                              TokenSalvage()))
+        lastError = error;
+      SyncRowsWithFile();
+      Stamp(kWritesTokens);
+    }
+    if (categoryFile.SawDamage()) {
+      if (!ReplaceDamagedFile(categoryFile, categoryPath, CategoryTable::Schema("CategoriesDisk"),
+                              held, error, CategorySalvage()))
+        lastError = error;
+      Stamp(kWritesCategories);
+    }
+    RestoreAndReport(store, held);
+    Stamp(kWritesTokens | kWritesCategories);
+    settling = false;
+  }
+
+  // Around an operation on the files: before a write, a file changed on disk
+  // is checked; at the end, a file found damaged is set aside, and the files
+  // written are stamped.
   class DamageCheck {
    public:
-    explicit DamageCheck(Tables& tables) : tables_(tables) {}
+    explicit DamageCheck(TokenStore& store, unsigned writes = kWritesNothing)
+        : store_(store), writes_(writes) {
+      Tables& t = *store_.tables_;
+      if (t.open && t.access == StoreAccess::ReadWrite) {
+        // A write waits for the background check; a read takes what is
+        // there.
+        t.TakeCheckAnswers(writes_ != kWritesNothing);
+        if (writes_ != kWritesNothing)
+          t.CheckBeforeWrite(writes_);
+        t.SetAsideDamagedFiles(store_);
+      }
+    }
     // A store opened read-only renames nothing.
     ~DamageCheck() {
-      if (tables_.open && tables_.access == StoreAccess::ReadWrite)
-        tables_.SetAsideDamagedFiles();
+      Tables& t = *store_.tables_;
+      if (t.open && t.access == StoreAccess::ReadWrite) {
+        t.SetAsideDamagedFiles(store_);
+        t.Stamp(writes_);
+      }
     }
     DamageCheck(const DamageCheck&) = delete;
     DamageCheck& operator=(const DamageCheck&) = delete;
 
    private:
-    Tables& tables_;
+    TokenStore& store_;
+    unsigned writes_;
   };
 };
 
@@ -170,18 +374,32 @@ bool TokenStore::OpenTokenStore(std::string_view directory, Colour uncatFg, Colo
   t.tokenPath = platform::FileInDirectory(directory, kTokensFileName);
   t.categoryPath = platform::FileInDirectory(directory, kCategoriesFileName);
   t.access = access;
-  auto openFile = [&](SqliteDatabase& db, const std::string& path, const TableSchema& schema) {
+  // The reports of damaged files wait until the lost standard tokens have
+  // been added back, so that each file is reported once, with its counts.
+  RecordingMessageSink held;
+  const bool deferPageCheck = t.checkInBackground && access == StoreAccess::ReadWrite;
+  auto openFile = [&](SqliteDatabase& db, const std::string& path, const TableSchema& schema,
+                      const SalvageDamagedFile& salvage) {
     return access == StoreAccess::ReadOnly
                ? OpenForReading(db, path, schema, t.lastError)
-               : OpenLibraryFile(db, path, schema, messages, t.lastError);
+               : OpenLibraryFile(db, path, schema, held, t.lastError, salvage, deferPageCheck);
   };
-  if (!openFile(t.tokenFile, t.tokenPath, TokenTable::Schema()) ||
-      !openFile(t.categoryFile, t.categoryPath, CategoryTable::Schema("CategoriesDisk"))) {
+  if (!openFile(t.tokenFile, t.tokenPath, TokenTable::Schema(), t.TokenSalvage()) ||
+      !openFile(t.categoryFile, t.categoryPath, CategoryTable::Schema("CategoriesDisk"),
+                t.CategorySalvage())) {
+    t.RestoreAndReport(*this, held);
     Close();
     return false;
   }
   t.open = true;
-  return LoadCategories();
+  t.Stamp(kWritesTokens | kWritesCategories);
+  if (deferPageCheck) {
+    t.tokenCheck.Start(t.tokenPath, t.whenChecked);
+    t.categoryCheck.Start(t.categoryPath, t.whenChecked);
+  }
+  const bool loaded = LoadCategories();
+  t.RestoreAndReport(*this, held);
+  return loaded;
 }
 
 bool TokenStore::IsOpen() const {
@@ -190,6 +408,7 @@ bool TokenStore::IsOpen() const {
 
 void TokenStore::Close() {
   Tables& t = *tables_;
+  t.StopChecks();
   t.tokenFile.Close();
   t.categoryFile.Close();
   t.memory.Close();
@@ -199,11 +418,27 @@ void TokenStore::Close() {
   t.heldTokenIds.clear();
   t.heldCategoryIds.clear();
   t.rows.reset();
+  t.lostTokenIds.clear();
+  t.salvaged = false;
+}
+
+void TokenStore::CheckFilesInBackground(std::function<void()> whenAnswered) {
+  tables_->checkInBackground = true;
+  tables_->whenChecked = std::move(whenAnswered);
+}
+
+bool TokenStore::SettleFileChecks() {
+  Tables& t = *tables_;
+  if (!t.open || t.access != StoreAccess::ReadWrite)
+    return false;
+  const bool running = t.TakeCheckAnswers(false);
+  t.SetAsideDamagedFiles(*this);
+  return running;
 }
 
 bool TokenStore::LoadCategories() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.categories.FindById(kReservedHiddenId))
@@ -250,7 +485,7 @@ CategoryRecord& TokenStore::CurrentCategory() {
 
 bool TokenStore::PrimeCategory() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextCategoryId();
@@ -267,7 +502,7 @@ bool TokenStore::PrimeCategory() {
 
 bool TokenStore::PrimeToken() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open)
     return t.Fail(kNotOpen);
   std::optional<std::int32_t> id = t.NextTokenId();
@@ -289,7 +524,7 @@ void TokenStore::ReleasePrimedToken() {
 
 bool TokenStore::InsertCategory() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesCategories);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -313,7 +548,7 @@ bool TokenStore::InsertCategory() {
 
 bool TokenStore::UpdateCategory() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesCategories);
   if (!t.open)
     return t.Fail(kNotOpen);
   CategoryRecord record = CutToCapacity(t.currentCategory);
@@ -336,7 +571,7 @@ bool TokenStore::UpdateCategory() {
 
 bool TokenStore::DeleteCategory() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesCategories);
   if (!t.open)
     return t.Fail(kNotOpen);
   const CategoryRecord& record = t.currentCategory;
@@ -365,7 +600,7 @@ bool TokenStore::DeleteCategory() {
 
 bool TokenStore::InsertToken() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -385,7 +620,7 @@ bool TokenStore::InsertToken() {
 
 bool TokenStore::UpdateToken() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens);
   if (!t.open)
     return t.Fail(kNotOpen);
   t.currentToken = CutToCapacity(t.currentToken);
@@ -398,7 +633,7 @@ bool TokenStore::UpdateToken() {
 
 bool TokenStore::DeleteToken() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens);
   if (!t.open)
     return t.Fail(kNotOpen);
   if (!t.calcTokens.Delete(t.currentToken.sysId))
@@ -478,7 +713,7 @@ std::optional<CategoryRecord> TokenStore::FindCategory(std::int32_t sysId) {
 
 std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open) {
     t.Fail(kNotOpen);
     return std::nullopt;
@@ -492,7 +727,7 @@ std::optional<TokenRecord> TokenStore::FindToken(std::int32_t sysId) {
 void TokenStore::ForEachTokenInCategoryOrder(
     const std::function<void(const TokenRecord&, const CategoryRecord*)>& visit) {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open) {
     t.Fail(kNotOpen);
     return;
@@ -543,7 +778,7 @@ std::vector<CategoryRecord> TokenStore::ListedCategories() {
 
 int TokenStore::TokenCount() {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   if (!t.open) {
     t.Fail(kNotOpen);
     return -1;
@@ -554,11 +789,24 @@ int TokenStore::TokenCount() {
   return count;
 }
 
+bool TokenStore::TokenTableEmpty() {
+  Tables& t = *tables_;
+  const Tables::DamageCheck damageCheck(*this);
+  if (!t.open) {
+    t.Fail(kNotOpen);
+    return false;
+  }
+  const bool empty = t.calcTokens.IsEmpty();
+  if (!empty)
+    t.lastError = t.calcTokens.ErrorText();
+  return empty;
+}
+
 bool TokenStore::BeginSeed() {
   Tables& t = *tables_;
   if (!t.open)
     return t.Fail(kNotOpen);
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens | kWritesCategories);
   if (!t.categoryFile.Begin())
     return t.Fail(t.categoryFile.ErrorText());
   if (!t.tokenFile.Begin()) {
@@ -573,7 +821,7 @@ bool TokenStore::BeginSeedRow() {
   Tables& t = *tables_;
   if (!t.open || !t.tokenFile.InTransaction() || !t.categoryFile.InTransaction())
     return t.Fail(kSeedEnded);
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this);
   return t.categoryFile.Savepoint(kSeedRow) && t.tokenFile.Savepoint(kSeedRow);
 }
 
@@ -581,7 +829,7 @@ bool TokenStore::BeginSeedRow() {
 // file writes go when its token was not added.
 void TokenStore::EndSeedRow(bool tokenAdded) {
   Tables& t = *tables_;
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens | kWritesCategories);
   t.categoryFile.ReleaseSavepoint(kSeedRow);
   if (tokenAdded)
     t.tokenFile.ReleaseSavepoint(kSeedRow);
@@ -595,7 +843,7 @@ bool TokenStore::CommitSeed() {
   Tables& t = *tables_;
   if (!t.open)
     return t.Fail(kNotOpen);
-  const Tables::DamageCheck damageCheck(t);
+  const Tables::DamageCheck damageCheck(*this, kWritesTokens | kWritesCategories);
   const auto abandon = [&](std::string_view error) {
     t.Fail(error);
     AbandonSeed();

@@ -53,9 +53,13 @@ class TokenStore {
   // Opens (creating when missing) both files in `directory`, starts an empty
   // Categories and runs LoadCategories. The no-category entry takes the
   // colours uncatFg and uncatBg. A file that is not a readable token library
-  // is renamed aside (reported once) and replaced by a fresh one; the same
-  // happens when an operation later finds a file damaged. A file that cannot
-  // be opened at all is reported with its path and the reason.
+  // is renamed aside and replaced by a fresh one holding every row that can
+  // still be read of it (and of the store's memory), with the standard
+  // tokens and categories that were lost added back; this is reported once,
+  // with the counts. The same happens when an operation later finds a file
+  // damaged, and before a write into a file that changed on disk since the
+  // store last wrote it and no longer reads whole. A file that cannot be
+  // opened at all is reported with its path and the reason.
   // ReadOnly creates, renames and writes nothing on disk (the writes fail),
   // and a missing file reads as an empty table.
   bool OpenTokenStore(std::string_view directory, Colour uncatFg, Colour uncatBg,
@@ -63,6 +67,21 @@ class TokenStore {
   bool IsOpen() const;
   // Closes the disk tables, discards Categories and clears the buffers.
   void Close();
+
+  // From the next OpenTokenStore on (read-write only): the files' pages are
+  // read whole on a thread of their own instead of before the open returns,
+  // so a large library does not hold the start back. The store is usable at
+  // once; reads go ahead meanwhile, and every write waits for the check's
+  // answer. A damaged file is then set aside, salvaged and reported as at
+  // opening, when the store's next operation runs or SettleFileChecks is
+  // called, on the caller's thread. `whenAnswered` (may be empty) is called
+  // on the check's thread when a file's answer is there; it must neither
+  // call the store nor wait for the store's thread, but may ask that thread
+  // to call SettleFileChecks.
+  void CheckFilesInBackground(std::function<void()> whenAnswered);
+  // Takes the answers that are there without waiting; true while a check
+  // is still running.
+  bool SettleFileChecks();
 
   // Adds the reserved hidden entry, copies the disk categories into
   // Categories and runs SyncNoCategoryColors.
@@ -124,6 +143,9 @@ class TokenStore {
   std::vector<CategoryRecord> ListedCategories();
   // -1 when the table cannot be read.
   int TokenCount();
+  // True only when the token table is known to hold no record (a table
+  // that cannot be read is not empty); reads one row, not the whole table.
+  bool TokenTableEmpty();
 
   // The standard seed writes both files in one transaction each, so a kill
   // leaves all of its rows or none: BeginSeed, then per row BeginSeedRow

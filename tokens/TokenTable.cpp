@@ -83,6 +83,14 @@ int TokenTable::Count() {
   return countWhere("", std::nullopt);
 }
 
+bool TokenTable::IsEmpty() {
+  SqliteStatement query = db_.Prepare("SELECT 1 FROM CalcTokens LIMIT 1");
+  const int rc = query.Step();
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+    error_ = db_.ErrorText();
+  return rc == SQLITE_DONE;
+}
+
 int TokenTable::CountInCategory(std::int32_t category) {
   return countWhere("WHERE Category = ?1", category);
 }
@@ -133,6 +141,50 @@ bool TokenTable::ForEachInCategories(std::int64_t first, std::int64_t last,
     return false;
   }
   return true;
+}
+
+std::set<std::int32_t> TokenTable::CategoriesInUse() {
+  std::set<std::int32_t> categories;
+  SqliteStatement query = db_.Prepare("SELECT DISTINCT Category FROM CalcTokens");
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW)
+    categories.insert(static_cast<std::int32_t>(query.ColumnInt(0)));
+  if (rc != SQLITE_DONE) {
+    error_ = db_.ErrorText();
+    categories.clear();
+  }
+  return categories;
+}
+
+int TokenTable::ReadFrom(std::int64_t category, std::int64_t sysId,
+                         const std::function<bool(const TokenRecord&)>& visit) {
+  SqliteStatement query = db_.Prepare(
+      std::string(kSelectAll) + "WHERE (Category, SysID) >= (?1, ?2) ORDER BY Category, SysID");
+  if (!query.IsValid())
+    return db_.ErrorCode();
+  query.Bind(1, category).Bind(2, sysId);
+  TokenRecord record;
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    ReadToken(query, record);
+    if (!visit(record))
+      return SQLITE_ROW;
+  }
+  return rc;
+}
+
+int TokenTable::ReadIdsFrom(std::int64_t sysId, const std::function<bool(std::int64_t)>& visit) {
+  SqliteStatement query = db_.Prepare(
+      "SELECT SysID FROM CalcTokens INDEXED BY SysIDKey WHERE SysID >= ?1 ORDER BY SysID");
+  if (!query.IsValid())
+    return db_.ErrorCode();
+  query.Bind(1, sysId);
+  int rc;
+  while ((rc = query.Step()) == SQLITE_ROW) {
+    if (!visit(query.ColumnInt(0)))
+      return SQLITE_ROW;
+  }
+  return rc;
 }
 
 }  // namespace zorv::tokens

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tokens/LibraryFile.h"
@@ -24,6 +25,9 @@ class TokenTable {
   // -1 on a storage error.
   int Count();
   int CountInCategory(std::int32_t category);
+  // True when the table holds no record; false when it holds one or cannot
+  // be read. One row read, whatever the size.
+  bool IsEmpty();
 
   bool Insert(const TokenRecord& record);
   // Fails when no record has the record's SysID.
@@ -36,6 +40,17 @@ class TokenTable {
   // The same for the records whose Category is from `first` to `last`.
   bool ForEachInCategories(std::int64_t first, std::int64_t last,
                            const std::function<void(const TokenRecord&)>& visit);
+
+  // For reading a damaged file: records in CategoryKey order from
+  // (category, sysId) on, until `visit` returns false (SQLITE_ROW), the end
+  // (SQLITE_DONE) or the first storage error (its code).
+  int ReadFrom(std::int64_t category, std::int64_t sysId,
+               const std::function<bool(const TokenRecord&)>& visit);
+  // The same through SysIDKey alone, which holds every token's SysID.
+  int ReadIdsFrom(std::int64_t sysId, const std::function<bool(std::int64_t)>& visit);
+
+  // The Category of every token, each once; empty on a storage error.
+  std::set<std::int32_t> CategoriesInUse();
 
   const std::string& ErrorText() const { return error_; }
 

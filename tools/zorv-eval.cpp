@@ -164,7 +164,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Runs one formula or command (Latin-1) and prints its answer.
+  // Runs one formula or command (8-bit text) and prints its answer.
   void Run(std::string_view line) {
     std::string_view command = TrimSpaces(line);
     if (!command.empty() && command.front() == ':') {
@@ -230,7 +230,7 @@ class Session {
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 
-  // The terminal speaks UTF-8; the calculator's texts are Latin-1.
+  // The terminal speaks UTF-8; the calculator's texts are Windows-1252 bytes.
   void printLine(std::string_view latin1) {
     output_.Write(Latin1AsUtf8(latin1, line_));  // line_: reused line after line
     output_.Write("\n");

@@ -8,10 +8,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fstream>
 #include <memory>
 
 #include "app/Program.h"
 #include "platform/IniFile.h"
+#include "tokens/SqliteDatabase.h"
 #include "windows/calculator/CalculatorWindow.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/OpenInstalledFile.h"
@@ -52,6 +54,7 @@ class ProgramTest : public QObject {
   void cleanup();
   void refusedLaunchesEndWithTheirExitCodeAndCreateNothing();
   void acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile();
+  void damagedLibraryIsReportedOnceTheWindowShows();
 
  private:
   std::unique_ptr<QTemporaryDir> directory_;
@@ -143,6 +146,56 @@ void ProgramTest::acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile() {
   for (const char* file : {"Zorv.xml", "category.ktb", "Formulas.ktb"}) {
     QVERIFY2(QFileInfo::exists(directory_->filePath(QString::fromLatin1(file))), file);
   }
+}
+
+// The library's pages are read on a thread of their own, so the window does
+// not wait for them; damage they show is still found, set aside and reported
+// once, on the window's thread, though the user does nothing with the tokens.
+void ProgramTest::damagedLibraryIsReportedOnceTheWindowShows() {
+  const auto runUntil = [this](const std::function<bool()>& done) {
+    QTimer closer;
+    closer.setInterval(10);
+    int ticks = 0;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* calculator = qobject_cast<zorv::windows::CalculatorWindow*>(widget);
+        // A safety net only: a report that never comes fails below.
+        if (calculator != nullptr && calculator->isVisible() && (done() || ++ticks > 1000))
+          calculator->close();
+      }
+    });
+    closer.start();
+    QCOMPARE(zorv::app::RunProgram(OptionsFor(Probe{}, directory_->path(), documents_)), 0);
+  };
+  zorv::windows::ScriptedDialogs dialogs;
+  runUntil([] { return true; });
+  // Large enough that the check is still reading when the start-up's own
+  // store operations have run: the report then comes from the answer posted
+  // to the window's thread.
+  const std::string tokens = directory_->filePath(QStringLiteral("Formulas.ktb")).toStdString();
+  {
+    zorv::tokens::SqliteDatabase db;
+    QCOMPARE(db.Open(tokens), 0);
+    QCOMPARE(db.Execute("WITH RECURSIVE n(i) AS (SELECT 56 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 20055) INSERT INTO CalcTokens SELECT i, 2, 0, 0, 0, 0, "
+                        "'token ' || i, '', printf('%.500c', 'x') FROM n"),
+             0);
+  }
+  // A page in the middle overwritten: the file's header and size are sound.
+  const auto size = static_cast<std::streamoff>(QFileInfo(QString::fromStdString(tokens)).size());
+  std::fstream(tokens, std::ios::binary | std::ios::in | std::ios::out)
+      .seekp(size / 2 / 4096 * 4096)
+      .write(std::string(4096, 'Z').data(), 4096);
+  QVERIFY(dialogs.Shown().empty());
+
+  runUntil([&dialogs] { return !dialogs.Shown().empty(); });
+  QCOMPARE(dialogs.Shown().size(), std::size_t{1});
+  QCOMPARE(dialogs.Shown()[0].title, std::string("Token library"));
+  QVERIFY2(dialogs.Shown()[0].text.find(" tokens were recovered into it, ") != std::string::npos,
+           dialogs.Shown()[0].text.c_str());
+  const QStringList kept =
+      QDir(directory_->path()).entryList({QStringLiteral("Formulas.ktb.damaged-*")}, QDir::Files);
+  QCOMPARE(kept.size(), 1);
 }
 
 QTEST_MAIN(ProgramTest)

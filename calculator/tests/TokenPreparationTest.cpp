@@ -177,6 +177,56 @@ TEST(PrepareTokenText, CommentFaultIsReportedAndPreparationGoesOn) {
   EXPECT_EQ(messages.messages, FormulaErrors(testing::kTokenMissingStart + "7"));
 }
 
+TEST(PrepareTokenText, AsksForALongPlaceholderCutAndReplacesItWhole) {
+  // The prompt is shown the placeholder cut to 199 characters; the answer
+  // takes the place of the whole placeholder, whatever its length.
+  const auto placeholderOf = [](std::size_t length) {
+    return "[N" + std::string(length - 3, 'x') + "]";
+  };
+  const struct {
+    std::string name;
+    std::string token;
+    std::vector<std::string> asked;
+    std::string filled;    // with the answer 5
+    std::string vanished;  // protected, with "No token prompts"
+  } cases[] = {
+      {"198 characters", placeholderOf(198) + "+1", {placeholderOf(198)}, "5+1", "+1"},
+      {"199 characters", placeholderOf(199) + "+1", {placeholderOf(199)}, "5+1", "+1"},
+      {"200 characters",
+       placeholderOf(200) + "+1",
+       {placeholderOf(200).substr(0, 199)},
+       "5+1",
+       "+1"},
+      {"201 characters",
+       placeholderOf(201) + "+1",
+       {placeholderOf(201).substr(0, 199)},
+       "5+1",
+       "+1"},
+      {"500 characters twice",
+       placeholderOf(500) + "*" + placeholderOf(500),
+       {placeholderOf(500).substr(0, 199)},
+       "5*5",
+       "*"},
+      {"two long ones alike in their first 199 characters are one",
+       placeholderOf(300) + "-" + placeholderOf(250),
+       {placeholderOf(300).substr(0, 199)},
+       "5-5",
+       "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompt prompt({"5"});
+    RecordingMessageSink messages;
+    EXPECT_EQ(PrepareTokenText({c.token, "", 0}, false, prompt, messages), c.filled);
+    std::vector<std::string> asked;
+    for (const Question& q : prompt.asked)
+      asked.push_back(q.placeholder);
+    EXPECT_EQ(asked, c.asked);
+    ScriptedPrompt none({});
+    EXPECT_EQ(PrepareTokenText({c.token, "", 1}, true, none, messages), c.vanished);
+  }
+}
+
 TEST(PrepareTokenText, KeepsToTheCapacities) {
   // A placeholder is held cut to 199 characters; the prepared text to 999.
   std::string longPlaceholder = "[N" + std::string(250, 'x') + "]";

@@ -217,20 +217,34 @@ std::vector<FieldValue> ReadFields(const std::vector<Field>& fields, std::string
   return values;
 }
 
+// The month of a run of letters: one of the three-letter forms the pictures
+// write, then one of the locale's names or abbreviations, then a name whose
+// first three letters are a form or an English abbreviation.
 std::optional<int> MonthOfName(std::string_view name) {
   static constexpr const char* kEnglish[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  if (name.size() < 3) {
-    return std::nullopt;
-  }
-  const std::string prefix = UpperLatin1(name.substr(0, 3));
-  for (int month = 1; month <= 12; ++month) {
-    if (prefix == kEnglish[month - 1] ||
-        prefix == UpperLatin1(LocaleMonthAbbreviation(month).substr(0, 3))) {
-      return month;
+  const MonthNames names = LocaleMonthNames();
+  const std::string letters = UpperLatin1(name);
+  const auto monthWith = [&](auto matches) -> std::optional<int> {
+    for (int month = 1; month <= 12; ++month) {
+      if (matches(static_cast<std::size_t>(month - 1)))
+        return month;
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
+  };
+  if (auto month = monthWith([&](std::size_t m) { return letters == names.forms[m]; }))
+    return month;
+  if (auto month = monthWith([&](std::size_t m) {
+        const std::vector<std::string>& readable = names.readable[m];
+        return std::find(readable.begin(), readable.end(), letters) != readable.end();
+      }))
+    return month;
+  if (letters.size() < 3)
+    return std::nullopt;
+  const std::string prefix = letters.substr(0, 3);
+  if (auto month = monthWith([&](std::size_t m) { return prefix == names.forms[m]; }))
+    return month;
+  return monthWith([&](std::size_t m) { return prefix == kEnglish[m]; });
 }
 
 std::vector<Field> FieldsOf(const PictureDescriptor& picture) {
@@ -314,10 +328,12 @@ std::string FormatDateOrTime(const PictureDescriptor& picture, std::int64_t valu
         AppendDigits(&cells[i], run, date.year, out);
         break;
       case CellRole::MonthNameLetter: {
+        const MonthNames names = LocaleMonthNames();
+        const auto month = static_cast<std::size_t>(date.month - 1);
         if (run == 3) {
-          out += FitText(UpperLatin1(LocaleMonthAbbreviation(date.month)), 3);
+          out += FitText(names.forms[month], 3);
         } else {
-          const std::string name = LocaleMonthName(date.month).substr(0, run);
+          const std::string name = names.full[month].substr(0, run);
           out += name;
           trailer.append(run - name.size(), cells[i].fill);
         }

@@ -3,13 +3,36 @@
 #include <re2/re2.h>
 #include <re2/set.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Latin1.h"
+
 namespace zorv::engine {
 namespace {
+
+// RE2 knows the letter case of Latin-1 only; Windows-1252's capitals Š, Œ, Ž
+// and Ÿ (bytes 0x8A, 0x8C, 0x8E, 0x9F) are taken as their small letters
+// first, in the pattern and the text alike: one byte for one, so positions
+// stay, and none of them is a character of the pattern syntax.
+bool IsWindows1252Capital(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9F;
+}
+
+std::string_view WithSmallWindows1252Letters(std::string_view text, std::string& buffer) {
+  if (std::none_of(text.begin(), text.end(), IsWindows1252Capital))
+    return text;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (IsWindows1252Capital(c))
+      c = ToLowerLatin1(c);
+  }
+  return buffer;
+}
 
 // Program and DFA memory for one pattern. Ordinary patterns need a few
 // kilobytes; a pattern that needs more does not compile, and a search whose
@@ -98,6 +121,11 @@ bool DfaFindsMatch(CompiledPattern& compiled, re2::StringPiece text) {
 
 std::optional<std::size_t> RegexSearch(std::string_view value, std::string_view pattern,
                                        bool ignoreCase) {
+  std::string foldedValue, foldedPattern;
+  if (ignoreCase) {
+    value = WithSmallWindows1252Letters(UpToNul(value), foldedValue);
+    pattern = WithSmallWindows1252Letters(UpToNul(pattern), foldedPattern);
+  }
   const re2::StringPiece text(UpToNul(value));
   CompiledPattern& compiled = ThreadPatternCache().Get(UpToNul(pattern), ignoreCase);
   const RE2& locator = *compiled.locator;

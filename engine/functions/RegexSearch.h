@@ -2,7 +2,7 @@
 // The regular expressions of MATCH mode 2 and STRPOS: POSIX extended syntax
 // (classes, anchors, alternation, bounded repeats) run by RE2, so every
 // search takes time linear in the text and each pattern has a fixed memory
-// budget. Every byte is one Latin-1 character. Back-references, look-around
+// budget. Every byte is one 8-bit (Windows-1252) character. Back-references, look-around
 // and the Perl escapes (\d, \w, \b) are not part of the dialect.
 
 #include <cstddef>

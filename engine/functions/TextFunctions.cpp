@@ -26,10 +26,12 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Printable characters of Latin-1: the ASCII graphics and blank, and 160..255.
+// Printable characters of the 8-bit set: the ASCII graphics and blank,
+// 160..255, and Windows-1252's characters in 128..159 (€, quotes, dashes, ...;
+// the five bytes it leaves undefined are Latin-1's control characters).
 bool IsPrintable(char c) {
   const auto code = static_cast<unsigned char>(c);
-  return (code >= 32 && code < 127) || code >= 160;
+  return (code >= 32 && code < 127) || code >= 160 || CodePointOfByte(c) > 0xFF;
 }
 
 // `*` matches any run, `?` any one character. Iterative, with one

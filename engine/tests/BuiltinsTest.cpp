@@ -197,6 +197,7 @@ TEST_F(EngineBuiltinsTest, TextPictureAndDateFunctionsEndToEnd) {
       {"FORMAT(0,@N$-13.2B)", "             "},
       {"FORMAT(DATE(1,5,2008),@D2)", " 1/05/2008"},
       {"FORMAT(5,@X9)", ""},
+      {"FORMAT(2^-1074,@E12.1)", " 4.9407E-324"},
       {"DEFORMAT('$1,234.50')", "1234.50"},
       {"DEFORMAT(' 1/05/2008',@D2) = DATE(1,5,2008)", "1"},
       {"DAY(DATE(2,29,2008))", "29"},

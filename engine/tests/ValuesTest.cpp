@@ -1,12 +1,17 @@
 // Values and arithmetic: number text, conversions, operators, comparison
 // tolerance and bound variables.
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/NumberText.h"
@@ -59,6 +64,11 @@ TEST(EngineRealToTextTest, FifteenSignificantDigitsInPlainOrExponentForm) {
       {9.9999999999999995e-6, "1.e-05"},
       {9.99999999999999e-6, "9.99999999999999e-06"},
       {4503599627370495.5, "4.5035996273705e+15"},
+      // Subnormal values keep their 15 digits.
+      {std::ldexp(1.0, -1074), "4.94065645841247e-324"},
+      {1.0E-323, "9.88131291682493e-324"},
+      {1.0E-321, "9.98012604599318e-322"},
+      {-std::ldexp(1.0, -1074), "-4.94065645841247e-324"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,6 +112,73 @@ TEST(EngineRealToTextTest, AgreesWithRoundingTheExactDecimalExpansion) {
     double back = 0;
     std::from_chars(shown.data(), shown.data() + shown.size(), back);
     ASSERT_EQ(back, reference(value)) << shown;
+  }
+}
+
+// The 15 digits printf's %.15g gives, laid out as RealToText lays them out
+// (a '.' after the first digit in exponent form). For values that are not an
+// exact tie, where printf rounds to even.
+std::string PrintfText(double value) {
+  char printed[40];
+  std::snprintf(printed, sizeof printed, "%.14e", std::fabs(value));
+  std::string digits = std::string(1, printed[0]) + std::string(printed + 2, printed + 16);
+  const int exponent = std::atoi(std::strchr(printed, 'e') + 1);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  std::string text = value < 0 ? "-" : "";
+  if (exponent < -4 || exponent >= 15) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return text + digits.substr(0, 1) + "." + digits.substr(1) + tail;
+  }
+  if (exponent < 0)
+    return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole)
+    return text + digits + std::string(whole - digits.size(), '0');
+  return text + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+// The regions where the quicker digit routes end or change: subnormal values,
+// the smallest normal ones, the largest doubles, and every power of ten with
+// its neighbours, where the decimal exponent steps.
+TEST(EngineRealToTextTest, GivesThePrintfDigitsAtTheEdgesOfEveryRoute) {
+  const double smallestNormal = std::numeric_limits<double>::min();
+  const double largest = std::numeric_limits<double>::max();
+  std::mt19937_64 random(4242);
+  struct Region {
+    const char* name;
+    std::vector<double> values;
+  };
+  std::vector<Region> regions = {
+      {"subnormal", {}}, {"smallest normal", {}}, {"largest", {}}, {"powers of ten", {}}};
+  for (std::uint64_t k : {1ull, 2ull, 3ull, 10ull, 1000ull, (1ull << 52) - 1, 1ull << 51})
+    regions[0].values.push_back(std::bit_cast<double>(k));
+  for (int i = 0; i < 2000; ++i)
+    regions[0].values.push_back(std::bit_cast<double>((random() >> 12) | 1));
+  for (double v = smallestNormal, below = smallestNormal; regions[1].values.size() < 400;) {
+    regions[1].values.push_back(v);
+    regions[1].values.push_back(below = std::nextafter(below, 0.0));
+    v = std::nextafter(v, largest);
+  }
+  for (double v = largest; regions[2].values.size() < 400; v = std::nextafter(v, 0.0))
+    regions[2].values.push_back(v);
+  for (int exponent = -323; exponent <= 308; ++exponent) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", exponent);
+    const double power = std::strtod(text, nullptr);
+    double below = power, above = power;
+    regions[3].values.push_back(power);
+    for (int step = 0; step < 3; ++step) {
+      regions[3].values.push_back(below = std::nextafter(below, 0.0));
+      regions[3].values.push_back(above = std::nextafter(above, largest));
+    }
+  }
+  for (const Region& region : regions) {
+    SCOPED_TRACE(region.name);
+    for (double value : region.values) {
+      ASSERT_EQ(RealToText(value), PrintfText(value)) << std::hexfloat << value;
+      ASSERT_EQ(RealToText(-value), PrintfText(-value)) << std::hexfloat << value;
+    }
   }
 }
 
@@ -235,6 +312,18 @@ TEST_F(EngineValuesTest, ArithmeticAndDomainRules) {
       // Operands of every kind on either side, computed left to right.
       {"2*3-ABS(1-2*8)+0.5", "-8.5"},
       {"SQRT(16)/2^2+ABS(-3)*(1+1)", "7"},
+  });
+}
+
+// Subnormal results keep their 15 digits, as typed or computed.
+TEST_F(EngineValuesTest, SubnormalResultsShowFifteenDigits) {
+  const std::string tiny = "0." + std::string(320, '0') + "1";  // 321 places
+  expectResults({
+      {"2^-1074", "4.94065645841247e-324"},
+      {"1.0E-323", "9.88131291682493e-324"},
+      {tiny.c_str(), "9.98012604599318e-322"},
+      {"2^-1074 * 3", "1.48219693752374e-323"},
+      {"-2^-1073", "-9.88131291682493e-324"},
   });
 }
 

@@ -74,7 +74,7 @@ TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
   saved.defaults.lNoteFontName = "Tim\xE9s";
   saved.defaults.mouseWheel = 20;
   ASSERT_TRUE(FetchTheme(saved, 2));
-  saved.current.nname = "Fish & <Chips>";
+  saved.current.nname = "Fish & <Chips> \x80";  // the euro sign
   saved.current.wallpaper = "/home/jos\xE9/caf\xE9 & th\xE9.bmp";
   saved.current.defaultWallpaper = 0;
   saved.current.tileWallpaper = 1;
@@ -96,6 +96,8 @@ TEST_F(LoadSettingsTest, SavedSettingsLoadBackUnchanged) {
   EXPECT_EQ(loaded.defaults.nfg, 0x405060);
   EXPECT_EQ(loaded.defaults.nborder, 0x708090);
   EXPECT_NE(readFile(path_).find("<wallpaper>/home/jos\xE9/caf\xE9 &amp; th\xE9.bmp</wallpaper>"),
+            std::string::npos);
+  EXPECT_NE(readFile(path_).find("<nname>Fish &amp; &lt;Chips&gt; &#8364;</nname>"),
             std::string::npos);
 }
 
@@ -349,6 +351,51 @@ TEST_F(LoadSettingsTest, FailedSaveKeepsTheOldFile) {
   ASSERT_EQ(messages_.messages.size(), 2u);
   EXPECT_EQ(messages_.messages[0].text, "MyXML.Save 1 Error = " + std::to_string(ENOENT));
   EXPECT_EQ(messages_.messages[1].text, "MyXML.Save 2 Error = " + std::to_string(ENOENT));
+}
+
+// A file over 16 MiB is read only up to that size: the themes past the cut
+// load as defaults, so writing it back would put those over the user's
+// themes. It is left as it is, and that is said once. A file of exactly
+// 16 MiB is read whole and saved as usual.
+TEST_F(LoadSettingsTest, FileThatWasNotReadWholeIsNeverRewritten) {
+  load();
+  const std::string saved = readFile(path_);
+  const std::size_t limit = 16u << 20;
+  const std::size_t queue = saved.find("<queue>");
+  ASSERT_NE(queue, std::string::npos);
+  struct Case {
+    const char* label;
+    std::size_t size;
+    bool rewritten;
+  };
+  for (const Case& c :
+       {Case{"exactly 16 MiB", limit, true}, Case{"one byte more", limit + 1, false}}) {
+    SCOPED_TRACE(c.label);
+    // A comment before the themes pushes them past the cut.
+    std::string big = saved.substr(0, queue) + "<!--";
+    big += std::string(c.size - big.size() - (saved.size() - queue) - 3, 'x');
+    big += "-->" + saved.substr(queue);
+    ASSERT_EQ(big.size(), c.size);
+    writeFile(path_, big);
+    messages_.messages.clear();
+
+    SettingsContext context = load();
+    context.defaults.mouseWheel = 9;
+    SaveSettings(context, path_, messages_);
+    SaveSettings(context, path_, messages_);
+    LoadSettings(context, path_, messages_);
+    if (c.rewritten) {
+      EXPECT_TRUE(messages_.messages.empty());
+      EXPECT_LT(readFile(path_).size(), 10000u);
+      continue;
+    }
+    EXPECT_EQ(readFile(path_), big);
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].text,
+              "The file " + path_ +
+                  " is larger than 16 MiB, so it was not read whole.|It is left as it is, and "
+                  "settings are not saved in it.");
+  }
 }
 
 TEST_F(LoadSettingsTest, ThemeNamesAreCheckedOnAnyList) {

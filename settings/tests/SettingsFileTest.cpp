@@ -93,6 +93,71 @@ TEST(SettingsFileTest, WritesEscapesAndBytesAsTheFormatSays) {
   EXPECT_TRUE(group.ends_with("</data>\r\n</group>\r\n"));
 }
 
+// The file is ISO-8859-1: the characters Windows-1252 keeps in the bytes
+// 0x80 to 0x9F go as character references, the five bytes it leaves undefined
+// (Latin-1's control characters there) as themselves.
+TEST(SettingsFileTest, WritesWindows1252CharactersAsCharacterReferences) {
+  ThemeList themes;
+  ThemeRecord theme;
+  theme.nname = "5 \x80 \x93ok\x94 \x8A\x9F \x81\xE9";
+  themes.Append(theme);
+  const std::string text = FormatThemesPart(themes);
+  EXPECT_NE(text.find("<nname>5 &#8364; &#8220;ok&#8221; &#352;&#376; \x81\xE9</nname>"),
+            std::string::npos)
+      << text;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte >= 0x80 && byte < 0xA0 && byte != 0x81) << static_cast<int>(byte);
+  }
+}
+
+// Every byte but the line ends, which the reader keeps but the writer's
+// trimming does not touch either, in a text field.
+TEST(SettingsFileTest, EveryByteOfATextReadsBackUnchanged) {
+  std::string everyByte;
+  for (int b = 1; b < 256; ++b) {
+    if (b != ' ')
+      everyByte += static_cast<char>(b);
+  }
+  for (std::size_t from = 0; from < everyByte.size(); from += kPathCapacity - 1) {
+    ThemeList themes;
+    ThemeRecord theme;
+    theme.wallpaper = everyByte.substr(from, kPathCapacity - 1);
+    themes.Append(theme);
+    ThemeList read;
+    ASSERT_EQ(ReadThemesSection(FormatThemesPart(themes), read), 0);
+    ThemeRecord back;
+    ASSERT_TRUE(read.Get(1, back));
+    EXPECT_EQ(back.wallpaper, theme.wallpaper);
+  }
+}
+
+TEST(SettingsFileTest, CharacterReferencesToAn8BitCharacterAreTurnedBack) {
+  const struct {
+    const char* written;
+    std::string read;
+  } cases[] = {
+      {"&#8364;", "\x80"},
+      {"&#x20AC;&#X20ac;", "\x80\x80"},
+      {"caf&#233;", "caf\xE9"},
+      {"&#376;&#38;&#60;", "\x9F&<"},
+      {"&#937;", "&#937;"},  // omega: not an 8-bit character
+      {"&#128;", "&#128;"},  // a control character Windows-1252 lacks
+      {"&#0;&#;&#x;&#12a;&#99999999999;", "&#0;&#;&#x;&#12a;&#99999999999;"},
+      {"&#8364", "&#8364"},
+      {"&amp;#8364;", "&#8364;"},  // a reference typed as text stays text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    SystemDefaults defaults;
+    EXPECT_EQ(ReadDefaultsSection(
+                  GroupWith(std::string("  <lnotefontname>") + c.written + "</lnotefontname>\r\n"),
+                  defaults),
+              0);
+    EXPECT_EQ(defaults.lNoteFontName, c.read);
+  }
+}
+
 TEST(SettingsFileTest, WhatIsWrittenReadsBackUnchanged) {
   std::string text = SampleFile();
   SystemDefaults defaults;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 
@@ -15,20 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExecuteOnFile;
+using testing::FilesStartingWith;
 using testing::TempDirectory;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Files in `dir` whose name starts with `prefix`.
-std::vector<fs::path> FilesStartingWith(const std::string& dir, const std::string& prefix) {
-  std::vector<fs::path> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0)
-      found.push_back(entry.path());
-  return found;
-}
+using testing::WriteBytes;
 
 // A library file of many rows, as the store made and filled it.
 void MakeLargeLibrary(const TempDirectory& dir, const std::string& file) {
@@ -68,6 +59,7 @@ struct DamageCase {
   const char* label;
   const char* file;
   void (*damage)(const TempDirectory& dir, const std::string& file);
+  bool rowsReadable = false;  // part of the file can still be read back
 };
 
 const DamageCase kDamageCases[] = {
@@ -79,10 +71,10 @@ const DamageCase kDamageCases[] = {
      [](const TempDirectory& dir, const std::string& file) {
        WriteBytes(dir.File(file), std::string(100, '\0') + "SQLite format 3");
      }},
-    {"truncated tokens", "Formulas.ktb", MakeTruncated},
-    {"truncated categories", "category.ktb", MakeTruncated},
-    {"torn pages tokens", "Formulas.ktb", MakeTornPages},
-    {"torn pages categories", "category.ktb", MakeTornPages},
+    {"truncated tokens", "Formulas.ktb", MakeTruncated, true},
+    {"truncated categories", "category.ktb", MakeTruncated, true},
+    {"torn pages tokens", "Formulas.ktb", MakeTornPages, true},
+    {"torn pages categories", "category.ktb", MakeTornPages, true},
     {"other columns", "Formulas.ktb",
      [](const TempDirectory& dir, const std::string& file) {
        ASSERT_EQ(ExecuteOnFile(dir.File(file),
@@ -123,16 +115,23 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   EXPECT_NE(text.find(dir.File(damage.file)), std::string::npos) << text;
   EXPECT_NE(text.find(kept[0].string()), std::string::npos) << text;
 
-  // The fresh file works, and the next open finds nothing wrong.
+  // The fresh file works, and the next open finds nothing wrong. It holds
+  // what could be read of the damaged one (more in LibrarySalvageTest).
   TokenRecord token;
   token.name = "after";
   ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
   ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
+  const int tokens = store.TokenCount();
   store.Close();
   ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(messages.messages.size(), 1u);
   EXPECT_TRUE(store.FetchCategoryByKey(7, "after"));
-  EXPECT_EQ(store.TokenCount(), 1);
+  EXPECT_EQ(store.TokenCount(), tokens);
+  if (!damage.rowsReadable || std::string(damage.file) == "category.ktb")
+    EXPECT_EQ(tokens, 1);
+  else
+    EXPECT_GT(tokens, 1);
+  EXPECT_EQ(text.find("new empty file") != std::string::npos, !damage.rowsReadable) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
@@ -219,8 +218,99 @@ TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
   TokenStore store;
   ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
   EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 1u);
-  EXPECT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(store.TokenCount(), 0);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  // What the damaged pages did not hold was read back into the fresh file.
+  const int recovered = store.TokenCount();
+  EXPECT_GT(recovered, 5000);
+  EXPECT_LT(recovered, 6000);
+  EXPECT_NE(messages.messages[0].text.find(
+                "|" + std::to_string(recovered) + " tokens were recovered into it, " +
+                std::to_string(6000 - recovered) + " could not be read."),
+            std::string::npos)
+      << messages.messages[0].text;
+}
+
+// With the pages checked on a thread of their own, the guarantee holds: a
+// damaged file is found, set aside and reported once before anything is
+// written into it, whether the answer is taken by a write (which waits for
+// it) or by SettleFileChecks once the check said it is there.
+TEST(BackgroundCheckTest, DamagedPagesAreFoundBeforeAnythingIsWrittenIntoThem) {
+  struct Taking {
+    const char* label;
+    void (*take)(TokenStore& store, std::mutex& mutex, std::condition_variable& answered,
+                 int& answers);
+  };
+  const Taking takings[] = {
+      {"by a write",
+       [](TokenStore& store, std::mutex&, std::condition_variable&, int&) {
+         TokenRecord token;
+         token.name = "after";
+         ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+       }},
+      {"when the check has answered",
+       [](TokenStore& store, std::mutex& mutex, std::condition_variable& answered, int& answers) {
+         std::unique_lock lock(mutex);
+         answered.wait(lock, [&] { return answers == 2; });
+         lock.unlock();
+         EXPECT_FALSE(store.SettleFileChecks());
+       }},
+  };
+  for (const DamageCase& damage : {kDamageCases[4], kDamageCases[5]}) {
+    for (const Taking& taking : takings) {
+      SCOPED_TRACE(std::string(damage.label) + ", " + taking.label);
+      TempDirectory dir;
+      damage.damage(dir, damage.file);
+      const std::string damagedBytes = ReadWholeFile(dir.File(damage.file));
+      std::mutex mutex;
+      std::condition_variable answered;
+      int answers = 0;
+      RecordingMessageSink messages;
+      {
+        TokenStore store;
+        store.CheckFilesInBackground([&] {
+          std::lock_guard lock(mutex);
+          ++answers;
+          answered.notify_all();
+        });
+        ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+        taking.take(store, mutex, answered, answers);
+        std::vector<fs::path> kept =
+            FilesStartingWith(dir.Path(), std::string(damage.file) + ".damaged-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(" were recovered into it, "), std::string::npos)
+            << messages.messages[0].text;
+        TokenRecord token;
+        token.name = "later";
+        ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+        EXPECT_FALSE(store.SettleFileChecks());
+      }
+      EXPECT_EQ(messages.messages.size(), 1u);
+    }
+  }
+}
+
+// A sound library checked in the background opens and writes as usual; a
+// store closed while its check runs stops the check and says nothing.
+TEST(BackgroundCheckTest, SoundLibraryIsUsableAtOnceAndClosesWhileChecked) {
+  TempDirectory dir;
+  MakeLargeLibrary(dir, "Formulas.ktb");
+  RecordingMessageSink messages;
+  for (int run = 0; run < 3; ++run) {
+    TokenStore store;
+    store.CheckFilesInBackground({});
+    ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+    EXPECT_EQ(store.TokenCount(), 400 + run);
+    if (run == 2)
+      break;  // closed at once
+    TokenRecord token;
+    token.name = "run " + std::to_string(run);
+    EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+    store.SettleFileChecks();
+  }
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").empty());
 }
 
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "common/tests/WholeFile.h"
 
 #include "tokens/tests/TokenTestSupport.h"
 
@@ -270,6 +274,89 @@ TEST_F(StandardTokensTest, RowProblemsAreReportedAndTheSeedGoesOn) {
   EXPECT_EQ(messages_.messages[2],
             (Message{"Program error", "Error adding Zorvik standard category = ||Base functions",
                      MessageIcon::Information}));
+}
+
+// After a salvage only what was lost comes back: a protected standard token
+// (it cannot be deleted), an unprotected one only when the damaged file
+// named it, and a standard category under the SysID its tokens point at;
+// a renamed standard category is left as the user named it.
+TEST_F(StandardTokensTest, RestoreAddsBackOnlyTheLostStandardRows) {
+  struct Case {
+    const char* label;
+    const char* removeSql;  // on the token and category files, before the store opens
+    std::set<std::int32_t> lostIds;
+    std::size_t added;
+    std::vector<std::int32_t> present;
+    std::vector<std::int32_t> absent;
+    std::int32_t trigonometryId = 4;  // where the category is afterwards
+  };
+  const Case cases[] = {
+      {"nothing lost", "", {}, 0, {23, 49}, {}},
+      {"protected token", "DELETE FROM CalcTokens WHERE SysID = 23", {}, 1, {23}, {}},
+      {"unprotected token deleted by the user",
+       "DELETE FROM CalcTokens WHERE SysID = 49",
+       {},
+       0,
+       {},
+       {49}},
+      {"unprotected token lost", "DELETE FROM CalcTokens WHERE SysID = 49", {49}, 1, {49}, {}},
+      {"category its tokens point at", "DELETE FROM CategoriesDisk WHERE SysID = 4", {}, 1, {}, {}},
+      {"category and all its tokens",
+       "DELETE FROM CategoriesDisk WHERE SysID = 4; DELETE FROM CalcTokens WHERE Category = 4",
+       {},
+       10,
+       {23, 31},
+       {},
+       8},
+      {"renamed category",
+       "UPDATE CategoriesDisk SET Decription = 'Angles' WHERE SysID = 4",
+       {},
+       0,
+       {},
+       {}},
+  };
+  SeedStandardTokens(store_, messages_);
+  store_.Close();
+  const std::string tokens = dir_.File("Formulas.ktb");
+  const std::string categories = dir_.File("category.ktb");
+  const std::string pristineTokens = ReadWholeFile(tokens);
+  const std::string pristineCategories = ReadWholeFile(categories);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::WriteBytes(tokens, pristineTokens);
+    testing::WriteBytes(categories, pristineCategories);
+    testing::ExecuteOnFile(
+        std::string(c.removeSql).find("CategoriesDisk") != std::string::npos ? categories : tokens,
+        c.removeSql);
+    if (std::string(c.removeSql).find("CalcTokens") != std::string::npos &&
+        std::string(c.removeSql).find("CategoriesDisk") != std::string::npos) {
+      testing::ExecuteOnFile(tokens, "DELETE FROM CalcTokens WHERE Category = 4");
+    }
+    open();
+    EXPECT_EQ(RestoreStandardTokens(store_, c.lostIds), c.added);
+    for (std::int32_t id : c.present) {
+      std::optional<TokenRecord> token = store_.FindToken(id);
+      ASSERT_TRUE(token.has_value()) << id;
+      EXPECT_EQ(token->name, kExpected[id - 1].name);
+      std::optional<CategoryRecord> category = store_.FindCategory(token->category);
+      ASSERT_TRUE(category.has_value()) << id;
+      if (std::string(c.label) != "renamed category") {
+        EXPECT_EQ(category->decription, kExpected[id - 1].category) << id;
+      }
+    }
+    for (std::int32_t id : c.absent)
+      EXPECT_FALSE(store_.FindToken(id).has_value()) << id;
+    std::optional<CategoryRecord> trigonometry = store_.FindCategory(c.trigonometryId);
+    ASSERT_TRUE(trigonometry.has_value());
+    EXPECT_EQ(trigonometry->decription,
+              std::string(c.label) == "renamed category" ? "Angles" : "Trigonometry");
+    EXPECT_EQ(trigonometry->backColor, 0xFFDDFD);
+    EXPECT_EQ(store_.TokenCount(), 55 - static_cast<int>(c.absent.size()));
+    EXPECT_EQ(store_.ListedCategories().size(), 7u);
+    EXPECT_EQ(RestoreStandardTokens(store_, c.lostIds), 0u) << "nothing more the second time";
+    store_.Close();
+  }
+  EXPECT_TRUE(messages_.messages.empty());
 }
 
 }  // namespace

@@ -319,6 +319,28 @@ TEST_F(TokenExchangeTest, RoundTripThroughAFreshInstallationGivesTheSameBytes) {
       (std::vector<std::vector<std::string>>{{"-7", "Loose"}, {"0", "Orphan"}, {"0", "Unfiled"}}));
 }
 
+// The characters Windows-1252 adds to Latin-1 (the euro sign, curly quotes,
+// dashes) are kept by an import, written as such or as escapes, and come
+// back unchanged through an export.
+TEST_F(TokenExchangeTest, WindowsCharactersSurviveImportAndExport) {
+  store_.Close();
+  const std::string file = R"({"format": "zorvik-tokens", "version": 1, "categories": [
+    {"name": "Prices \u20ac", "tokens": [
+      {"name": "Euro “net”", "description": "5 € – VAT", "token": "'€'"}]}]})";
+  TempDirectory fresh;
+  ExpectCounts(Import(fresh, file, false), 1, 1, 0, 0, 0);
+  EXPECT_EQ(QueryFile(fresh.File("Formulas.ktb"),
+                      "SELECT Name, Description, Token FROM CalcTokens WHERE Protected = 0 AND "
+                      "Name LIKE 'Euro%'"),
+            (std::vector<std::vector<std::string>>{{"Euro “net”", "5 € – VAT", "'€'"}}));
+  const std::string exported = Export(fresh, false);
+  EXPECT_NE(exported.find("\"name\": \"Prices €\""), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\"description\": \"5 € – VAT\""), std::string::npos);
+  TempDirectory again;
+  Import(again, exported, false);
+  EXPECT_EQ(Export(again, false), exported);
+}
+
 TEST_F(TokenExchangeTest, ExistingTokensAreSkippedOrReplacedButNeverWhenProtected) {
   std::int32_t mine = addCategory("Mine", kBlack, kWhite, false);
   addToken(mine, "Circle", "old");
@@ -447,14 +469,14 @@ TEST(TokenFileReading, FaultsNameTheirLineAndColumnAndTheToken) {
       {file(R"({"name": "A", "lrScroll": 1})"), "2:27: true or false was expected"},
       {file("", R"("name": "Mine", "backColor": "#GG0000")"),
        "1:88: a colour such as \"#FF8000\" was expected"},
-      {file(R"({"name": "Euro", "description": "5 €"})"),
-       "2:33: the token \"Euro\" has a character outside Latin-1 in its description; "
+      {file(R"({"name": "Euro", "description": "5 Ω"})"),
+       "2:33: the token \"Euro\" has a character outside Windows-1252 in its description; "
        "nothing was imported"},
-      {file(R"({"name": "€uro"})"),
-       "2:10: a token of the category \"Mine\" has a character outside Latin-1 in its name; "
+      {file(R"({"name": "Ωuro"})"),
+       "2:10: a token of the category \"Mine\" has a character outside Windows-1252 in its name; "
        "nothing was imported"},
-      {file("", R"("name": "Ça coûte €")"),
-       "1:67: a category has a character outside Latin-1 in its name; nothing was imported"},
+      {file("", R"("name": "Ça coûte Ω")"),
+       "1:67: a category has a character outside Windows-1252 in its name; nothing was imported"},
       {file(R"({"name": "A",})"), "2:14: a key in double quotes was expected"},
       // NUL, which no text of the program can hold, written as an escape.
       {file(R"({"name": "A\u0000B"})"),

@@ -259,7 +259,7 @@ TEST_F(TokenStoreTest, OversizedTextsInTheFilesAreCutWhereRecordsAreRead) {
   ASSERT_TRUE(open()) << store_.LastError();
   const std::string expectedName(30, 'n');
   const std::string expectedDescription = "\xE9" + std::string(99, 'd');
-  const std::string expectedToken(999, '?');
+  const std::string expectedToken(999, '\x80');
   const std::string expectedCategory(25, '\xE9');
 
   std::optional<TokenRecord> found = store_.FindToken(1);

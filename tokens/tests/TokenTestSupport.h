@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +71,30 @@ inline std::vector<std::vector<std::string>> QueryFile(const std::string& path,
   }
   sqlite3_close(db);
   return rows;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Overwrites `bytes.size()` bytes at `offset` in place, as a failing disk or
+// another program would: the file keeps its inode and SQLite's change
+// counter is left alone.
+inline void OverwriteInPlace(const std::filesystem::path& path, std::size_t offset,
+                             const std::string& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Files in `dir` whose name starts with `prefix`.
+inline std::vector<std::filesystem::path> FilesStartingWith(const std::string& dir,
+                                                            const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      found.push_back(entry.path());
+  return found;
 }
 
 }  // namespace zorv::tokens::testing

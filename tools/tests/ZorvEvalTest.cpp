@@ -88,6 +88,12 @@ TEST(ZorvEval, AnswersEachLineWithTheNewResult) {
        "", 0},
       {"comments stripped", "1+{add two}2\n(2+3)*Pi {area}\n", "3\n15.707963267949\n", "", 0},
       {"empty line, CR LF, no final line feed", "\n1+1\r\n2*3", "\n2\n6\n", "", 0},
+      // The euro sign, quotes and š are 8-bit characters (Windows-1252) inside;
+      // omega is not and reads as '?'.
+      {"Windows-1252 text",
+       "'x\xE2\x82\xACy'\nLEN('\xE2\x80\x9Cq\xE2\x80\x9D')\nCHR(128)\nVAL('\xE2\x82\xAC')\n"
+       "UPPER('\xC5\xA1\xC3\xBF')\n'\xCE\xA9'\n",
+       "x\xE2\x82\xACy\n3\n\xE2\x82\xAC\n128\n\xC5\xA0\xC5\xB8\n?\n", "", 0},
   };
   for (const EvalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,6 +32,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
@@ -137,6 +138,7 @@ constexpr ControlRow kControls[] = {
      .accessibleName = "Formula",
      .placing = Placing::Minimum,
      .place = {.width = 100, .height = 60},
+     .maxLength = static_cast<int>(calculator::CalculatorState::kFormulaCapacity),
      .flags = kTabMovesFocus | kCustomMenu},
     {.number = 11,
      .name = "?DOLLARFORMAT",
@@ -263,6 +265,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
   setObjectName(QString::fromLatin1(kWindowName));
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(ProgramIcon());
+  setMainWindow(true);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
@@ -564,7 +567,7 @@ void CalculatorWindow::takeFormulaFromBox() {
   const QString shown = ToQString(formula);
   if (shown != text) {
     // Typed or pasted past the box's capacity, or characters outside
-    // Latin-1: the box shows what the formula holds (the end cut, '?' in
+    // Windows-1252: the box shows what the formula holds (the end cut, '?' in
     // their place), the caret stays where it was as far as the text reaches.
     const int caret = formula_->textCursor().position();
     showingFields_ = true;
@@ -676,8 +679,11 @@ void CalculatorWindow::copyFormula() {
 }
 
 void CalculatorWindow::pasteFormula() {
-  state_.SetFormula(ToLatin1(QGuiApplication::clipboard()->text()));
-  showFields();
+  if (const std::optional<QString> pasted = ClipboardTextFor(
+          *formula_, static_cast<qsizetype>(calculator::CalculatorState::kFormulaCapacity))) {
+    state_.SetFormula(ToLatin1(*pasted));
+    showFields();
+  }
   formula_->setFocus();
 }
 

@@ -23,6 +23,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
@@ -1244,8 +1245,10 @@ void ConfigWindow::showEditMenu(QWidget& edit, const QPoint& position) {
   });
   menu->addAction(QStringLiteral("Copy"), this,
                   [line] { QApplication::clipboard()->setText(line->text()); });
-  menu->addAction(QStringLiteral("Paste"), this,
-                  [setText] { setText(ToQString(ToLatin1(QApplication::clipboard()->text()))); });
+  menu->addAction(QStringLiteral("Paste"), this, [setText, line] {
+    if (const std::optional<QString> pasted = ClipboardTextFor(*line))
+      setText(*pasted);
+  });
   menu->addAction(QStringLiteral("Delete"), this, [setText] { setText(QString()); });
   menu->addAction(QStringLiteral("Select All"), this, [line] {
     line->setFocus();

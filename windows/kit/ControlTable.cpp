@@ -1,5 +1,6 @@
 #include "windows/kit/ControlTable.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "windows/kit/ButtonKeys.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 
@@ -100,6 +103,8 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
     if (row.align != Qt::Alignment())
       line->setAlignment(row.align);
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&control)) {
+    if (row.maxLength > 0)
+      SetTextCapacity(*edit, row.maxLength);
     edit->setReadOnly(Has(row, kReadOnly));
     edit->setTabChangesFocus(Has(row, kTabMovesFocus));
     if (Has(row, kNoFrame))
@@ -139,6 +144,8 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
 // Text, tooltip, font and the window's own menu: what any control takes.
 void SetUpCommon(const ControlRow& row, QWidget& window, QWidget& control) {
   control.setObjectName(Latin1(row.name));
+  if (auto* button = qobject_cast<QAbstractButton*>(&control))
+    ClickAtOnceOnKey(*button, window);
   const QString tip = ToolTipOf(row);
   if (!tip.isEmpty())
     control.setToolTip(tip);

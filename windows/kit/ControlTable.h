@@ -104,7 +104,7 @@ struct ControlRow {
   const char* image = nullptr;  // a button's icon or a picture, as LoadIcon names it
   int iconShare = 0;            // the icon's size in percent of the place; 0: the
                                 // style's own size
-  int maxLength = 0;            // a line edit's characters; 0: Qt's limit
+  int maxLength = 0;            // a line edit's or multi-line box's characters; 0: no limit
   int least = 0;                // a spin box's range
   int most = 0;
   Qt::Alignment align{};    // of a label's or line edit's text

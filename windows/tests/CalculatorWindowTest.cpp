@@ -2,6 +2,7 @@
 // boxes, edit menu, the Result box's 45 characters, the placement file and
 // the help chooser's missing-manual message.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "calculator/TokenPreparation.h"
@@ -36,6 +38,7 @@
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/tokens/TokenBrowser.h"
@@ -91,6 +94,8 @@ class CalculatorWindowTest : public QObject {
   void setupKeyOpensTheConfigurationAndTakesItsDefaultTheme();
   void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
+  void pastedAndTypedTextKeepsToTheFormulaBox();
+  void screenReadersHearAMainWindowAndModalWindowsOverIt();
 
  private:
   CalculatorWindow& open();
@@ -407,13 +412,17 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   QTest::keyClick(result, Qt::Key_Backspace);
   QCOMPARE(std::string(window.state().Result()), std::string(44, 'x'));
 
-  // Text outside Latin-1 reaches the core as '?'.
+  // Windows-1252 text reaches the core as its bytes; text outside it that
+  // gets past the typing filter as '?'.
   result->clear();
   QTest::keyClick(result, '5');
   QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x20AC)),
                       Qt::NoModifier);
-  QCOMPARE(std::string(window.state().Result()), std::string("5?"));
-  QCOMPARE(result->text(), QStringLiteral("5?"));
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80"));
+  QCOMPARE(result->text(), QString::fromUtf8("5€"));
+  QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(std::string(window.state().Result()), std::string("5\x80?"));
   auto* formula = control<QPlainTextEdit>("?FORMULA");
   formula->clear();
   QTest::keyClicks(formula, "1+");
@@ -772,7 +781,6 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     QWindow* beneath = window.windowHandle();
     QTest::keyClick(beneath, Qt::Key_F2);
     QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
-    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
     control<QToolButton>("?SETUP")->click();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
@@ -780,7 +788,11 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     }
     QVERIFY(window.isVisible());
     QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
-    config->control<QToolButton>(zorv::windows::ConfigWindow::kCancel)->click();
+    // Alt+C reaches the window on top, whose Cancel it is too: the
+    // configuration window closes, the calculator stays.
+    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(!config->isVisible());
+    QVERIFY(window.isVisible());
   });
   poll.start();
   QTest::keyClick(&window, Qt::Key_F2);
@@ -790,6 +802,47 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
   QCOMPARE(configsSeen, 1);
   QVERIFY(window.isVisible());
   QVERIFY(!zorv::windows::ThemedWindow::IsRunning("Win:Config"));
+}
+
+// The calculator is announced as the program's window; each window opened
+// from it as a dialog that is modal.
+void CalculatorWindowTest::screenReadersHearAMainWindowAndModalWindowsOverIt() {
+  CalculatorWindow& window = open();
+  QAccessibleInterface* calculator = QAccessible::queryAccessibleInterface(&window);
+  QCOMPARE(calculator->role(), QAccessible::Window);
+  QVERIFY(!calculator->state().modal);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } kOpened[] = {
+      {"Win:Config", Qt::Key_F2, Qt::NoModifier},
+      {"Win:MainHelp", Qt::Key_H, Qt::AltModifier},
+      {"Brw:CalcTokens", Qt::Key_I, Qt::AltModifier},
+  };
+  for (const auto& opened : kOpened) {
+    std::optional<std::pair<QAccessible::Role, bool>> heard;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* top = qobject_cast<zorv::windows::ThemedWindow*>(QApplication::activeModalWidget());
+      if (top == nullptr || top == &window || heard)
+        return;
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+      heard.emplace(accessible->role(), accessible->state().modal);
+      QCOMPARE(top->windowName(), std::string(opened.name));
+      top->reject();
+    });
+    poll.start();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), opened.key, opened.modifiers);
+    QTRY_VERIFY2(heard.has_value(), opened.name);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    poll.stop();
+    QCOMPARE(heard->first, QAccessible::Dialog);
+    QVERIFY2(heard->second, opened.name);
+  }
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
@@ -841,6 +894,46 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
                             .arg(dw)
                             .arg(dh)));
   }
+}
+
+// With the program's entry filter: a paste reaches the formula box cut to
+// its 5999 characters, and a character outside Windows-1252 is not taken,
+// with the reason in the status line.
+void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
+  zorv::windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
+  CalculatorWindow& window = open();
+  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  formula->setFocus();
+  QTest::keyClicks(formula, "1+");
+  int largestInsert = 0;
+  connect(formula->document(), &QTextDocument::contentsChange, this,
+          [&largestInsert](int, int, int added) { largestInsert = qMax(largestInsert, added); });
+  QGuiApplication::clipboard()->setText(QString(1000000, QLatin1Char('7')));
+  QTest::keySequence(formula, QKeySequence::Paste);
+  QCOMPARE(window.state().Formula(), "1+" + std::string(5997, '7'));
+  QCOMPARE(formula->toPlainText().size(), 5999);
+  QVERIFY(largestInsert <= 5997);
+
+  formula->clear();
+  QTest::keyClicks(formula, "1+");
+  QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03A9)),
+                      Qt::NoModifier);
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  // The edit menu's Paste likewise, and it takes the euro sign.
+  control<QLabel>("StatusLine")->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("3") + QChar(0x03A9));
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("1+"));
+  QVERIFY(
+      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  QGuiApplication::clipboard()->setText(QStringLiteral("'x") + QChar(0x20AC) + "y'");
+  window.editMenu()->actions().at(2)->trigger();
+  QCOMPARE(window.state().Formula(), std::string("'x\x80y'"));
+  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
+  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("x") + QChar(0x20AC) + "y");
+  delete QCoreApplication::instance()->findChild<zorv::windows::PlainTextPaste*>();
 }
 
 QTEST_MAIN(CalculatorWindowTest)

@@ -79,8 +79,11 @@ class ImagesTest : public QObject {
   void latin1TextAtTheWidgetBoundary() {
     QCOMPARE(ToQString("caf\xE9 \xB5"), QString::fromUtf8("café µ"));
     QCOMPARE(ToLatin1(QString::fromUtf8("café µ")), std::string("caf\xE9 \xB5"));
-    // Outside Latin-1: one '?' per character, also for one outside the BMP.
-    QCOMPARE(ToLatin1(QString::fromUtf8("3 € \U0001F600!")), std::string("3 ? ?!"));
+    // Windows-1252 beyond Latin-1 has bytes too; outside it: one '?' per
+    // character, also for one outside the BMP.
+    QCOMPARE(ToLatin1(QString::fromUtf8("3 € \U0001F600!")), std::string("3 \x80 ?!"));
+    QCOMPARE(ToQString("\x80\x93\x9F\x81"), QString::fromUtf8("€“Ÿ\u0081"));
+    QCOMPARE(ToLatin1(QString::fromUtf8("Ω\u0080")), std::string("??"));
     const std::string every = [] {
       std::string bytes;
       for (int c = 1; c < 256; ++c) {

@@ -312,6 +312,29 @@ class TokenFormTest : public QObject {
     QCOMPARE(saved->name, std::string(30, 'n'));
   }
 
+  // The euro sign, typographic quotes and dashes are 8-bit characters: they
+  // reach the store as their bytes and show again as they were typed.
+  void windows1252TextSurvivesTheStore() {
+    StoreFixture fixture;
+    auto form = fixture.OpenNewForm();
+    const QString name = QChar(0x20AC) + QStringLiteral("uro");
+    const QString description = QString::fromUtf8("\u201Cquoted\u201D \u2013 \u0161");
+    const QString formula = QStringLiteral("'x") + QChar(0x20AC) + QStringLiteral("y'");
+    form->nameEntry()->setText(name);
+    form->descriptionEntry()->setText(description);
+    form->formulaBox()->setPlainText(formula);
+    form->okButton()->click();
+    const auto saved = fixture.store.FindToken(fixture.store.CurrentToken().sysId);
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->name, std::string("\x80uro"));
+    QCOMPARE(saved->description, std::string("\x93quoted\x94 \x96 \x9A"));
+    QCOMPARE(saved->token, std::string("'x\x80y'"));
+    auto shown = fixture.OpenForm(*saved, TokenRequest::Change);
+    QCOMPARE(shown->nameEntry()->text(), name);
+    QCOMPARE(shown->descriptionEntry()->text(), description);
+    QCOMPARE(shown->formulaBox()->toPlainText(), formula);
+  }
+
   void helpNamesThePlaceholderTypeLetters() {
     StoreFixture fixture;
     auto form = fixture.OpenNewForm();

@@ -24,6 +24,7 @@
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
@@ -271,7 +272,8 @@ void CategoryForm::buildNameMenu() {
   nameMenu_->addAction(QStringLiteral("Copy"), this, copy);
   nameMenu_->addAction(QStringLiteral("Paste"), this, [this] {
     // The entry cuts the clipboard text to the name's capacity.
-    name_->setText(ToQString(ToLatin1(QApplication::clipboard()->text())));
+    if (const std::optional<QString> pasted = ClipboardTextFor(*name_))
+      name_->setText(*pasted);
   });
   nameMenu_->addAction(QStringLiteral("Delete"), name_, &QLineEdit::clear);
   nameMenu_->addAction(QStringLiteral("Select All"), name_, &QLineEdit::selectAll);

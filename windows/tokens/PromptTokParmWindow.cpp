@@ -13,6 +13,7 @@
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/WindowPlacement.h"
 
@@ -127,7 +128,8 @@ void PromptTokParmWindow::buildEditMenu() {
   editMenu_->addAction(QStringLiteral("Copy"), this,
                        [this] { QApplication::clipboard()->setText(entry_->text()); });
   editMenu_->addAction(QStringLiteral("Paste"), this, [this] {
-    entry_->setText(ToQString(ToLatin1(QApplication::clipboard()->text())).left(kValueCapacity));
+    if (const std::optional<QString> pasted = ClipboardTextFor(*entry_, kValueCapacity))
+      entry_->setText(*pasted);
   });
   editMenu_->addAction(QStringLiteral("Delete"), entry_, &QLineEdit::clear);
   editMenu_->addAction(QStringLiteral("Select All"), entry_, &QLineEdit::selectAll);

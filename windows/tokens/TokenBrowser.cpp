@@ -56,6 +56,7 @@ constexpr ControlRow kControls[] = {
      .kind = ControlKind::PlainTextEdit,
      .parent = "?FormulaPane",
      .accessibleName = "Token formula",
+     .maxLength = static_cast<int>(calculator::kTokenTextCapacity),
      .flags = kTabMovesFocus | kNoFrame},
     {.name = "?Select", .kind = ControlKind::PushButton, .text = "Copy &Token to Clipboard"},
     {.name = "?View",
@@ -152,6 +153,7 @@ void TokenBrowser::setUpList() {
   header_ = new BrowseHeader(list_);
   list_->setHorizontalHeader(header_);
   list_->setModel(model_);
+  MakeSelectedRowCurrent(*list_);
   rowDelegate_ = new CurrentRowDelegate(list_);
   list_->setItemDelegate(rowDelegate_);
   header_->setSectionResizeMode(QHeaderView::Interactive);

@@ -30,6 +30,7 @@
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
 #include "windows/kit/WindowPlacement.h"
@@ -115,6 +116,7 @@ constexpr ControlRow kControls[] = {
      .kind = ControlKind::PlainTextEdit,
      .placing = Placing::Minimum,
      .place = {.height = 60},
+     .maxLength = static_cast<int>(tokens::kTokenTextCapacity),
      .flags = kTabMovesFocus},
     // At the formula box's lower right corner: its scroll bars.
     {.name = "?CAL:LRScroll",
@@ -598,9 +600,11 @@ QMenu* TokenForm::fieldMenu(QLineEdit* field) {
                       bool ok = false;
                       const int value = pasted.trimmed().toInt(&ok);
                       field->setText(QString::number(ok && value >= 0 && value <= 999 ? value : 0));
-                    } else {
+                    } else if (!FirstCharacterOutside8Bit(pasted)) {
                       field->setText(
                           ToQString(ToLatin1(pasted)).remove(QLatin1Char('\r')).replace('\n', ' '));
+                    } else {
+                      ReportCharacterNotTaken(*field, *FirstCharacterOutside8Bit(pasted));
                     }
                   })
       ->setEnabled(editable);

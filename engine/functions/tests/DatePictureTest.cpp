@@ -2,6 +2,16 @@
 // the "C" locale here, so month names and locale forms are the English ones.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <array>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "engine/functions/Calendar.h"
+#include "engine/functions/LocaleTime.h"
 #include "engine/functions/Picture.h"
 
 namespace zorv::engine {
@@ -173,6 +183,139 @@ TEST_F(DatePictureTest, FormattedDatesReadBackToTheSameDay) {
         EXPECT_EQ(back, day);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace zorv::engine
+
+// The C library's newlocale loses the few bytes of its copy of LOCPATH each
+// time it reads a locale from there (the tests' own German and French ones);
+// the leak checker of the sanitizer builds is told so.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own hook
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
+
+namespace zorv::engine {
+namespace {
+
+// The thread's LC_TIME for the life of the object; `from` is a directory of
+// locales to take it from instead of the installed ones. A thread locale, not
+// setlocale: the C library keeps memory for every name setlocale was given.
+class TimeLocale {
+ public:
+  explicit TimeLocale(const char* name, const char* from = nullptr) {
+    if (from != nullptr)
+      ::setenv("LOCPATH", from, 1);
+    locale_ = ::newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale_ != static_cast<locale_t>(nullptr))
+      previous_ = ::uselocale(locale_);
+  }
+  ~TimeLocale() {
+    if (locale_ != static_cast<locale_t>(nullptr)) {
+      ::uselocale(previous_);
+      ::freelocale(locale_);
+    }
+    ::unsetenv("LOCPATH");
+  }
+  TimeLocale(const TimeLocale&) = delete;
+  TimeLocale& operator=(const TimeLocale&) = delete;
+  bool active() const { return locale_ != static_cast<locale_t>(nullptr); }
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(nullptr);
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+// Shows the fifth of every month of 2008 through the abbreviated date
+// pictures and reads it back; the forms are checked against `forms` when
+// given.
+void ExpectEveryMonthReadsBack(const std::array<std::string, 12>* forms, bool fullNames) {
+  FixedClock clock{LocalDateTime{2026, 12, 22, 10, 30, 0, 0}};
+  std::set<std::string> seen;
+  for (int month = 1; month <= 12; ++month) {
+    SCOPED_TRACE("month " + std::to_string(month));
+    const std::string day = std::to_string(DayNumberOf(2008, month, 5));
+    const std::string shown = FormatPicture(day, "D8", clock);
+    if (forms != nullptr) {
+      EXPECT_EQ(shown, " 5 " + (*forms)[static_cast<std::size_t>(month - 1)] + " 2008");
+    }
+    EXPECT_TRUE(seen.insert(shown).second) << shown << " twice";
+    EXPECT_EQ(DeformatPicture(shown, "D8", clock), day) << shown;
+    for (const char* picture : {"D3", "D7"})
+      EXPECT_EQ(DeformatPicture(FormatPicture(day, picture, clock), picture, clock), day)
+          << picture << " " << FormatPicture(day, picture, clock);
+    if (fullNames) {
+      for (const char* picture : {"D4", "D18"})
+        EXPECT_EQ(DeformatPicture(FormatPicture(day, picture, clock), picture, clock), day)
+            << picture << " " << FormatPicture(day, picture, clock);
+    }
+  }
+}
+
+TEST(DateMonthNamesTest, EveryMonthReadsBackInEnglishGermanAndFrench) {
+  const struct {
+    const char* locale;
+    std::array<std::string, 12> forms;
+  } cases[] = {
+      {"C", {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}},
+      {"de_DE.UTF-8",
+       {"JAN", "FEB", "M\xC4R", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"}},
+      // "juin" and "juil." share JUI: June takes its N, July its L.
+      {"fr_FR.UTF-8",
+       {"JAN", "F\xC9V", "MAR", "AVR", "MAI", "JUN", "JUL", "AO\xDB", "SEP", "OCT", "NOV",
+        "D\xC9"
+        "C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TimeLocale locale(c.locale, ZORV_TEST_LOCALE_DIR);
+    ASSERT_TRUE(locale.active());
+    ExpectEveryMonthReadsBack(&c.forms, true);
+  }
+}
+
+TEST(DateMonthNamesTest, ThePartedFormsAndTheLocaleNamesReadAsTheirMonth) {
+  TimeLocale locale("fr_FR.UTF-8", ZORV_TEST_LOCALE_DIR);
+  ASSERT_TRUE(locale.active());
+  FixedClock clock{LocalDateTime{2026, 12, 22, 10, 30, 0, 0}};
+  const struct {
+    const char* text;
+    int month;
+  } cases[] = {{"5 jun 2008", 6},  {"5 Jul 2008", 7},     {"5 juin 2008", 6},
+               {"5 juil 2008", 7}, {"5 JUILLET 2008", 7}, {"5 f\xE9vrier 2008", 2},
+               {"5 feb 2008", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DeformatPicture(c.text, "D8", clock), std::to_string(DayNumberOf(2008, c.month, 5)));
+  }
+}
+
+// Every locale the machine has: its abbreviated months are twelve distinct
+// forms that read back as the month that wrote them.
+TEST(DateMonthNamesTest, EveryInstalledLocaleReadsItsMonthsBack) {
+  std::vector<std::string> names;
+  if (FILE* list = ::popen("locale -a 2>/dev/null", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+      std::string name(line);
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+      names.push_back(name);
+    }
+    ::pclose(list);
+  }
+  if (names.empty())
+    GTEST_SKIP() << "no locale list";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TimeLocale locale(name.c_str());
+    if (!locale.active())
+      continue;
+    ExpectEveryMonthReadsBack(nullptr, false);
+    const MonthNames months = LocaleMonthNames();
+    EXPECT_EQ(std::set<std::string>(months.forms.begin(), months.forms.end()).size(), 12u);
   }
 }
 

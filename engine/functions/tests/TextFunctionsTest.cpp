@@ -183,6 +183,28 @@ TEST(TextFunctionsTest, RegularExpressionsTakeLatin1BytesAsCharacters) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// Windows-1252's letter pairs š/Š, œ/Œ, ž/Ž and ÿ/Ÿ are upper and lower case
+// in UPPER and LOWER and in every search that ignores case.
+TEST(TextFunctionsTest, TheWindows1252LettersHaveTheirCase) {
+  EXPECT_EQ(Upper("\x9a\x9c\x9e\xff\x80"), "\x8a\x8c\x8e\x9f\x80");
+  EXPECT_EQ(Lower("\x8a\x8c\x8e\x9f\x80"), "\x9a\x9c\x9e\xff\x80");
+  const struct {
+    const char* value;
+    const char* pattern;
+    std::int32_t position;
+  } cases[] = {
+      {"x\x8akoda", "\x9akoda", 2},   // Škoda
+      {"\x9akoda", "^\x8aKODA$", 1},  // škoda
+      {"c\x9cur", "C\x8cUR", 1},     {"\x9f", "\xff", 1}, {"ab\x8e", "[\x9e]", 3},
+      {"\x80", "\x80", 1},           {"\x8a", "s", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(StrPos(c.value, c.pattern, 16), c.position);
+  }
+  EXPECT_EQ(StrPos("\x8a", "\x9a", nullopt), 0);  // case counts without the flag
+}
+
 // The dialect is POSIX extended syntax without what would make a search
 // cost more than linear time: what it leaves out does not compile, which
 // gives 0 like any bad pattern.
@@ -242,6 +264,10 @@ TEST(TextFunctionsTest, QuoteAndUnquote) {
       {"x<\x01", "x<<<1>"},
       {"<<<<<<<<<<", "<{10}"},
       {std::string("\0\x7f", 2), "<0,127>"},
+      // Windows-1252's characters in 128..159 are printable, but for the five
+      // bytes it leaves undefined.
+      {"5\x80 \x93q\x94", "5\x80 \x93q\x94"},
+      {"\x81\x8d\x8f\x90\x9d", "<129,141,143,144,157>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quoted);
