@@ -405,11 +405,11 @@ std::string HelpText(const platform::DataDirectoryChoice& choice) {
       "\nExit status:\n"
       "  0  every line computed without an error\n"
       "  1  at least one line gave an error: \"! ...\" or a comment message, a\n"
-      "     formula longer than 5999 characters, an unknown command, token or\n"
-      "     category, a name several tokens share, answers that ran out before a\n"
-      "     token's last placeholder; or the output could not be written. An empty\n"
-      "     answer to a placeholder cancels, as Cancel does in the window: nothing is\n"
-      "     computed, and that is no error\n"
+      "     formula longer than 5999 characters or an answer longer than 199, an\n"
+      "     unknown command, token or category, a name several tokens share,\n"
+      "     answers that ran out before a token's last placeholder; or the output\n"
+      "     could not be written. An empty answer to a placeholder cancels, as\n"
+      "     Cancel does in the window: nothing is computed, and that is no error\n"
       "  2  the command line is wrong\n";
   return text;
 }

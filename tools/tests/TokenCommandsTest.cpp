@@ -145,6 +145,32 @@ TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
             "The input ended before every value was given: nothing was computed.\n");
 }
 
+// The terminal has no box that stops the typing at a value's 199
+// characters: a longer answer is refused, never computed cut short.
+TEST_F(TokenCommandsTest, AnAnswerLongerThanAValueHoldsIsRefused) {
+  makeLibrary(library_);
+  std::string fits = "1";
+  while (fits.size() < 199)
+    fits += "+0";
+  const std::string tooLong = fits + "+0";
+  EvalRun run = runEval(library_, "", ":T Trapezoid\n" + fits + "\n2\n4\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "3\n");
+  EXPECT_EQ(run.err, "Area of a trapezoid\nHeight1 (Enter decimal value): " + fits +
+                         "\nLength of base 1 (Enter decimal value): 2\n"
+                         "length of base 1 (Enter decimal value): 4\n");
+
+  run = runEval(library_, "", ":T Trapezoid\n" + tooLong + "\n1+1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "2\n");
+  EXPECT_EQ(
+      run.err,
+      "Area of a trapezoid\n"
+      "Height1 (Enter decimal value): " +
+          tooLong + "\n" +
+          "The answer has 201 characters; a value holds at most 199. Nothing was computed.\n");
+}
+
 TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
   makeLibrary(library_);
   EvalRun run = runEval(library_, "", ":T Nothing\n:T twice\n:T\n:T twice #3\n");
