@@ -41,6 +41,31 @@ extern "C" void RestoreTerminalAndEnd(int signalNumber) {
   raise(signalNumber);
 }
 
+// Ctrl+Z: the shell gets the terminal as it was, and after "fg" the line
+// being edited takes libedit's mode again (the shell may have set its own
+// meanwhile) and is shown again.
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void StopWithTerminalRestored(int) {
+  const int savedErrno = errno;
+  if (terminalSaved != 0)
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalBefore);
+  struct sigaction stop {
+  }, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the program stops here until it is continued
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  continued = 1;
+  errno = savedErrno;
+}
+
 // The key sequences terminals send for Home and End.
 constexpr const char* kHomeKeys[] = {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"};
 constexpr const char* kEndKeys[] = {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"};
@@ -77,6 +102,7 @@ struct LineEditor::Impl {
   locale_t userCtype = nullptr;
   struct sigaction previousInterrupt {};
   struct sigaction previousEnding[std::size(kEndingSignals)]{};
+  struct sigaction previousStop {};
 
   ~Impl() {
     {
@@ -91,6 +117,7 @@ struct LineEditor::Impl {
     sigaction(SIGINT, &previousInterrupt, nullptr);
     for (std::size_t index = 0; index < std::size(kEndingSignals); ++index)
       sigaction(kEndingSignals[index], &previousEnding[index], nullptr);
+    sigaction(SIGTSTP, &previousStop, nullptr);
     terminalSaved = 0;
   }
 
@@ -116,6 +143,12 @@ struct LineEditor::Impl {
         return static_cast<int>(count);
       if (errno != EINTR || interrupted != 0)
         return -1;
+      if (continued != 0) {
+        continued = 0;
+        el_set(editLine, EL_PREP_TERM, 0);
+        el_set(editLine, EL_PREP_TERM, 1);
+        el_set(editLine, EL_REFRESH);
+      }
     }
   }
 
@@ -287,6 +320,13 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
       if (impl->previousEnding[index].sa_handler != SIG_IGN)
         sigaction(kEndingSignals[index], &onEnding, nullptr);
     }
+    // Without SA_RESTART the wait for a key ends once the program goes on.
+    struct sigaction onStop {};
+    onStop.sa_handler = StopWithTerminalRestored;
+    sigemptyset(&onStop.sa_mask);
+    sigaction(SIGTSTP, nullptr, &impl->previousStop);
+    if (impl->previousStop.sa_handler != SIG_IGN)
+      sigaction(SIGTSTP, &onStop, nullptr);
   }
   return std::unique_ptr<LineEditor>(new LineEditor(std::move(impl)));
 }

@@ -273,6 +273,33 @@ TEST_F(InteractiveTest, AnEndingSignalLeavesTheTerminalAsItWas) {
   }
 }
 
+// Ctrl+Z gives the shell the terminal as it was; after "fg" the line is
+// shown again and edited as before, whatever the shell did to the terminal.
+TEST_F(InteractiveTest, StoppedAndContinuedTheLineIsEditedAsBefore) {
+  const std::string shell =
+      "env -i HOME=" + Quoted(home()) + " TERM=screen PS1='shell$ ' " + "bash --norc --noprofile";
+  ASSERT_EQ(std::system((tmux() + " new-session -d -x 100 -y 40 " + Quoted(shell)).c_str()), 0);
+  waitFor("shell$");
+  type(ZORV_EVAL_PATH);
+  keys({"Enter"});
+  waitFor("zorv>");
+  type("12");
+  keys({"C-z"});
+  waitFor("Stopped");
+  type("stty -a | grep -c -w icanon");
+  keys({"Enter"});
+  waitFor("\n1\n");
+  type("fg");
+  keys({"Enter"});
+  waitFor("zorv> 12", 2);
+  type("3");
+  keys({"Left"});
+  type("+");
+  waitFor("zorv> 12+3");
+  keys({"Enter"});
+  waitFor("\n15\n");
+}
+
 // A history file far larger than the editor writes is neither read (which
 // would take several times its size in memory) nor replaced.
 TEST_F(InteractiveTest, AHugeHistoryFileIsLeftAlone) {
