@@ -28,6 +28,7 @@
 
 #include "common/Messages.h"
 #include "common/tests/WholeFile.h"
+#include "history/HistoryStore.h"
 #include "tokens/TokenRecord.h"
 #include "tokens/TokenStore.h"
 
@@ -879,6 +880,139 @@ TEST_F(EndToEndUnderAWindowManagerTest, PromptWithoutATitleHasAnEmptyNameUnderAW
   Xdotool(display, {"key", "alt+c"});
   EXPECT_TRUE(WaitUntil([&] { return prompts().empty(); }, 10s));
   EXPECT_EQ(closeAll(connection, {kBrowserTitle, kTitle}), std::optional<int>(0));
+}
+
+// The history and the completion driven by keys: three formulas computed,
+// a restart, Ctrl+Up brings the last one back; Ctrl+H filters and picks
+// one, and "Save as token…" makes a token the browser lists; Ctrl+Space
+// completes "ROU" to "ROUND(" and "area of a c" to the prepared token after
+// its prompt. What was computed is read back from the history file.
+TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard) {
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  const auto count = [connection](const char* title) {
+    return ShownWindows(connection, title).size();
+  };
+  const auto xdotool = [&display](const std::vector<std::string>& arguments) {
+    Xdotool(display, arguments);
+  };
+  // The window manager gives the keyboard to the window the pointer enters,
+  // and a click puts the focus in the formula box.
+  const auto focusCalculator = [&](xcb_window_t calculator) {
+    xdotool({"sleep", "0.5", "mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+             std::to_string(calculator), "200", "200", "sleep", "0.3", "click", "1", "sleep",
+             "0.2"});
+  };
+  // Alt+E empties the box; its button clicks a moment after the key (Qt
+  // shows it pressed first), so typing waits for it.
+  const auto clearFormula = [&] { xdotool({"key", "alt+e", "sleep", "0.3"}); };
+  // Types a formula into an empty box and presses "=".
+  const auto compute = [&](const std::string& formula) {
+    clearFormula();
+    xdotool({"type", "--delay", "20", formula});
+    xdotool({"key", "equal", "sleep", "0.2"});
+  };
+
+  xcb_window_t calculator = startCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  focusCalculator(calculator);
+  compute("2*3");
+  compute("SQRT(16)");
+  compute("7-2");
+  ASSERT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
+
+  // On a later start the token file is there at once, and the splash
+  // window, which has the calculator's title, is found first; it gives way
+  // to the calculator within four seconds.
+  const xcb_window_t first = startCalculator(screen);
+  ASSERT_NE(first, 0u) << "nothing showed after the restart";
+  WaitUntil(
+      [&] {
+        const std::vector<xcb_window_t> shown = ShownWindows(connection, kTitle);
+        return shown.size() == 1 && shown.front() != first;
+      },
+      6s);
+  ASSERT_EQ(count(kTitle), 1u) << "the calculator did not show after the restart";
+  calculator = ShownWindows(connection, kTitle).front();
+  focusCalculator(calculator);
+  // Ctrl+Up: "7-2" again, then changed and computed.
+  clearFormula();
+  xdotool({"key", "ctrl+Up", "End", "type", "*10"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+
+  // Ctrl+H, the filter "sqrt", Enter: "SQRT(16)" in the box, then "+1".
+  constexpr char kHistoryTitle[] = "Zorvik history";
+  xdotool({"key", "ctrl+h"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 1; }, 10s));
+  xdotool({"type", "--delay", "20", "sqrt"});
+  xdotool({"sleep", "0.2", "key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 0; }, 10s));
+  // twm gives the keyboard back to the window under the pointer once it
+  // moves.
+  focusCalculator(calculator);
+  xdotool({"key", "End", "type", "+1"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+
+  // "Save as token…" on the newest record: the token form, a name, OK.
+  constexpr char kFormTitle[] = "Zorvik token will be added  (New)";
+  xdotool({"key", "ctrl+h"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 1; }, 10s));
+  xdotool({"key", "alt+t"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 1; }, 10s));
+  xdotool({"key", "alt+n", "type", "From history"});
+  xdotool({"key", "alt+o"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 0; }, 10s));
+  xdotool({"key", "alt+c"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 0; }, 10s));
+  focusCalculator(calculator);
+
+  // Ctrl+Space on "ROU": "ROUND(".
+  clearFormula();
+  xdotool({"type", "ROU"});
+  xdotool({"key", "ctrl+space", "sleep", "0.3", "key", "Return", "type", "2.567,.1)"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+  // Ctrl+Space on "area of a c": the prompt for the radius, then the
+  // prepared token at the caret.
+  constexpr char kPromptTitle[] = "Enter decimal value";
+  clearFormula();
+  xdotool({"type", "--delay", "20", "area of a c"});
+  xdotool({"key", "ctrl+space", "sleep", "0.3", "key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kPromptTitle) == 1; }, 10s));
+  xdotool({"type", "2"});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kPromptTitle) == 0; }, 10s));
+  xdotool({"sleep", "0.3", "mousemove", "--window", std::to_string(calculator), "60", "10", "sleep",
+           "0.3", "key", "equal", "sleep", "0.2"});
+
+  ASSERT_EQ(closeAll(connection, {kPromptTitle, kFormTitle, kHistoryTitle, kTitle}),
+            std::optional<int>(0));
+
+  zorv::SilentMessageSink quiet;
+  zorv::history::HistoryStore history;
+  ASSERT_TRUE(history.Open(install_.string(), quiet, zorv::history::HistoryAccess::ReadOnly));
+  std::vector<std::pair<std::string, std::string>> computed;
+  for (const zorv::history::HistoryRecord& record : history.Records())
+    computed.emplace_back(record.formula, record.result);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"2*3", "6"},
+      {"SQRT(16)", "4"},
+      {"7-2", "5"},
+      {"7-2*10", "-13"},
+      {"SQRT(16)+1", "5"},
+      {"ROUND(2.567,.1)", "2.6"},
+      {"(Pi*2^2)", "12.5663706143592"},
+  };
+  EXPECT_EQ(computed, expected);
+
+  // The saved token is in the token browser's rows (no category: listed
+  // without a filter).
+  zorv::tokens::TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, quiet));
+  bool listed = false;
+  for (const zorv::tokens::TokenRow& row : store.TokensInCategoryOrder())
+    listed = listed || (row.token.name == "From history" && row.token.token == "SQRT(16)+1");
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace
