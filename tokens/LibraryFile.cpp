@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace zorv::tokens {
 
@@ -40,8 +41,21 @@ std::vector<std::string> ColumnsOf(SqliteDatabase& db, const std::string& table,
   return columns;
 }
 
-// SQLITE_OK for sound pages, SQLITE_CORRUPT for damaged ones, else the
-// check's own error.
+// The check does not fail on a page it cannot read but reports it as a
+// problem, in SQLite's words: "unable to get the page. error code=N" for a
+// page of a tree, "failed to get page N" for an overflow or free page (whose
+// number was found valid first). Such a read error is the disk's, not
+// damage in the file.
+bool IsReadFailure(std::string_view problem) {
+  constexpr std::string_view kTreePage = "unable to get the page. error code=";
+  const std::size_t code = problem.find(kTreePage);
+  if (code != std::string_view::npos)
+    return !IsDamageCode(std::atoi(std::string(problem.substr(code + kTreePage.size())).c_str()));
+  return problem.find("failed to get page") != std::string_view::npos;
+}
+
+// SQLITE_OK for sound pages, SQLITE_CORRUPT for damaged ones, SQLITE_IOERR
+// for a page that could not be read, else the check's own error.
 int QuickCheck(SqliteDatabase& db) {
   SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
   if (!check.IsValid())
@@ -49,7 +63,10 @@ int QuickCheck(SqliteDatabase& db) {
   int rc = check.Step();
   if (rc != SQLITE_ROW)
     return rc;
-  return check.ColumnUtf8(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+  const std::string_view problem = check.ColumnUtf8(0);
+  if (problem == "ok")
+    return SQLITE_OK;
+  return IsReadFailure(problem) ? SQLITE_IOERR : SQLITE_CORRUPT;
 }
 
 // Opens the file and checks that it is a sound database holding the table
@@ -80,8 +97,10 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   // Damaged pages inside a file of the right size only show when every page
   // is read; quick_check does so for any size (100,000 tokens in well under
   // a second), so no library opens with rows silently missing.
-  if (checkPages && (rc = QuickCheck(db)) != SQLITE_OK)
-    return rc == SQLITE_CORRUPT ? OpenOutcome::Damaged : Outcome(rc);
+  // A check that could not answer (a read error, a busy file) says nothing
+  // of the file; what lasts is met by the reads that follow.
+  if (checkPages && CheckPages(db) == PageCheck::Damaged)
+    return OpenOutcome::Damaged;
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
   if (rc != SQLITE_DONE)

@@ -10,6 +10,7 @@
 #include "common/tests/WholeFile.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/TokenStore.h"
+#include "tokens/tests/OneReadFails.h"
 #include "tokens/tests/TokenTestSupport.h"
 
 namespace zorv::tokens {
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecuteOnFile;
 using testing::FilesStartingWith;
+using testing::OneReadFails;
 using testing::TempDirectory;
 using testing::WriteBytes;
 
@@ -311,6 +313,57 @@ TEST(BackgroundCheckTest, SoundLibraryIsUsableAtOnceAndClosesWhileChecked) {
   }
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_TRUE(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").empty());
+}
+
+// A read that fails once (a disk hiccup) while a sound file's pages are
+// checked leaves the check unanswered: the file is not damage, so it is
+// neither set aside nor reported, and the store opens and writes as usual.
+TEST(DamagedFileTest, ReadErrorDuringThePageCheckIsNotDamage) {
+  struct Check {
+    const char* label;
+    bool inBackground;
+    int handle;  // the opening of the file whose read fails
+  };
+  const Check checks[] = {{"at opening", false, 1}, {"in the background", true, 2}};
+  TempDirectory library;
+  MakeLargeLibrary(library, "Formulas.ktb");
+  MakeLargeLibrary(library, "category.ktb");
+  // A long formula's overflow pages are checked on another path.
+  ASSERT_EQ(ExecuteOnFile(library.File("Formulas.ktb"),
+                          "INSERT INTO CalcTokens VALUES (1000, 0, 0, 0, 0, 0, 'long', '', "
+                          "printf('%.20000c', 'y'))"),
+            0);
+  for (const Check& check : checks) {
+    for (const char* file : {"Formulas.ktb", "category.ktb"}) {
+      bool failedOnce = false;
+      for (int read = 1; read <= 70; ++read) {
+        SCOPED_TRACE(std::string(check.label) + ", " + file + ", read " + std::to_string(read));
+        TempDirectory dir;
+        for (const char* name : {"Formulas.ktb", "category.ktb"})
+          fs::copy_file(library.File(name), dir.File(name));
+        const std::string bytes = ReadWholeFile(dir.File(file));
+        RecordingMessageSink messages;
+        {
+          OneReadFails fault(file, check.handle, read);
+          TokenStore store;
+          if (check.inBackground)
+            store.CheckFilesInBackground({});
+          ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)) << store.LastError();
+          EXPECT_EQ(store.TokenCount(), 401);
+          TokenRecord token;
+          token.name = "after";
+          EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+          failedOnce = failedOnce || fault.Failed();
+        }
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(FilesStartingWith(dir.Path(), std::string(file) + ".damaged-").empty());
+        if (std::string(file) == "category.ktb") {
+          EXPECT_EQ(ReadWholeFile(dir.File(file)), bytes);
+        }
+      }
+      EXPECT_TRUE(failedOnce) << check.label << ", " << file;
+    }
+  }
 }
 
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {
