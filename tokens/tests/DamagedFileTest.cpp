@@ -196,6 +196,38 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
   }
 }
 
+// Both files damaged on disk while open: the damage of the one met first is
+// set aside, and that does not hide the other's, which is found before the
+// store writes into it.
+TEST(DamagedFileTest, SecondDamagedFileIsFoundBeforeItIsWritten) {
+  TempDirectory dir;
+  MakeLargeLibrary(dir, "Formulas.ktb");
+  MakeLargeLibrary(dir, "category.ktb");
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+  ASSERT_NE(store.TokenRows(), nullptr);
+  const std::size_t pageSize = 4096;
+  for (const char* file : {"Formulas.ktb", "category.ktb"}) {
+    const std::size_t pages = fs::file_size(dir.File(file)) / pageSize;
+    ASSERT_GE(pages, 4u) << file;
+    testing::OverwriteInPlace(dir.File(file), pageSize * (pages / 2),
+                              std::string(pageSize, '\xAB'));
+  }
+  const std::string damagedCategories = ReadWholeFile(dir.File("category.ktb"));
+
+  TokenRecord token;
+  token.name = "after";
+  ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+  EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 1u);
+  ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
+  const std::vector<fs::path> kept = FilesStartingWith(dir.Path(), "category.ktb.damaged-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(kept[0]), damagedCategories);
+  EXPECT_EQ(messages.messages.size(), 2u);
+  EXPECT_TRUE(FilePagesAreSound(dir.File("category.ktb")));
+}
+
 // A library of any size is read whole when it opens: three damaged pages of
 // a large one are found, not skipped.
 TEST(DamagedFileTest, LargeLibraryWithDamagedPagesIsFoundAtOpening) {
