@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,18 +118,48 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   return Outcome(CreateTable(db, schema));
 }
 
-// Renames the file (and a journal of it) to a free name; "" on failure.
-std::string SetAside(const std::string& path) {
+// Keeps the file (and a journal of it) under a free name; "" on failure.
+// Where the file system allows, the file is linked to that name and stays
+// in place too (`linked`), so that until a complete fresh file replaces it
+// a kill leaves the damaged file where the next start finds it again.
+std::string SetAside(const std::string& path, bool& linked) {
   std::string base = DamagedFileName(path, std::time(nullptr));
   std::string kept = base;
   for (int n = 2; PathExists(kept) || PathExists(kept + "-journal"); ++n)
     kept = base + "-" + std::to_string(n);
-  if (std::rename(path.c_str(), kept.c_str()) != 0)
+  linked = ::link(path.c_str(), kept.c_str()) == 0;
+  if (!linked && std::rename(path.c_str(), kept.c_str()) != 0)
     return {};
   std::string journal = path + "-journal";
   if (PathExists(journal))
     std::rename(journal.c_str(), (kept + "-journal").c_str());
   return kept;
+}
+
+void RemoveWithJournal(const std::string& path) {
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
+// Builds the fresh file under a name of its own and, once the salvage has
+// committed, renames it over `path`; false (nothing replaced) on failure.
+bool BuildFreshFile(const std::string& path, const std::string& kept, const TableSchema& schema,
+                    const SalvageDamagedFile& salvage, std::string& recovered) {
+  const std::string building = path + ".salvaging";
+  RemoveWithJournal(building);  // left by a run that was killed
+  SqliteDatabase fresh;
+  if (TryOpen(fresh, building, schema) != OpenOutcome::Ready) {
+    fresh.Close();
+    RemoveWithJournal(building);
+    return false;
+  }
+  recovered = salvage ? salvage(fresh, kept) : std::string();
+  fresh.Close();
+  if (std::rename(building.c_str(), path.c_str()) != 0) {
+    RemoveWithJournal(building);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,7 +213,8 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
                         const SalvageDamagedFile& salvage) {
   error = db.IsOpen() ? db.ErrorText() : std::string();
   db.Close();
-  std::string kept = SetAside(path);
+  bool linked = false;
+  std::string kept = SetAside(path, linked);
   if (kept.empty()) {
     messages.Show({"Token library",
                    "The file " + path + " is not a readable token library|and could not be " +
@@ -191,8 +223,16 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
     error = "cannot rename the damaged file " + path;
     return false;
   }
-  const bool opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
-  std::string recovered = opened && salvage ? salvage(db, kept) : std::string();
+  std::string recovered;
+  bool opened = false;
+  if (linked && BuildFreshFile(path, kept, schema, salvage, recovered)) {
+    opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
+  } else {
+    if (linked)  // the fresh file could not be built aside: as without links
+      std::remove(path.c_str());
+    opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
+    recovered = opened && salvage ? salvage(db, kept) : std::string();
+  }
   messages.Show({"Token library",
                  "The file " + path + " is not a readable token library.|It has been kept as " +
                      kept +

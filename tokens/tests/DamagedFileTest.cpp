@@ -10,6 +10,7 @@
 #include "common/tests/WholeFile.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/TokenStore.h"
+#include "tokens/TokenTable.h"
 #include "tokens/tests/OneReadFails.h"
 #include "tokens/tests/TokenTestSupport.h"
 
@@ -226,6 +227,38 @@ TEST(DamagedFileTest, SecondDamagedFileIsFoundBeforeItIsWritten) {
   EXPECT_EQ(ReadWholeFile(kept[0]), damagedCategories);
   EXPECT_EQ(messages.messages.size(), 2u);
   EXPECT_TRUE(FilePagesAreSound(dir.File("category.ktb")));
+}
+
+// A kill while the rows of a damaged file are read back leaves the damaged
+// file in place, so the next start reads them back again rather than
+// opening an empty library.
+TEST(DamagedFileTest, KillDuringTheSalvageLeavesTheRowsToTheNextStart) {
+  TempDirectory dir;
+  MakeTornPages(dir, "Formulas.ktb");
+  const std::string path = dir.File("Formulas.ktb");
+  EXPECT_EXIT(
+      {
+        SqliteDatabase db;
+        RecordingMessageSink messages;
+        std::string error;
+        OpenLibraryFile(db, path, TokenTable::Schema(), messages, error,
+                        [](SqliteDatabase& fresh, const std::string&) -> std::string {
+                          TokenRecord token;
+                          token.name = "half written";
+                          fresh.Begin();
+                          TokenTable(fresh).Insert(token);
+                          _exit(9);
+                        });
+      },
+      ::testing::ExitedWithCode(9), "");
+
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+  EXPECT_GT(store.TokenCount(), 300);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find(" tokens were recovered into it, "), std::string::npos)
+      << messages.messages[0].text;
 }
 
 // A library of any size is read whole when it opens: three damaged pages of
