@@ -45,9 +45,10 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
                      const SalvageDamagedFile& salvage = {}, bool deferPageCheck = false);
 
 // For a file found damaged while open (or at opening): closes the connection,
-// renames the file aside, opens a fresh file in its place, lets `salvage`
-// fill it and reports it all once. False when the file could not be renamed
-// or the fresh one opened.
+// keeps the file under another name, lets `salvage` fill a fresh file that
+// then takes its place (built aside where the file system can link, so that
+// a kill meanwhile leaves the damaged file in place), opens it and reports
+// it all once. False when the file could not be kept or the fresh one opened.
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                         MessageSink& messages, std::string& error,
                         const SalvageDamagedFile& salvage = {});
