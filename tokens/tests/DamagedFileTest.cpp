@@ -63,6 +63,7 @@ struct DamageCase {
   const char* file;
   void (*damage)(const TempDirectory& dir, const std::string& file);
   bool rowsReadable = false;  // part of the file can still be read back
+  bool cutShort = false;      // the rows of its end are gone uncounted
 };
 
 const DamageCase kDamageCases[] = {
@@ -74,8 +75,8 @@ const DamageCase kDamageCases[] = {
      [](const TempDirectory& dir, const std::string& file) {
        WriteBytes(dir.File(file), std::string(100, '\0') + "SQLite format 3");
      }},
-    {"truncated tokens", "Formulas.ktb", MakeTruncated, true},
-    {"truncated categories", "category.ktb", MakeTruncated, true},
+    {"truncated tokens", "Formulas.ktb", MakeTruncated, true, true},
+    {"truncated categories", "category.ktb", MakeTruncated, true, true},
     {"torn pages tokens", "Formulas.ktb", MakeTornPages, true},
     {"torn pages categories", "category.ktb", MakeTornPages, true},
     {"other columns", "Formulas.ktb",
@@ -135,6 +136,9 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   else
     EXPECT_GT(tokens, 1);
   EXPECT_EQ(text.find("new empty file") != std::string::npos, !damage.rowsReadable) << text;
+  EXPECT_EQ(text.find(" could not be read; the file was cut short, and the ") != std::string::npos,
+            damage.cutShort)
+      << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
