@@ -118,6 +118,14 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   return Outcome(CreateTable(db, schema));
 }
 
+// A journal left with the damaged file goes with it, as it belongs to it
+// and not to the file that takes its place.
+void KeepJournal(const std::string& path, const std::string& kept) {
+  const std::string journal = path + "-journal";
+  if (PathExists(journal))
+    std::rename(journal.c_str(), (kept + "-journal").c_str());
+}
+
 // Keeps the file (and a journal of it) under a free name; "" on failure.
 // Where the file system allows, the file is linked to that name and stays
 // in place too (`linked`), so that until a complete fresh file replaces it
@@ -130,9 +138,8 @@ std::string SetAside(const std::string& path, bool& linked) {
   linked = ::link(path.c_str(), kept.c_str()) == 0;
   if (!linked && std::rename(path.c_str(), kept.c_str()) != 0)
     return {};
-  std::string journal = path + "-journal";
-  if (PathExists(journal))
-    std::rename(journal.c_str(), (kept + "-journal").c_str());
+  if (!linked)
+    KeepJournal(path, kept);
   return kept;
 }
 
@@ -155,6 +162,7 @@ bool BuildFreshFile(const std::string& path, const std::string& kept, const Tabl
   }
   recovered = salvage ? salvage(fresh, kept) : std::string();
   fresh.Close();
+  KeepJournal(path, kept);
   if (std::rename(building.c_str(), path.c_str()) != 0) {
     RemoveWithJournal(building);
     return false;
@@ -228,8 +236,10 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
   if (linked && BuildFreshFile(path, kept, schema, salvage, recovered)) {
     opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
   } else {
-    if (linked)  // the fresh file could not be built aside: as without links
+    if (linked) {  // the fresh file could not be built aside: as without links
+      KeepJournal(path, kept);
       std::remove(path.c_str());
+    }
     opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
     recovered = opened && salvage ? salvage(db, kept) : std::string();
   }
