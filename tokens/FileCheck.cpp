@@ -24,7 +24,7 @@ void FileCheck::Start(std::string path, std::function<void()> whenAnswered) {
   thread_ = std::thread(&FileCheck::run, this, std::move(path), std::move(whenAnswered));
 }
 
-void FileCheck::run(std::string path, std::function<void()> whenAnswered) {
+void FileCheck::run(const std::string& path, const std::function<void()>& whenAnswered) {
   // The lowest priority: on a busy machine the check gives way to the
   // program's start rather than slowing it (a thread's own nice value).
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);

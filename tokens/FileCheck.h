@@ -37,7 +37,7 @@ class FileCheck {
   void Stop();
 
  private:
-  void run(std::string path, std::function<void()> whenAnswered);
+  void run(const std::string& path, const std::function<void()>& whenAnswered);
 
   mutable std::mutex mutex_;
   std::condition_variable answered_;

@@ -200,16 +200,16 @@ bool FilePagesAreSound(const std::string& path) {
 
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                      MessageSink& messages, std::string& error, const SalvageDamagedFile& salvage,
-                     bool deferPageCheck) {
+                     bool deferPageCheck, const LibraryFileWording& wording) {
   OpenOutcome outcome = TryOpen(db, path, schema, !deferPageCheck);
   if (outcome == OpenOutcome::Damaged)
-    return ReplaceDamagedFile(db, path, schema, messages, error, salvage);
+    return ReplaceDamagedFile(db, path, schema, messages, error, salvage, wording);
   if (outcome != OpenOutcome::Ready) {
     error = db.ErrorText();
     db.Close();
-    messages.Show({"Token library",
-                   "The file " + path + " cannot be opened as the token library:|" + error +
-                       "||The calculator can be used, but without its tokens.",
+    messages.Show({wording.title,
+                   "The file " + path + " cannot be opened as the " + wording.holds + ":|" + error +
+                       "||The calculator can be used, but " + wording.without + ".",
                    MessageIcon::Warning});
     return false;
   }
@@ -218,15 +218,16 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
 
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                         MessageSink& messages, std::string& error,
-                        const SalvageDamagedFile& salvage) {
+                        const SalvageDamagedFile& salvage, const LibraryFileWording& wording) {
   error = db.IsOpen() ? db.ErrorText() : std::string();
   db.Close();
   bool linked = false;
   std::string kept = SetAside(path, linked);
   if (kept.empty()) {
-    messages.Show({"Token library",
-                   "The file " + path + " is not a readable token library|and could not be " +
-                       "renamed to keep it. The token library is not available.",
+    messages.Show({wording.title,
+                   "The file " + path + " is not a readable " + wording.holds +
+                       "|and could not be renamed to keep it. The " + wording.holds +
+                       " is not available.",
                    MessageIcon::Warning});
     error = "cannot rename the damaged file " + path;
     return false;
@@ -243,9 +244,9 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
     opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
     recovered = opened && salvage ? salvage(db, kept) : std::string();
   }
-  messages.Show({"Token library",
-                 "The file " + path + " is not a readable token library.|It has been kept as " +
-                     kept +
+  messages.Show({wording.title,
+                 "The file " + path + " is not a readable " + wording.holds +
+                     ".|It has been kept as " + kept +
                      (recovered.empty() ? "|and a new empty file has been started."
                                         : "|and a new file has been started with what could be "
                                           "read of it:|" +

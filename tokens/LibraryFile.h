@@ -25,6 +25,15 @@ struct TableSchema {
   std::string indexSql;              // creates its secondary key if missing
 };
 
+// How the messages about a file name what it holds. The token library's is
+// the default; another file of the same kind (the calculator's history)
+// names itself.
+struct LibraryFileWording {
+  std::string title = "Token library";         // the message boxes' title
+  std::string holds = "token library";         // "a readable <holds>"
+  std::string without = "without its tokens";  // what the calculator lacks then
+};
+
 // Prepares a table on an open connection (also used for the in-memory table).
 int CreateTable(SqliteDatabase& db, const TableSchema& schema);
 
@@ -42,7 +51,8 @@ using SalvageDamagedFile =
 // size and table): the owner checks them with a FileCheck.
 bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                      MessageSink& messages, std::string& error,
-                     const SalvageDamagedFile& salvage = {}, bool deferPageCheck = false);
+                     const SalvageDamagedFile& salvage = {}, bool deferPageCheck = false,
+                     const LibraryFileWording& wording = {});
 
 // For a file found damaged while open (or at opening): closes the connection,
 // keeps the file under another name, lets `salvage` fill a fresh file that
@@ -51,11 +61,12 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
 // it all once. False when the file could not be kept or the fresh one opened.
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                         MessageSink& messages, std::string& error,
-                        const SalvageDamagedFile& salvage = {});
+                        const SalvageDamagedFile& salvage = {},
+                        const LibraryFileWording& wording = {});
 
 // Reads every page of the file (quick_check). An error of the check itself
-// is damage only when it is a damage code; otherwise (busy, interrupted) the
-// check is unanswered.
+// is damage only when it is a damage code; otherwise (busy, interrupted, a
+// page that could not be read from the disk) the check is unanswered.
 enum class PageCheck { Sound, Damaged, Unanswered };
 PageCheck CheckPages(SqliteDatabase& db);
 // Sound or unanswered.

@@ -50,7 +50,7 @@ class PageFile {
   // Page `number` (from 1); false when it lies outside the file.
   bool Page(std::uint32_t number, std::string& page) const {
     return number >= 1 && number <= pages_ &&
-           readAt(static_cast<off_t>(number - 1) * pageSize_, pageSize_, page);
+           readAt(static_cast<off_t>(std::uint64_t{number - 1} * pageSize_), pageSize_, page);
   }
 
   // The pages of the free list (trunks and leaves), as far as it reads.

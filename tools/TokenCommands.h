@@ -93,6 +93,10 @@ class TokenCommands {
   // The library's token and category names, read once; empty without one.
   const LibraryNames& Names();
 
+  // The data directory; "" when there is none (WhyNoLibrary says why).
+  const std::string& Directory() const { return directory_; }
+  const std::string& WhyNoLibrary() const { return whyNoLibrary_; }
+
  private:
   bool list(std::string_view category);
   bool compute(std::string_view name, calculator::CalculatorState& state,

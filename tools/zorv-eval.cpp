@@ -28,6 +28,7 @@
 #include "platform/LaunchCheck.h"
 #include "tokens/TokenStore.h"
 #include "tools/Completion.h"
+#include "tools/HistoryCommand.h"
 #include "tools/LineEditor.h"
 #include "tools/TokenCommands.h"
 
@@ -201,6 +202,10 @@ class Session {
   bool RunTokenCommand(std::string_view command) {
     return tokens_.Run(command, state_, engine_, messages_) == tools::TokenCommandOutcome::Done;
   }
+  bool ListHistory(std::string_view argument) {
+    output_.Flush();
+    return tools::ListHistory(argument, tokens_.Directory(), tokens_.WhyNoLibrary());
+  }
 
  private:
   bool runCommand(std::string_view command) {
@@ -276,6 +281,8 @@ const Command kCommands[] = {
      "compute the named token, asking for its [placeholders];\n"
      "#n: the n-th of the tokens that share the name",
      TokenCommand},
+    {":HISTORY", "[n]", "list the last n (20) formulas of the calculator's history",
+     [](Session& s, Sv, Sv argument) { return s.ListHistory(argument); }},
     {":help", "", "list the commands", [](Session& s, Sv, Sv) { return s.PrintHelp(); }},
 };
 const std::size_t kCommandCount = std::size(kCommands);

@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,10 +23,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/Messages.h"
 #include "common/tests/WholeFile.h"
+#include "history/HistoryStore.h"
+#include "tokens/TokenRecord.h"
 #include "tokens/TokenStore.h"
 
 namespace {
@@ -91,14 +96,15 @@ void Stop(pid_t pid) {
 // parallel tests never race for one.
 class XServer {
  public:
-  XServer() {
+  // `screen` as Xvfb takes it: width x height x depth.
+  explicit XServer(const char* screen = "1024x768x24") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
       return;
-    pid_ = Start("/usr/bin/Xvfb",
-                 {"-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0",
-                  "1024x768x24"},
-                 "/", {"PATH=/usr/bin:/bin"});
+    pid_ = Start(
+        "/usr/bin/Xvfb",
+        {"-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp", "-screen", "0", screen},
+        "/", {"PATH=/usr/bin:/bin"});
     close(pipeEnds[1]);
     std::string number;
     pollfd wait{pipeEnds[0], POLLIN, 0};
@@ -130,7 +136,7 @@ bool WindowManagerToolsInstalled() {
 // An Xvfb server with twm as its window manager, and a connection to it.
 class ManagedDisplay {
  public:
-  ManagedDisplay() {
+  explicit ManagedDisplay(const char* screen = "1024x768x24") : server_(screen) {
     if (server_.Display().empty())
       return;
     manager_ = Start("/usr/bin/twm", {}, "/", {"DISPLAY=" + server_.Display(), "LC_ALL=C"});
@@ -174,6 +180,43 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
   }
   std::free(reply);
   return name;
+}
+
+// The text of `window`'s property `property` (read whatever its type), or
+// nothing when the window lacks it.
+std::optional<std::string> TextProperty(xcb_connection_t* connection, xcb_window_t window,
+                                        const char* property) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, Atom(connection, property),
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                             nullptr);
+  std::optional<std::string> text;
+  if (reply != nullptr && reply->type != XCB_ATOM_NONE) {
+    text.emplace(static_cast<const char*>(xcb_get_property_value(reply)),
+                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  }
+  std::free(reply);
+  return text;
+}
+
+// Whether `window` asks for one size only (its WM_NORMAL_HINTS give equal
+// least and most sizes), as the splash window does.
+bool FixedSize(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                              XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                             nullptr);
+  bool fixed = false;
+  if (reply != nullptr && xcb_get_property_value_length(reply) >= 9 * 4) {
+    const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    constexpr std::uint32_t kLeast = 16, kMost = 32;
+    fixed =
+        (hints[0] & kLeast) && (hints[0] & kMost) && hints[5] == hints[7] && hints[6] == hints[8];
+  }
+  std::free(reply);
+  return fixed;
 }
 
 // Mapped windows titled `title` under `parent`, down to `depth` levels (a
@@ -311,12 +354,14 @@ class EndToEndTest : public ::testing::Test {
   }
 
   std::vector<std::string> environment(const std::string& display) const {
-    return {"DISPLAY=" + display,
-            "QT_QPA_PLATFORM=xcb",
-            "LC_ALL=C.UTF-8",
-            "HOME=" + scratch_.string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string(),
-            "PATH=/usr/bin:/bin"};
+    std::vector<std::string> entries = {"DISPLAY=" + display,
+                                        "QT_QPA_PLATFORM=xcb",
+                                        "LC_ALL=C.UTF-8",
+                                        "HOME=" + scratch_.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                        "PATH=/usr/bin:/bin"};
+    entries.insert(entries.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    return entries;
   }
 
   // Starts the program, waits until the token file exists (the splash has
@@ -395,6 +440,8 @@ class EndToEndTest : public ::testing::Test {
 
   fs::path scratch_, install_, runtime_;
   pid_t program_ = -1;
+  // More of the program's environment, for a test's own settings.
+  std::vector<std::string> extraEnvironment_;
 };
 
 // The tests under a window manager: each runs on its own Xvfb server with
@@ -407,7 +454,7 @@ class EndToEndUnderAWindowManagerTest : public EndToEndTest {
     EndToEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    screen_.emplace();
+    screen_.emplace(screenGeometry_);
     ASSERT_TRUE(screen_->Ready()) << "Xvfb or twm did not start";
   }
   // The display goes before the program is stopped, as it did at the end of
@@ -418,6 +465,7 @@ class EndToEndUnderAWindowManagerTest : public EndToEndTest {
   }
 
   std::optional<ManagedDisplay> screen_;
+  const char* screenGeometry_ = "1024x768x24";
 };
 
 TEST_F(EndToEndTest, FirstStartCreatesTheDataFilesAndEndsWithZero) {
@@ -613,9 +661,13 @@ TEST_F(EndToEndUnderAWindowManagerTest, PasteWithAnEmptyClipboardKeepsTheProgram
   EXPECT_EQ(*exitCode, 0);
 }
 
-// The help chooser opened and closed again and again stays where it was
-// saved: its place is restored as it is saved, the frame's.
-TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
+// The help chooser opened and closed again and again stays where it opened
+// first: its place is restored as it is saved, the frame's, from the first
+// opening on, whether the placement file had a place for it or not.
+class HelpChooserPlacementTest : public EndToEndUnderAWindowManagerTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HelpChooserPlacementTest, HelpChooserReopensWhereItWasUnderAWindowManager) {
   const ManagedDisplay& screen = *screen_;
   const std::string& display = screen.Display();
   xcb_connection_t* connection = screen.Connection();
@@ -624,8 +676,9 @@ TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindow
     return ShownWindows(connection, title).size();
   };
 
-  const std::string saved = "[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n";
-  std::ofstream(install_ / "Zorv.ini") << saved;
+  const std::string saved = GetParam();
+  if (!saved.empty())
+    std::ofstream(install_ / "Zorv.ini") << saved;
   const xcb_window_t shownCalculator = startCalculator(screen);
   ASSERT_NE(shownCalculator, 0u) << "the calculator did not show";
   const std::string calculator = std::to_string(shownCalculator);
@@ -648,7 +701,318 @@ TEST_F(EndToEndUnderAWindowManagerTest, HelpChooserReopensWhereItWasUnderAWindow
 
   EXPECT_EQ(closeAll(connection, {kChooserTitle, kTitle}), std::optional<int>(0));
   const std::string ini = zorv::ReadWholeFile(install_ / "Zorv.ini");
-  EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+  if (!saved.empty()) {
+    EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedOrNot, HelpChooserPlacementTest,
+    ::testing::Values("[Win:MainHelp]\nMaximize=No\nMinimize=No\nXPos=300\nYPos=200\n", ""),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+      return std::string(*info.param != '\0' ? "Saved" : "FirstOpening");
+    });
+
+// Where `window`'s frame lies on the root window, border included, once a
+// window manager has framed it.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Frame> FrameOf(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  if (tree == nullptr)
+    return std::nullopt;
+  const xcb_window_t frame = tree->parent;
+  std::free(tree);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+  if (geometry == nullptr)
+    return std::nullopt;
+  const int border = geometry->border_width;
+  const Frame found{geometry->x, geometry->y, geometry->width + 2 * border,
+                    geometry->height + 2 * border};
+  std::free(geometry);
+  return found;
+}
+
+// Each window opened from the calculator opens wholly on the screen, frame
+// included, at every scale factor, with the calculator in the middle or in
+// the lower right corner: the title bar can always be taken.
+class WindowsOnTheScreenTest : public EndToEndUnderAWindowManagerTest,
+                               public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
+ protected:
+  WindowsOnTheScreenTest() { screenGeometry_ = "1600x1000x24"; }
+};
+
+TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
+  constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
+  const auto [scale, inTheCorner] = GetParam();
+  extraEnvironment_ = {std::string("QT_SCALE_FACTOR=") + scale};
+  // Saved far beyond the screen: the calculator is brought back into the
+  // corner.
+  if (inTheCorner)
+    std::ofstream(install_ / "Zorv.ini")
+        << "[Win:Zorvik]\nMaximize=No\nMinimize=No\nXPos=5000\nYPos=5000\n";
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  const xcb_window_t calculator = startCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  const auto onScreen = [&](xcb_window_t window, const char* title) {
+    const std::optional<Frame> frame = FrameOf(connection, window);
+    ASSERT_TRUE(frame.has_value()) << title;
+    EXPECT_GE(frame->x, 0) << title;
+    EXPECT_GE(frame->y, 0) << title;
+    EXPECT_LE(frame->x + frame->width, kScreenWidth) << title;
+    EXPECT_LE(frame->y + frame->height, kScreenHeight) << title;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Framed(connection, calculator); }, 10s));
+  onScreen(calculator, kTitle);
+  // Each window opened by a key over the window it is opened from (none:
+  // the calculator), and closed again unless later ones open from it.
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  const struct {
+    const char* from;
+    const char* key;
+    const char* title;
+    bool stays;
+  } kOpened[] = {
+      {nullptr, "F2", "Theme options - Red -", false},
+      {nullptr, "alt+h", "Select help style", false},
+      {nullptr, "alt+i", kBrowserTitle, true},
+      {kBrowserTitle, "alt+i", "Zorvik token will be added  (New)", false},
+      {kBrowserTitle, "alt+plus", "Categories", false},
+  };
+  for (const auto& opened : kOpened) {
+    const std::vector<xcb_window_t> froms = opened.from == nullptr
+                                                ? std::vector<xcb_window_t>{calculator}
+                                                : ShownWindows(connection, opened.from);
+    ASSERT_EQ(froms.size(), 1u) << opened.title;
+    const xcb_window_t from = froms.front();
+    Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+                      std::to_string(from), "10", "10", "sleep", "0.3", "key", opened.key});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).size() == 1; }, 10s))
+        << opened.title;
+    const xcb_window_t window = ShownWindows(connection, opened.title).front();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(connection, window); }, 10s)) << opened.title;
+    std::this_thread::sleep_for(300ms);
+    onScreen(window, opened.title);
+    if (opened.stays)
+      continue;
+    Xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).empty(); }, 10s))
+        << opened.title;
+  }
+  const std::vector<xcb_window_t> browsers = ShownWindows(connection, kBrowserTitle);
+  ASSERT_EQ(browsers.size(), 1u);
+  Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+                    std::to_string(browsers.front()), "10", "10", "sleep", "0.3", "key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).empty(); }, 10s));
+  EXPECT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaleFactors, WindowsOnTheScreenTest,
+                         ::testing::Combine(::testing::Values("1", "1.5", "2"), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                           std::string name = std::string("Scale") + std::get<0>(info.param);
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name + (std::get<1>(info.param) ? "InTheCorner" : "InTheMiddle");
+                         });
+
+// A placeholder whose type letter chooses no title ("[QValue]") opens a
+// prompt without one, for every window manager: WM_NAME, which twm shows,
+// and _NET_WM_NAME, which the desktops show, are both empty.
+TEST_F(EndToEndUnderAWindowManagerTest, PromptWithoutATitleHasAnEmptyNameUnderAWindowManager) {
+  {
+    // The only token: the browser opens with it highlighted.
+    zorv::tokens::TokenStore store;
+    zorv::SilentMessageSink messages;
+    ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, messages));
+    zorv::tokens::TokenRecord token;
+    token.name = "Untitled prompt";
+    token.description = "A placeholder of no known type";
+    token.token = "2*[QValue]";
+    ASSERT_TRUE(store.InsertToken(token));
+    store.Close();
+  }
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  // The token file is there from the start: the window with the
+  // calculator's title that shows first is the splash window.
+  const auto calculators = [&] {
+    std::vector<xcb_window_t> found;
+    for (xcb_window_t window : ShownWindows(connection, kTitle)) {
+      if (!FixedSize(connection, window))
+        found.push_back(window);
+    }
+    return found;
+  };
+  ASSERT_NE(startCalculator(screen), 0u) << "the splash window did not show";
+  ASSERT_TRUE(WaitUntil([&] { return calculators().size() == 1; }, 20s));
+  const xcb_window_t calculator = calculators().front();
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  Xdotool(display, {"mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+                    std::to_string(calculator), "100", "10", "sleep", "0.3", "key", "alt+i"});
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).size() == 1; }, 10s));
+  Xdotool(display, {"key", "alt+t"});
+  // The prompt: the program's one shown window with an empty WM_NAME.
+  const auto prompts = [&] {
+    std::vector<xcb_window_t> found;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::vector<xcb_window_t> frames;
+    FindShownWindows(connection, root->root, "", 1, frames);
+    for (xcb_window_t frame : frames) {
+      std::vector<xcb_window_t> inside;
+      FindShownWindows(connection, frame, "", 1, inside);
+      for (xcb_window_t window : inside) {
+        if (TextProperty(connection, window, "WM_CLASS").has_value())
+          found.push_back(window);
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return prompts().size() == 1; }, 10s));
+  const xcb_window_t prompt = prompts().front();
+  EXPECT_EQ(TextProperty(connection, prompt, "_NET_WM_NAME").value_or("(none)"), "");
+  EXPECT_EQ(WindowName(connection, prompt), "");
+  Xdotool(display, {"key", "alt+c"});
+  EXPECT_TRUE(WaitUntil([&] { return prompts().empty(); }, 10s));
+  EXPECT_EQ(closeAll(connection, {kBrowserTitle, kTitle}), std::optional<int>(0));
+}
+
+// The history and the completion driven by keys: three formulas computed,
+// a restart, Ctrl+Up brings the last one back; Ctrl+H filters and picks
+// one, and "Save as token…" makes a token the browser lists; Ctrl+Space
+// completes "ROU" to "ROUND(" and "area of a c" to the prepared token after
+// its prompt. What was computed is read back from the history file.
+TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard) {
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  const auto count = [connection](const char* title) {
+    return ShownWindows(connection, title).size();
+  };
+  const auto xdotool = [&display](const std::vector<std::string>& arguments) {
+    Xdotool(display, arguments);
+  };
+  // The window manager gives the keyboard to the window the pointer enters,
+  // and a click puts the focus in the formula box.
+  const auto focusCalculator = [&](xcb_window_t calculator) {
+    xdotool({"sleep", "0.5", "mousemove", "1000", "760", "sleep", "0.2", "mousemove", "--window",
+             std::to_string(calculator), "200", "200", "sleep", "0.3", "click", "1", "sleep",
+             "0.2"});
+  };
+  // Alt+E empties the box; its button clicks a moment after the key (Qt
+  // shows it pressed first), so typing waits for it.
+  const auto clearFormula = [&] { xdotool({"key", "alt+e", "sleep", "0.3"}); };
+  // Types a formula into an empty box and presses "=".
+  const auto compute = [&](const std::string& formula) {
+    clearFormula();
+    xdotool({"type", "--delay", "20", formula});
+    xdotool({"key", "equal", "sleep", "0.2"});
+  };
+
+  xcb_window_t calculator = startCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  focusCalculator(calculator);
+  compute("2*3");
+  compute("SQRT(16)");
+  compute("7-2");
+  ASSERT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));
+
+  // On a later start the token file is there at once, and the splash
+  // window, which has the calculator's title, is found first; it gives way
+  // to the calculator within four seconds.
+  const xcb_window_t first = startCalculator(screen);
+  ASSERT_NE(first, 0u) << "nothing showed after the restart";
+  WaitUntil(
+      [&] {
+        const std::vector<xcb_window_t> shown = ShownWindows(connection, kTitle);
+        return shown.size() == 1 && shown.front() != first;
+      },
+      6s);
+  ASSERT_EQ(count(kTitle), 1u) << "the calculator did not show after the restart";
+  calculator = ShownWindows(connection, kTitle).front();
+  focusCalculator(calculator);
+  // Ctrl+Up: "7-2" again, then changed and computed.
+  clearFormula();
+  xdotool({"key", "ctrl+Up", "End", "type", "*10"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+
+  // Ctrl+H, the filter "sqrt", Enter: "SQRT(16)" in the box, then "+1".
+  constexpr char kHistoryTitle[] = "Zorvik history";
+  xdotool({"key", "ctrl+h"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 1; }, 10s));
+  xdotool({"type", "--delay", "20", "sqrt"});
+  xdotool({"sleep", "0.2", "key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 0; }, 10s));
+  // twm gives the keyboard back to the window under the pointer once it
+  // moves.
+  focusCalculator(calculator);
+  xdotool({"key", "End", "type", "+1"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+
+  // "Save as token…" on the newest record: the token form, a name, OK.
+  constexpr char kFormTitle[] = "Zorvik token will be added  (New)";
+  xdotool({"key", "ctrl+h"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 1; }, 10s));
+  xdotool({"key", "alt+t"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 1; }, 10s));
+  xdotool({"key", "alt+n", "type", "From history"});
+  xdotool({"key", "alt+o"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kFormTitle) == 0; }, 10s));
+  xdotool({"key", "alt+c"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kHistoryTitle) == 0; }, 10s));
+  focusCalculator(calculator);
+
+  // Ctrl+Space on "ROU": "ROUND(".
+  clearFormula();
+  xdotool({"type", "ROU"});
+  xdotool({"key", "ctrl+space", "sleep", "0.3", "key", "Return", "type", "2.567,.1)"});
+  xdotool({"key", "equal", "sleep", "0.2"});
+  // Ctrl+Space on "area of a c": the prompt for the radius, then the
+  // prepared token at the caret.
+  constexpr char kPromptTitle[] = "Enter decimal value";
+  clearFormula();
+  xdotool({"type", "--delay", "20", "area of a c"});
+  xdotool({"key", "ctrl+space", "sleep", "0.3", "key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kPromptTitle) == 1; }, 10s));
+  xdotool({"type", "2"});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return count(kPromptTitle) == 0; }, 10s));
+  xdotool({"sleep", "0.3", "mousemove", "--window", std::to_string(calculator), "60", "10", "sleep",
+           "0.3", "key", "equal", "sleep", "0.2"});
+
+  ASSERT_EQ(closeAll(connection, {kPromptTitle, kFormTitle, kHistoryTitle, kTitle}),
+            std::optional<int>(0));
+
+  zorv::SilentMessageSink quiet;
+  zorv::history::HistoryStore history;
+  ASSERT_TRUE(history.Open(install_.string(), quiet, zorv::history::HistoryAccess::ReadOnly));
+  std::vector<std::pair<std::string, std::string>> computed;
+  for (const zorv::history::HistoryRecord& record : history.Records())
+    computed.emplace_back(record.formula, record.result);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"2*3", "6"},
+      {"SQRT(16)", "4"},
+      {"7-2", "5"},
+      {"7-2*10", "-13"},
+      {"SQRT(16)+1", "5"},
+      {"ROUND(2.567,.1)", "2.6"},
+      {"(Pi*2^2)", "12.5663706143592"},
+  };
+  EXPECT_EQ(computed, expected);
+
+  // The saved token is in the token browser's rows (no category: listed
+  // without a filter).
+  zorv::tokens::TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(install_.string(), 0, 0xFFFFFF, quiet));
+  bool listed = false;
+  for (const zorv::tokens::TokenRow& row : store.TokensInCategoryOrder())
+    listed = listed || (row.token.name == "From history" && row.token.token == "SQRT(16)+1");
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace

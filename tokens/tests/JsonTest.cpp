@@ -92,9 +92,11 @@ std::vector<std::string> Events(JsonSource& source, std::size_t textLimit = Json
     std::string line =
         std::to_string(static_cast<int>(event)) + "@" + std::to_string(reader.Offset());
     if (event == JsonEvent::Key || event == JsonEvent::String || event == JsonEvent::Number)
-      line += ":" + reader.Text() + (reader.TextCut() ? "~" : "");
+      line.append(":").append(reader.Text()).append(reader.TextCut() ? "~" : "");
     if (event == JsonEvent::Key || event == JsonEvent::String)
-      line += "^" + std::to_string(reader.HighestCharacter()) + (reader.HasNul() ? " NUL" : "");
+      line.append("^")
+          .append(std::to_string(reader.HighestCharacter()))
+          .append(reader.HasNul() ? " NUL" : "");
     if (event == JsonEvent::Fault)
       line = "fault@" + std::to_string(error.offset) + ":" + error.what;
     events.push_back(line);

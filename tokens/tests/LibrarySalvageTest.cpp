@@ -30,7 +30,6 @@ using testing::TempDirectory;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr int kUserTokens = 3001;  // with the 55 standard ones, 3,056
 constexpr int kUserCategories = 400;
 constexpr int kCategories = 6 + kUserCategories;
 

@@ -17,16 +17,22 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <ctime>
 #include <initializer_list>
 
+#include "calculator/BuiltinSummaries.h"
 #include "calculator/TokenPreparation.h"
 #include "platform/InstallDirectory.h"
 #include "settings/Placement.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
+#include "tokens/TokenRowList.h"
+#include "windows/calculator/CompletionList.h"
+#include "windows/calculator/CompletionListModel.h"
 #include "windows/config/ConfigWindow.h"
 #include "windows/help/HelpChooser.h"
+#include "windows/history/HistoryWindow.h"
 #include "windows/kit/ControlTable.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
@@ -265,6 +271,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
   setObjectName(QString::fromLatin1(kWindowName));
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(ProgramIcon());
+  setMainWindow(true);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
@@ -315,6 +322,10 @@ void CalculatorWindow::buildControls() {
   statusLine_->setFont(statusFont);
   // Never wider than the room the row leaves it.
   statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  formula_->setStatusTip(QString::fromLatin1(kFormulaStatus));
+  completion_ = new CompletionList(*formula_, *this, settings_.defaults);
+  connect(completion_, &CompletionList::chosen, this, &CalculatorWindow::insertCompletion);
+  connect(formula_, &QPlainTextEdit::cursorPositionChanged, completion_, &CompletionList::Narrow);
 
   editMenu_ = new QMenu(this);
   editMenu_->setObjectName(QStringLiteral("EditMenu"));
@@ -467,6 +478,7 @@ void CalculatorWindow::Open() {
                              settings.defaults.uncatBg, messages_)) {
     tokens::SeedStandardTokens(tokens_, messages_);
   }
+  history_.Open(installDirectory_, messages_);
   openWindow();
 }
 
@@ -559,6 +571,7 @@ void CalculatorWindow::showFields() {
 void CalculatorWindow::takeFormulaFromBox() {
   if (showingFields_)
     return;
+  historyStep_ = -1;  // typed: the next Ctrl+Up starts again at the newest
   const QString text = formula_->toPlainText();
   std::string formula = ToLatin1(text);
   if (formula.size() > calculator::CalculatorState::kFormulaCapacity)
@@ -580,7 +593,12 @@ void CalculatorWindow::takeFormulaFromBox() {
 }
 
 void CalculatorWindow::compute() {
+  completion_->Close();
+  const std::string formula = state_.Formula();
   calculator::ComputeFormula(state_, engine_, messages_);
+  if (history_.IsOpen())
+    history_.Record(formula, state_.Result(), std::time(nullptr));
+  historyStep_ = -1;
   showFields();
 }
 
@@ -642,6 +660,105 @@ void CalculatorWindow::insertToken() {
   InsertTokenText(tokenText, leftArrow);
 }
 
+bool CalculatorWindow::handleFormulaKey(QKeyEvent& event) {
+  if (completion_->TakeKey(event))
+    return true;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != Qt::ControlModifier)
+    return false;
+  switch (event.key()) {
+    case Qt::Key_Up:
+      stepHistory(1);
+      return true;
+    case Qt::Key_Down:
+      stepHistory(-1);
+      return true;
+    // Ctrl+J for desktops whose input method takes Ctrl+Space.
+    case Qt::Key_Space:
+    case Qt::Key_J:
+      openCompletion();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CalculatorWindow::stepHistory(int older) {
+  completion_->Close();
+  const std::vector<history::HistoryRecord>& records = history_.Records();
+  const int count = static_cast<int>(records.size());
+  const int step = std::min(historyStep_ + older, count - 1);
+  if (step == historyStep_ || (step < 0 && historyStep_ < 0))
+    return;
+  if (historyStep_ < 0)
+    historyDraft_ = state_.Formula();
+  historyStep_ = step;
+  state_.SetFormula(step < 0 ? historyDraft_ : records[count - 1 - step].formula);
+  showFields();
+}
+
+void CalculatorWindow::openHistory() {
+  completion_->Close();
+  std::optional<std::string> chosen;
+  {
+    HistoryWindow window(
+        HistoryWindowServices{history_, settings_.current, settings_.defaults, placement_.file(),
+                              HistoryWindow::TokenFormSaver(tokens_, settings_.current,
+                                                            settings_.defaults, placement_.file())},
+        this);
+    window.Run();
+    chosen = window.chosenFormula();
+  }
+  historyStep_ = -1;  // the records may have gone; the steps start again
+  formula_->setFocus();
+  if (chosen) {
+    state_.SetFormula(*chosen);
+    showFields();
+  }
+}
+
+void CalculatorWindow::openCompletion() {
+  completion_->OpenAtCaret(tokens_.IsOpen() ? tokens_.TokenRows() : nullptr, settings_.current);
+}
+
+// A built-in goes in as "NAME(", a named value by its name, a token as the
+// token browser's select would hand it over: prepared, its placeholders
+// asked for, the caret moved back with token prompts off.
+void CalculatorWindow::insertCompletion(calculator::CompletionMatch match) {
+  const int wordStart = completion_->wordStart();
+  const tokens::TokenRowList* rows = completion_->completionModel().tokens();
+  completion_->Close();
+  std::string text;
+  int leftArrow = -1;
+  if (match.kind == calculator::CompletionKind::Token) {
+    if (rows == nullptr)
+      return;
+    const tokens::TokenRecord token = rows->Token(match.index);
+    WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placement_.file(),
+                                       this);
+    calculator::PromptTokenParameter& prompt =
+        tokenPrompt_ != nullptr ? *tokenPrompt_ : windowPrompt;
+    text = calculator::PrepareTokenText({token.token, token.description, token.protectedFlag},
+                                        noCalcPrompts_, prompt, messages_);
+    leftArrow = token.leftArrow;
+  } else {
+    const calculator::NameSummary& name = match.kind == calculator::CompletionKind::Builtin
+                                              ? calculator::BuiltinSummaries()[match.index]
+                                              : calculator::NamedValueSummaries()[match.index];
+    text = std::string(name.name) + (name.arguments.empty() ? "" : "(");
+  }
+  formula_->setFocus();
+  if (text.empty() || text == calculator::kUserCancel)
+    return;
+  // The word typed so far is replaced.
+  QTextCursor cursor = formula_->textCursor();
+  const int caret = cursor.position();
+  cursor.setPosition(std::min(wordStart, caret));
+  cursor.setPosition(caret, QTextCursor::KeepAnchor);
+  formula_->setTextCursor(cursor);
+  InsertTokenText(text, leftArrow);
+}
+
 void CalculatorWindow::flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter) {
   value = !value;
   check.setChecked(value);
@@ -697,6 +814,10 @@ bool CalculatorWindow::handleWindowKey(const QKeyEvent& event) {
     compute();
     return true;
   }
+  if (event.key() == Qt::Key_H && event.modifiers() == Qt::ControlModifier) {
+    openHistory();
+    return true;
+  }
   const Qt::KeyboardModifiers modifiers = event.modifiers();
   if (event.key() == Qt::Key_Plus && modifiers.testFlag(Qt::AltModifier) &&
       modifiers.testFlag(Qt::KeypadModifier)) {
@@ -707,6 +828,19 @@ bool CalculatorWindow::handleWindowKey(const QKeyEvent& event) {
 }
 
 bool CalculatorWindow::event(QEvent* event) {
+  // Once the window has painted itself: the token rows and the index of the
+  // names, so that the first Ctrl+Space of a large library does not wait for
+  // them (and the token browser opens sooner too).
+  if (event->type() == QEvent::Paint && !completionPrepared_) {
+    completionPrepared_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!closed_ && tokens_.IsOpen())
+            completion_->Prepare(tokens_.TokenRows());
+        },
+        Qt::QueuedConnection);
+  }
   // Qt sends the status text of the control under the pointer (empty when
   // it leaves) to the window.
   if (event->type() == QEvent::StatusTip) {
@@ -717,6 +851,22 @@ bool CalculatorWindow::event(QEvent* event) {
 }
 
 bool CalculatorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == formula_) {
+    // The formula box's keys show as it takes the focus, and under the
+    // pointer like every status text.
+    if (event->type() == QEvent::FocusIn && statusLine_->text().isEmpty())
+      statusLine_->setText(formula_->statusTip());
+    if (event->type() == QEvent::FocusOut) {
+      // Another control, a window opened over the calculator or another
+      // program: the list goes (unless the list itself took the focus).
+      if (QApplication::focusWidget() != completion_)
+        completion_->Close();
+      if (statusLine_->text() == formula_->statusTip())
+        statusLine_->clear();
+    }
+    if (event->type() == QEvent::KeyPress && handleFormulaKey(*static_cast<QKeyEvent*>(event)))
+      return true;
+  }
   if (event->type() == QEvent::KeyPress && handleWindowKey(*static_cast<QKeyEvent*>(event))) {
     return true;
   }
@@ -739,6 +889,7 @@ void CalculatorWindow::done(int result) {
       namesBound_ = false;
     }
     tokens_.Close();
+    history_.Close();
     placement_.SaveOnClose(*this);
     editMenu_->deleteLater();
     editMenu_ = nullptr;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "calculator/CalculatorState.h"
+#include "calculator/FormulaCompletion.h"
+#include "history/HistoryStore.h"
 #include "tokens/TokenStore.h"
 #include "windows/help/SplashWindow.h"
 #include "windows/kit/MessageBoxSink.h"
@@ -39,6 +41,7 @@ struct SettingsContext;
 
 namespace zorv::windows {
 
+class CompletionList;
 class DocumentOpener;
 class FrameBox;
 class ThemedCheckBox;
@@ -81,8 +84,17 @@ class CalculatorWindow : public ThemedWindow {
   // caret left that far. "UserCancel" and the empty text insert nothing.
   void InsertTokenText(const std::string& text, int leftArrow);
 
+  // The formula box's status text while it has the focus: its keys, as
+  // many as the status line has room for (Ctrl+J is Ctrl+Space's twin,
+  // Ctrl+Up and Ctrl+Down are in the manual).
+  static constexpr const char* kFormulaStatus = "Ctrl+H history, Ctrl+J names";
+
   calculator::CalculatorState& state() { return state_; }
   tokens::TokenStore& tokens() { return tokens_; }
+  history::HistoryStore& history() { return history_; }
+  // The names fitting the word before the caret (Ctrl+Space, Ctrl+J).
+  CompletionList* completionList() const { return completion_; }
+  QLabel* statusLine() const { return statusLine_; }
   // The formula box's menu ("Cut|Copy|Paste|Delete|Select All"); null after
   // the window closed.
   QMenu* editMenu() const { return editMenu_; }
@@ -125,6 +137,11 @@ class CalculatorWindow : public ThemedWindow {
   void openHelp();
   void openConfiguration();
   void insertToken();
+  // Ctrl+Up (older) and Ctrl+Down (newer) through the recorded formulas.
+  void stepHistory(int older);
+  void openHistory();
+  void openCompletion();
+  void insertCompletion(calculator::CompletionMatch match);
   void flipSwitch(ThemedCheckBox& check, bool& value, bool refreshAfter);
 
   // Edit menu of the formula box, acting on the whole formula.
@@ -136,6 +153,8 @@ class CalculatorWindow : public ThemedWindow {
 
   // Keys that belong to the whole window: "=" and Alt with keypad plus.
   bool handleWindowKey(const QKeyEvent& event);
+  // Keys of the formula box: history steps and completion.
+  bool handleFormulaKey(QKeyEvent& event);
 
   std::vector<QWidget*> alternateTextControls() const;
 
@@ -150,6 +169,12 @@ class CalculatorWindow : public ThemedWindow {
 
   calculator::CalculatorState state_;
   tokens::TokenStore tokens_;
+  history::HistoryStore history_;
+  // The recorded formula shown by Ctrl+Up/Down, 0 the newest; -1 none, and
+  // the formula being typed is kept in historyDraft_ meanwhile.
+  bool completionPrepared_ = false;
+  int historyStep_ = -1;
+  std::string historyDraft_;
   MessageBoxSink messages_;
   bool lrScroll_ = false;
   bool udScroll_ = false;
@@ -189,6 +214,7 @@ class CalculatorWindow : public ThemedWindow {
   FrameBox* storeFrame_ = nullptr;
   FrameBox* formulaFrame_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  CompletionList* completion_ = nullptr;
 };
 
 }  // namespace zorv::windows

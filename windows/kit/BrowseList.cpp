@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 #include "windows/kit/Theme.h"
@@ -14,6 +15,16 @@ constexpr int kFrameWidth = 2;
 constexpr int kTextMargin = 3;
 
 }  // namespace
+
+void MakeSelectedRowCurrent(QAbstractItemView& list) {
+  QItemSelectionModel* selection = list.selectionModel();
+  QObject::connect(selection, &QItemSelectionModel::selectionChanged, &list, [selection] {
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.size() != 1 || rows.front().row() == selection->currentIndex().row())
+      return;
+    selection->setCurrentIndex(rows.front(), QItemSelectionModel::NoUpdate);
+  });
+}
 
 QColor HeadingColour(Colour colour, const QColor& system) {
   return colour < 0 ? system : ToQColor(colour);

@@ -45,6 +45,12 @@ class BrowseHeader : public QHeaderView {
 void DrawCurrentRowFrame(QPainter& painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index, const QColor& colour);
 
+// Makes the row selected by other means than the keys and the mouse (a
+// screen reader selecting it through the accessibility interface) the
+// list's current row too, which the window's actions work on. Called after
+// the list has its model.
+void MakeSelectedRowCurrent(QAbstractItemView& list);
+
 // The list's own drawing of a cell, then the current row's frame.
 class CurrentRowDelegate : public QStyledItemDelegate {
  public:

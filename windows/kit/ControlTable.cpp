@@ -1,5 +1,6 @@
 #include "windows/kit/ControlTable.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/kit/ButtonKeys.h"
 #include "windows/kit/DialogUnits.h"
 #include "windows/kit/FrameBox.h"
 #include "windows/kit/Images.h"
@@ -142,6 +144,8 @@ void SetUpKind(const ControlRow& row, QWidget& control) {
 // Text, tooltip, font and the window's own menu: what any control takes.
 void SetUpCommon(const ControlRow& row, QWidget& window, QWidget& control) {
   control.setObjectName(Latin1(row.name));
+  if (auto* button = qobject_cast<QAbstractButton*>(&control))
+    ClickAtOnceOnKey(*button, window);
   const QString tip = ToolTipOf(row);
   if (!tip.isEmpty())
     control.setToolTip(tip);

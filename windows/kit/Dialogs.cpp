@@ -1,11 +1,13 @@
 #include "windows/kit/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 
+#include "windows/kit/ButtonKeys.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/Theme.h"
 
@@ -78,6 +80,13 @@ MessageAnswer AnswerOf(int button) {
   }
 }
 
+// A font's style as a theme keeps it: weight plus 4096 italic, 8192
+// underline, 16384 strikeout.
+int ThemeStyleOf(const QFont& font) {
+  return static_cast<int>(font.weight()) + (font.italic() ? 4096 : 0) +
+         (font.underline() ? 8192 : 0) + (font.strikeOut() ? 16384 : 0);
+}
+
 bool Scripted() {
   return DialogScript::ForThread().IsEnabled();
 }
@@ -135,6 +144,8 @@ MessageAnswer ShowMessageBox(QWidget* parent, const Message& message, MessageBut
   }
   QMessageBox box(QtIconOf(message.icon), ToQString(message.title), MessageBoxText(message.text),
                   QtButtonsOf(buttons), parent);
+  for (QAbstractButton* button : box.buttons())
+    ClickAtOnceOnKey(*button, box);
   return AnswerOf(box.exec());
 }
 
@@ -159,17 +170,34 @@ std::optional<FontChoice> ChooseFont(QWidget* parent, const FontChoice& initial,
         {DialogKind::Font, title, initial.name, MessageIcon::None, MessageButtons::OkCancel});
     return script.TakeFontAnswer();
   }
-  bool accepted = false;
-  const QFont font = QFontDialog::getFont(
-      &accepted, ThemeFont(initial.name, initial.size, initial.style), parent, ToQString(title));
-  if (!accepted) {
+  QFontDialog dialog(parent);
+  // Qt's own dialog under every platform theme: a desktop's dialog tells
+  // nothing of the font it shows first, so an untouched font could not be
+  // told from a chosen one.
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(ToQString(title));
+  dialog.setCurrentFont(ThemeFont(initial.name, initial.size, initial.style));
+  // The dialog shows the nearest font its list holds ("Arial" may show as
+  // "Liberation Sans"), and OK returns that one. What the user leaves as
+  // the dialog showed it keeps the value it came with.
+  const QFont shown = dialog.currentFont();
+  bool touched = false;
+  QObject::connect(&dialog, &QFontDialog::currentFontChanged, &dialog,
+                   [&touched] { touched = true; });
+  if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
   FontChoice choice = initial;  // the dialog has no colour: it stays as given
-  choice.name = ToLatin1(font.family());
-  choice.size = font.pointSize();
-  choice.style = static_cast<int>(font.weight()) + (font.italic() ? 4096 : 0) +
-                 (font.underline() ? 8192 : 0) + (font.strikeOut() ? 16384 : 0);
+  if (!touched) {
+    return choice;
+  }
+  const QFont font = dialog.selectedFont();
+  if (font.family() != shown.family())
+    choice.name = ToLatin1(font.family());
+  if (font.pointSize() != shown.pointSize())
+    choice.size = font.pointSize();
+  if (ThemeStyleOf(font) != ThemeStyleOf(shown))
+    choice.style = ThemeStyleOf(font);
   return choice;
 }
 

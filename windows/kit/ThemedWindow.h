@@ -20,6 +20,7 @@ class ThemedWindow : public QDialog {
   ~ThemedWindow() override;
 
   const std::string& windowName() const { return windowName_; }
+  void setVisible(bool visible) override;
   // The names of the themed windows that exist on this thread, oldest first;
   // an error box names the last one.
   static const std::vector<std::string>& OpenWindowNames();
@@ -61,13 +62,26 @@ class ThemedWindow : public QDialog {
   bool setLazyDisplay(bool on);
   bool lazyDisplay() const { return lazy_; }
 
+  // The program's main window: a screen reader announces it as an
+  // application's window rather than a dialog. Every themed window tells it
+  // whether it is modal.
+  void setMainWindow(bool on) { mainWindow_ = on; }
+  bool isMainWindow() const { return mainWindow_; }
+
   // The answer to the system's question whether the log-on may end.
   static bool AnswerLogOff() { return true; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // QDialog's own ways of opening lead to Open() and Run(): a window opened
+  // by them would miss its theme and the one-window rule. Private, so that
+  // a caller names the window's own operations.
+  void open() override;
+  int exec() override;
+
   void answerLogOffQuestion(QSessionManager& manager);
   QPixmap wallpaperFor(QSize size);
   const QPixmap& wallpaperPicture();
@@ -86,6 +100,7 @@ class ThemedWindow : public QDialog {
   bool tiled_ = false;
   bool doubleBuffered_ = false;
   bool lazy_ = false;
+  bool mainWindow_ = false;
 };
 
 }  // namespace zorv::windows

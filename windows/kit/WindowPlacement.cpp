@@ -1,8 +1,11 @@
 #include "windows/kit/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <optional>
 
 #include "settings/Placement.h"
@@ -52,12 +55,54 @@ std::optional<settings::ScreenArea> AreaAt(QPoint point) {
   return settings::ScreenArea{area.x(), area.y(), area.width(), area.height()};
 }
 
-// What the window manager's frame adds to the window's size. Before the
-// window manager has framed the window this is not known yet; the allowance
-// of a usual frame keeps a reduced window wholly on the screen then.
+QMargins MarginsOf(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect inside = window.geometry();
+  return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+          frame.bottom() - inside.bottom()};
+}
+
+// The window manager's frame around the window: its own once it has been
+// framed; before, that of another framed window of the program, as a window
+// manager frames the windows of a program alike. Nothing when no window has
+// a frame (yet, or at all).
+std::optional<QMargins> KnownFrameMargins(const QWidget& window) {
+  std::optional<QMargins> margins;
+  if (!MarginsOf(window).isNull()) {
+    margins = MarginsOf(window);
+  } else {
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != &window && other->isVisible() && !MarginsOf(*other).isNull()) {
+        margins = MarginsOf(*other);
+        break;
+      }
+    }
+  }
+  // At a scale of 1.5 Qt gives a frame of 2 pixels as 1 unit: a unit more
+  // on each side keeps the whole frame inside.
+  const qreal ratio = window.devicePixelRatioF();
+  if (margins && ratio != std::floor(ratio))
+    *margins += QMargins(1, 1, 1, 1);
+  return margins;
+}
+
+// What the window manager's frame adds to the window's size. Before any
+// window has been framed this is not known yet; the allowance of a usual
+// frame keeps a reduced window wholly on the screen then.
 QSize FrameExtra(const QWidget& window) {
-  const QSize extra = window.frameGeometry().size() - window.size();
-  return extra.isEmpty() ? QSize(8, 32) : extra;
+  const std::optional<QMargins> margins = KnownFrameMargins(window);
+  if (!margins)
+    return {8, 32};
+  return {margins->left() + margins->right(), margins->top() + margins->bottom()};
+}
+
+// Where the window's frame lies, or will lie once framed as the program's
+// other windows are; the position is the frame's, as Qt gives it.
+QRect ExpectedFrame(const QWidget& window) {
+  const std::optional<QMargins> margins = KnownFrameMargins(window);
+  if (!margins)
+    return window.frameGeometry();
+  return {window.pos(), window.size().grownBy(*margins)};
 }
 
 }  // namespace
@@ -106,11 +151,13 @@ void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::st
   settings::SavePlacement(file, section, state);
 }
 
-void MoveOntoDesktop(QWidget& window) {
+namespace {
+
+void BringOntoDesktop(QWidget& window, bool mayReduce) {
   if (window.isMaximized()) {
     return;
   }
-  const QRect frame = window.frameGeometry();
+  const QRect frame = ExpectedFrame(window);
   for (const QScreen* screen : QGuiApplication::screens()) {
     if (screen->availableGeometry().contains(frame)) {
       return;
@@ -121,7 +168,7 @@ void MoveOntoDesktop(QWidget& window) {
     return;
   }
   // A window larger than the screen is reduced to fit when it can be.
-  const bool resizable = window.minimumSize() != window.maximumSize();
+  const bool resizable = mayReduce && window.minimumSize() != window.maximumSize();
   settings::WindowState state = StateOf(window, resizable);
   const QSize extra = FrameExtra(window);
   settings::FitIntoArea(state, *area, extra.width(), extra.height());
@@ -129,6 +176,16 @@ void MoveOntoDesktop(QWidget& window) {
     window.resize(QSize(state.width, state.height).expandedTo(window.minimumSize()));
   }
   window.move(state.x, state.y);
+}
+
+}  // namespace
+
+void MoveOntoDesktop(QWidget& window) {
+  BringOntoDesktop(window, true);
+}
+
+void MoveFrameOntoDesktop(QWidget& window) {
+  BringOntoDesktop(window, false);
 }
 
 void CentreOnScreen(QWidget& window) {

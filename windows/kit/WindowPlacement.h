@@ -27,6 +27,11 @@ void SaveWindowPlacement(const QWidget& window, platform::IniFile& file, std::st
 // maximised window is left alone.
 void MoveOntoDesktop(QWidget& window);
 
+// Moves a window whose frame (or the frame it will get, judged by the
+// program's framed windows) does not lie wholly on one screen's available
+// area onto the nearest screen, as far as its size lets it; never resizes.
+void MoveFrameOntoDesktop(QWidget& window);
+
 // Centres the window's frame on its screen's available area: the place of a
 // window that has no saved one.
 void CentreOnScreen(QWidget& window);

@@ -2,6 +2,7 @@
 // boxes, edit menu, the Result box's 45 characters, the placement file and
 // the help chooser's missing-manual message.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "calculator/TokenPreparation.h"
@@ -93,6 +95,7 @@ class CalculatorWindowTest : public QObject {
   void configurationIsModalAndOpensOnce();
   void controlsFollowTheWindowWhenResized();
   void pastedAndTypedTextKeepsToTheFormulaBox();
+  void screenReadersHearAMainWindowAndModalWindowsOverIt();
 
  private:
   CalculatorWindow& open();
@@ -778,7 +781,6 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     QWindow* beneath = window.windowHandle();
     QTest::keyClick(beneath, Qt::Key_F2);
     QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
-    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
     control<QToolButton>("?SETUP")->click();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
@@ -786,7 +788,11 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     }
     QVERIFY(window.isVisible());
     QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
-    config->control<QToolButton>(zorv::windows::ConfigWindow::kCancel)->click();
+    // Alt+C reaches the window on top, whose Cancel it is too: the
+    // configuration window closes, the calculator stays.
+    QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(!config->isVisible());
+    QVERIFY(window.isVisible());
   });
   poll.start();
   QTest::keyClick(&window, Qt::Key_F2);
@@ -796,6 +802,47 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
   QCOMPARE(configsSeen, 1);
   QVERIFY(window.isVisible());
   QVERIFY(!zorv::windows::ThemedWindow::IsRunning("Win:Config"));
+}
+
+// The calculator is announced as the program's window; each window opened
+// from it as a dialog that is modal.
+void CalculatorWindowTest::screenReadersHearAMainWindowAndModalWindowsOverIt() {
+  CalculatorWindow& window = open();
+  QAccessibleInterface* calculator = QAccessible::queryAccessibleInterface(&window);
+  QCOMPARE(calculator->role(), QAccessible::Window);
+  QVERIFY(!calculator->state().modal);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } kOpened[] = {
+      {"Win:Config", Qt::Key_F2, Qt::NoModifier},
+      {"Win:MainHelp", Qt::Key_H, Qt::AltModifier},
+      {"Brw:CalcTokens", Qt::Key_I, Qt::AltModifier},
+  };
+  for (const auto& opened : kOpened) {
+    std::optional<std::pair<QAccessible::Role, bool>> heard;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* top = qobject_cast<zorv::windows::ThemedWindow*>(QApplication::activeModalWidget());
+      if (top == nullptr || top == &window || heard)
+        return;
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+      heard.emplace(accessible->role(), accessible->state().modal);
+      QCOMPARE(top->windowName(), std::string(opened.name));
+      top->reject();
+    });
+    poll.start();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), opened.key, opened.modifiers);
+    QTRY_VERIFY2(heard.has_value(), opened.name);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    poll.stop();
+    QCOMPARE(heard->first, QAccessible::Dialog);
+    QVERIFY2(heard->second, opened.name);
+  }
 }
 
 void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ class ConfigWindowTest : public QObject {
   void alternateTextColoursTheLabels();
   void fontDialogsChangeTheFontsAndTheirSamples();
   void largeFontSamplesFitOrAreElided();
+  void fontDialogKeepsWhatTheUserLeft();
   void imageChoosersAreOffWhileTheDefaultIsUsed();
   void checkBoxesStoreWhenTheyResetOrTheTabChanges();
   void sizeBoxesKeepTheirRanges();
@@ -439,6 +441,63 @@ void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
     QVERIFY(sample->fontMetrics().horizontalAdvance(shown) <= sample->contentsRect().width());
     QVERIFY2(shown == sample->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
   }
+}
+
+// The real font dialog, accepted as it opened or after a new size: what the
+// user left as it was stays, even a family the dialog's list does not hold.
+void ConfigWindowTest::fontDialogKeepsWhatTheUserLeft() {
+  open();
+  ThemeRecord& theme = settings_->current;
+  zorv::settings::SystemDefaults& defaults = settings_->defaults;
+  struct Font {
+    std::string* name;
+    std::int32_t* size;
+    std::int32_t* style;
+  };
+  const Font note{&theme.fontName, &theme.fontSize, &theme.fontStyle};
+  const Font fixed{&theme.ffontName, &theme.ffontSize, &theme.ffontStyle};
+  const Font list{&defaults.lNoteFontName, &defaults.lNoteFontSize, &defaults.lNoteFontStyle};
+  const struct {
+    int lookup;
+    Font font;
+    const char* name;
+    int style;
+    int newSize;  // 0: OK without a change
+  } kCases[] = {
+      {ConfigWindow::kFontLookup, note, "Arial", 400, 0},
+      {ConfigWindow::kFixedFontLookup, fixed, "Tahoma", 400 + 4096, 0},
+      {ConfigWindow::kListFontLookup, list, "Arial", 700, 0},
+      {ConfigWindow::kFontLookup, note, "Arial", 700 + 8192, 14},
+  };
+  dialogs_->Script().SetEnabled(false);
+  for (const auto& test : kCases) {
+    *test.font.name = test.name;
+    *test.font.style = test.style;
+    const int size = *test.font.size;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || answered)
+        return;
+      answered = true;
+      if (test.newSize != 0) {
+        QFont font = dialog->currentFont();
+        font.setPointSize(test.newSize);
+        dialog->setCurrentFont(font);
+      }
+      dialog->accept();
+    });
+    poll.start();
+    QTest::mouseClick(control(test.lookup), Qt::LeftButton);
+    poll.stop();
+    QVERIFY(answered);
+    QCOMPARE(*test.font.name, std::string(test.name));
+    QCOMPARE(*test.font.style, test.style);
+    QCOMPARE(*test.font.size, test.newSize != 0 ? test.newSize : size);
+  }
+  dialogs_->Script().SetEnabled(true);
 }
 
 void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {

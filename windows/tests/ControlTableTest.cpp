@@ -230,6 +230,39 @@ class ControlTableTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), formula);
   }
 
+  // A key acts before the next event is handled, as a click does: Qt's own
+  // handling of a button's key would act only after showing it pressed.
+  void buttonKeysActAtOnce() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kRegisters);
+    window.dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window.dialog));
+    built.Get<QPlainTextEdit>("?FORMULA")->setFocus();
+    const struct {
+      const char* control;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } kKeys[] = {
+        {"?SETUP", Qt::Key_F2, Qt::NoModifier},      // the row's key
+        {"?STO", Qt::Key_T, Qt::AltModifier},        // a push button's Alt key
+        {"?CANCEL", Qt::Key_C, Qt::AltModifier},     // an icon-only tool button's
+        {"?FIXEDFONT", Qt::Key_X, Qt::AltModifier},  // a check box's
+    };
+    for (const auto& key : kKeys) {
+      auto* button = built.Get<QAbstractButton>(key.control);
+      int clicks = 0;
+      const QMetaObject::Connection counting =
+          connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+      QTest::keyClick(&window.dialog, key.key, key.modifiers);
+      QVERIFY2(clicks == 1, key.control);
+      // Nothing more follows once the events have been handled.
+      QTest::qWait(150);
+      QVERIFY2(clicks == 1, key.control);
+      disconnect(counting);
+    }
+    QVERIFY(built.Get<ThemedCheckBox>("?FIXEDFONT")->isChecked());
+  }
+
   void accessibleNamesFromTextLabelTooltipOrRow() {
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kRegisters);

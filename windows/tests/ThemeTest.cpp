@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -59,6 +60,26 @@ settings::ThemeRecord RedTheme() {
   theme.revText = MakeColour(0, 96, 0);
   return theme;
 }
+
+// A window that counts how often it was opened.
+class CountedWindow : public ThemedWindow {
+ public:
+  using ThemedWindow::ThemedWindow;
+  void Open() override {
+    ++openings;
+    ThemedWindow::Open();
+  }
+  int openings = 0;
+};
+
+// Whether a caller can open the window by QDialog's names.
+template <typename Window>
+concept OpensByQtsNames = requires(Window& window) {
+  window.exec();
+}
+|| requires(Window& window) {
+  window.open();
+};
 
 QColor TextColour(const QWidget& widget, QPalette::ColorRole role) {
   return widget.palette().color(QPalette::Active, role);
@@ -321,6 +342,30 @@ class ThemeTest : public QObject {
     QVERIFY(!window.setWallpaper("~Red.bmp"));  // unchanged
     QVERIFY(window.setWallpaper("/nonexistent/wall.bmp"));
     QVERIFY(!window.hasWallpaperImage());  // a missing image: no wallpaper
+  }
+
+  // QDialog's names cannot be called on a themed window, and where a
+  // QDialog is all the caller has, they still open it as Open() and Run() do.
+  void qtsWaysOfOpeningLeadToTheWindowsOwn() {
+    static_assert(!OpensByQtsNames<ThemedWindow>);
+    static_assert(!OpensByQtsNames<CountedWindow>);
+    CountedWindow window("Test:Counted");
+    QDialog& dialog = window;
+    dialog.open();
+    QCOMPARE(window.openings, 1);
+    QCOMPARE(window.windowModality(), Qt::ApplicationModal);
+    window.hide();
+    bool modal = false;
+    bool running = false;
+    QTimer::singleShot(0, &window, [&] {
+      modal = window.windowModality() == Qt::ApplicationModal;
+      running = ThemedWindow::IsRunning("Test:Counted");
+      window.reject();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(window.openings, 2);
+    QVERIFY(modal);
+    QVERIFY(running);
   }
 
   void wallpaperIsTiledOrStretched() {

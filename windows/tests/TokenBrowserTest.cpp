@@ -3,6 +3,8 @@
 // select action with scripted prompts, the close button, the token-form
 // requests, the header sort and the saved placement and splitter.
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,6 +89,7 @@ class TokenBrowserTest : public QObject {
   void categoryBoxFollowsTheHighlightedRow();
   void formulaBoxScrollBarsFollowTheToken();
   void selectPreparesTheTextInTheFormulaBox();
+  void rowSelectedByAScreenReaderIsTheOneChosen();
   void closeButtonCancelsAndCloseBoxKeepsTheResult();
   void recordButtonsAndKeysOpenTheTokenForm();
   void headerClicksSortAndThenRestoreTheStandardOrder();
@@ -382,6 +385,26 @@ void TokenBrowserTest::formulaBoxScrollBarsFollowTheToken() {
     QVERIFY2(browser.formulaBox()->horizontalScrollBarPolicy() == c.horizontal, c.name);
     QVERIFY2(browser.formulaBox()->verticalScrollBarPolicy() == c.vertical, c.name);
   }
+}
+
+// A screen reader selects a row through the list's accessible table; the
+// formula box, the category box and the select action follow it.
+void TokenBrowserTest::rowSelectedByAScreenReaderIsTheOneChosen() {
+  TokenBrowser& browser = open();
+  const int circle = RowNamed(browser.model(), "Circle");
+  QVERIFY(circle > 0);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(browser.list());
+  QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+  QVERIFY(list->tableInterface()->selectRow(circle));
+  QCOMPARE(list->tableInterface()->selectedRows(), QList<int>{circle});
+  QCOMPARE(browser.currentRow(), circle);
+  QCOMPARE(browser.formulaBox()->toPlainText(), QStringLiteral("(Pi*[NRadius of the circle]^2)"));
+  QCOMPARE(browser.categoryBox()->text(), QStringLiteral("Geometry"));
+  prompt_.answers = {"3"};
+  QTest::mouseClick(browser.selectButton(), Qt::LeftButton);
+  QVERIFY(browser.chosen().has_value());
+  QCOMPARE(browser.chosen()->name, std::string("Circle"));
+  QCOMPARE(browser.result(), std::string("(Pi*3^2)"));
 }
 
 void TokenBrowserTest::selectPreparesTheTextInTheFormulaBox() {

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,15 +16,18 @@
 #include "common/Messages.h"
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
+#include "history/HistoryStore.h"
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsContext.h"
 #include "tokens/StandardTokens.h"
 #include "tokens/TokenStore.h"
 #include "windows/calculator/CalculatorWindow.h"
+#include "windows/calculator/CompletionList.h"
 #include "windows/config/ConfigWindow.h"
 #include "windows/help/HelpChooser.h"
 #include "windows/help/SplashWindow.h"
+#include "windows/history/HistoryWindow.h"
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/OpenInstalledFile.h"
 #include "windows/tokens/CategoryBrowser.h"
@@ -36,6 +40,14 @@
 namespace zorv::windows {
 
 namespace {
+
+// A key pressed and let go in `control`, as the keyboard sends it.
+void PressKey(QWidget& control, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&control, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&control, &release);
+}
 
 bool Shot(const Shoot& shoot, QWidget& window, const char* name) {
   QApplication::processEvents();
@@ -64,7 +76,54 @@ bool ShootCalculator(const std::string& directory, const Shoot& shoot) {
   for (const char* name : {"?LRSCROLL", "?UDSCROLL", "?FIXEDFONT", "?GLO:NOCALCPROMPTS"})
     window.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
   saved = Shot(shoot, window, "calculator-switches") && saved;
+
+  // The names that fit "S" after an operator, built-ins and tokens (unless
+  // a check closed the window).
+  if (window.isVisible()) {
+    formula->setPlainText(QStringLiteral("2*S"));
+    formula->moveCursor(QTextCursor::End);
+    formula->setFocus();
+    PressKey(*formula, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    saved = Shot(shoot, window, "calculator-completion") && saved;
+  }
   window.close();
+  return saved;
+}
+
+// The history with a few computed formulas, then narrowed by its filter.
+bool ShootHistory(settings::SettingsContext& settings, const std::string& directory,
+                  const Shoot& shoot) {
+  SilentMessageSink quiet;
+  history::HistoryStore history;
+  if (!history.Open(directory, quiet))
+    return false;
+  history.Clear();
+  const std::pair<const char*, const char*> computed[] = {
+      {"(2+3)*Pi {area}", "15.707963267949"},
+      {"ROUND(Memory*2, 0.01) {twice the area}", "31.42"},
+      {"DayName(TODAY())", "Friday"},
+      {"SQRT(3^2+4^2)", "5"},
+      {"FORMAT(1234.5,@N$13.2)", "$1,234.50"},
+      {"(Pi*2.5^2)\r\n{circle of radius 2.5}", "19.6349540849375"},
+  };
+  std::int64_t time = 1715934600;  // 17 May 2024
+  for (const auto& [formula, result] : computed)
+    history.Record(formula, result, time += 97);
+  HistoryWindow window(
+      HistoryWindowServices{history, settings.current, settings.defaults, nullptr, {}});
+  window.Open();
+  window.setCurrentRow(1);
+  bool saved = Shot(shoot, window, "history");
+  window.reject();
+  // A window of its own: a screen reader learns of the narrowed rows from
+  // the events Qt sends only while one listens.
+  HistoryWindow filtered(
+      HistoryWindowServices{history, settings.current, settings.defaults, nullptr, {}});
+  filtered.Open();
+  for (const QChar letter : QStringLiteral("area"))
+    PressKey(*filtered.filterEntry(), Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier, letter);
+  saved = Shot(shoot, filtered, "history-filter") && saved;
+  filtered.reject();
   return saved;
 }
 
@@ -238,6 +297,7 @@ bool ShowEveryWindow(int theme, const Shoot& shoot) {
   ok = ShootCategories(settings, directory, shoot) && ok;
   ok = ShootTokenForm(settings, directory, shoot) && ok;
   ok = ShootTokenBrowser(settings, directory, shoot) && ok;
+  ok = ShootHistory(settings, directory, shoot) && ok;
   ok = ShootConfig(settings, directory, shoot) && ok;
   return ok;
 }

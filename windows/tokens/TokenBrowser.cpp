@@ -153,6 +153,7 @@ void TokenBrowser::setUpList() {
   header_ = new BrowseHeader(list_);
   list_->setHorizontalHeader(header_);
   list_->setModel(model_);
+  MakeSelectedRowCurrent(*list_);
   rowDelegate_ = new CurrentRowDelegate(list_);
   list_->setItemDelegate(rowDelegate_);
   header_->setSectionResizeMode(QHeaderView::Interactive);
