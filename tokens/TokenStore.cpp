@@ -206,7 +206,8 @@ struct TokenStore::Tables {
   // them (the token list once loaded, and Categories).
   std::string SalvageTokens(SqliteDatabase& fresh, const std::string& kept) {
     std::vector<TokenRecord> known;
-    if (rows) {
+    // A list of keys only would read its tokens from the damaged file.
+    if (rows && rows->KeepsWholeTokens()) {
       known.reserve(rows->Size());
       for (std::size_t i = 0; i < rows->Size(); ++i)
         known.push_back(rows->Token(i));
@@ -288,6 +289,13 @@ struct TokenStore::Tables {
     if (settling || (!tokenFile.SawDamage() && !categoryFile.SawDamage()))
       return;
     settling = true;
+    // Both files are written (the standard tokens added back) and stamped
+    // below, so the other one, if it changed on disk, is checked first: its
+    // damage must not be stamped over.
+    if (!tokenFile.SawDamage())
+      CheckBeforeWrite(kWritesTokens);
+    if (!categoryFile.SawDamage())
+      CheckBeforeWrite(kWritesCategories);
     // The answer of a check of a file being replaced no longer matters.
     if (tokenFile.SawDamage())
       tokenCheck.Stop();
@@ -757,12 +765,15 @@ const TokenRowList* TokenStore::TokenRows() {
   if (!t.open)
     return nullptr;
   if (!t.rows) {
-    t.rows = std::make_unique<TokenRowList>(t.categories.All());
-    t.rows->Reserve(static_cast<std::size_t>(std::max(0, t.calcTokens.Count())));
-    if (!t.calcTokens.ForEachInCategoryOrder(
-            [&t](const TokenRecord& token) { t.rows->Append(token); }))
-      t.Fail(t.calcTokens.ErrorText());
-    t.rows->Finish();
+    // The list reads single tokens through this connection, which sees the
+    // store's own writes, without the damage check and its message: it reads
+    // while a window paints.
+    t.rows = std::make_unique<TokenRowList>(t.categories.All(),
+                                            TokenFileAccess{t.tokenPath, [&t](std::int32_t sysId) {
+                                                              return t.calcTokens.FindById(sysId);
+                                                            }});
+    if (!t.rows->LoadError().empty())
+      t.Fail(t.rows->LoadError());
   }
   return t.rows.get();
 }
