@@ -126,6 +126,12 @@ void CompletionList::Narrow() {
   std::vector<calculator::CompletionMatch> matches;
   index_->Match(std::string_view(before).substr(static_cast<std::size_t>(wordStart_ - lineStart)),
                 matches);
+  // Typed past every name: the list goes, and Enter and Tab belong to the box
+  // again.
+  if (matches.empty()) {
+    Close();
+    return;
+  }
   showMatches(std::move(matches));
 }
 

@@ -67,6 +67,7 @@ class CalculatorHistoryTest : public QObject {
   void completionNarrowsAsTheUserTypesAndEscapeCloses();
   void completedTokenIsPreparedAsTheBrowserWould();
   void highlightedCompletionStandsOutFromARowOfItsColour();
+  void completionClosesOnceNothingFitsAndEnterTypesOn();
   void statusLineNamesTheKeysWhileTheFormulaHasTheFocus();
 
  private:
@@ -336,6 +337,22 @@ void CalculatorHistoryTest::highlightedCompletionStandsOutFromARowOfItsColour() 
   };
   QCOMPARE(edge(2), below.value<QColor>());
   QVERIFY2(edge(1) != edge(2), "the highlighted row looks like the one below it");
+}
+
+// Typing on past every name closes the list, as Ctrl+Space opens none where
+// nothing fits: no empty list is left over the box, and Enter goes to the
+// box again instead of being taken by the list.
+void CalculatorHistoryTest::completionClosesOnceNothingFitsAndEnterTypesOn() {
+  open();
+  QTest::keyClicks(formula(), "ROU");
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  CompletionList* list = window_->completionList();
+  QVERIFY(list->IsOpen());
+  QTest::keyClicks(formula(), "x");
+  QVERIFY(!list->IsOpen());
+  QTest::keyClick(formula(), Qt::Key_Return);
+  QTest::keyClicks(formula(), "2");
+  QCOMPARE(formula()->toPlainText(), QStringLiteral("ROUx\n2"));
 }
 
 void CalculatorHistoryTest::statusLineNamesTheKeysWhileTheFormulaHasTheFocus() {
