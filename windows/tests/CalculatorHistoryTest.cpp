@@ -162,6 +162,13 @@ void CalculatorHistoryTest::ctrlUpAndDownStepThroughTheFormulasKeepingTheTypedOn
   QTest::keyClicks(formula(), "*2");
   QCOMPARE(step(Qt::Key_Up), QStringLiteral("3+3"));
   QCOMPARE(step(Qt::Key_Down), QStringLiteral("2+2*2"));
+  // Just computed, the box shows the newest record: the first Ctrl+Up goes
+  // past it to the one before, as a shell's Up after a command.
+  compute(QStringLiteral("4+4"));
+  QCOMPARE(step(Qt::Key_Up), QStringLiteral("3+3"));
+  QCOMPARE(step(Qt::Key_Up), QStringLiteral("2+2"));
+  QCOMPARE(step(Qt::Key_Down), QStringLiteral("3+3"));
+  QCOMPARE(step(Qt::Key_Down), QStringLiteral("4+4"));
 }
 
 void CalculatorHistoryTest::ctrlHPutsTheChosenFormulaIntoTheBox() {
