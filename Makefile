@@ -38,12 +38,26 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark program (build/bench/*_bench), then every benchmark script
+# (an executable file in bench/, run as `bench/NAME STAGE_DIR`), each one even
+# when one before it failed; then the lines that name a goal, from all of them,
+# once more together. The 1,000,000-token cases run unless ZORV_BENCH_LARGE=0.
+ZORV_BENCH_LARGE ?= 1
+BENCH_LOG = $(BUILD)/bench/results.txt
 bench: configure
 	@scripts/install-deps bench
 	@cmake -S . -B $(BUILD) -DZORV_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
-	@bench/first-start $(BUILD)/bin
+	@export ZORV_BENCH_LARGE=$(ZORV_BENCH_LARGE); : >$(BENCH_LOG); : >$(BENCH_LOG).failed; \
+	for b in $(BUILD)/bench/*_bench; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] && { "$$b" || echo "$$b" >>$(BENCH_LOG).failed; }; \
+	done 2>&1 | tee -a $(BENCH_LOG); \
+	for s in bench/*; do \
+	  [ -f "$$s" ] && [ -x "$$s" ] && { "$$s" $(BUILD)/bin || echo "$$s" >>$(BENCH_LOG).failed; }; \
+	done 2>&1 | tee -a $(BENCH_LOG); \
+	echo; echo "make bench: every line with a goal (all of it in $(BENCH_LOG))"; \
+	grep -i 'goal' $(BENCH_LOG) | sed 's/\x1b\[[0-9;]*m//g'; \
+	if [ -s $(BENCH_LOG).failed ]; then echo "make bench: failed:" $$(cat $(BENCH_LOG).failed) >&2; exit 1; fi
 
 # Each libFuzzer target for FUZZ_TIME seconds under ASan and UBSan (clang).
 FUZZ_TIME ?= 60

@@ -1,8 +1,10 @@
-// The token browser offscreen over generated libraries of 100,000 and 10,000
-// tokens: the first open to the list painted, the category filter on and off,
-// the three header sorts and a reopen; then the memory with the browser open,
-// measured in a process of its own so that nothing else counts. The summary
-// gives min/median/max of the repetitions and the ratio to each goal.
+// The token browser offscreen over generated libraries of 10,000, 100,000
+// and (with ZORV_BENCH_LARGE=1) 1,000,000 tokens: the first open to the list
+// painted, the first header sort after the library was opened afresh, the
+// category filter on and off, the three header sorts and a reopen; then the
+// memory with the browser open, measured in a process of its own so that
+// nothing else counts. The summary gives min/median/max of the repetitions
+// and the ratio to each goal.
 
 #include <QApplication>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSummary.h"
 #include "bench/LargeLibrary.h"
@@ -28,7 +31,7 @@ namespace {
 
 using zorv::windows::TokenBrowser;
 
-constexpr int kSizes[] = {100000, 10000};
+constexpr int kLarge = 1000000;
 constexpr char kMemoryOption[] = "--zorv-memory=";
 // "Category 5": categories are numbered from 2 in the generated library.
 constexpr std::int32_t kFilterCategory = 7;
@@ -119,6 +122,25 @@ void Open(benchmark::State& state) {
     auto session = std::make_unique<Session>(directory);
     state.ResumeTiming();
     std::unique_ptr<TokenBrowser> browser = session->OpenBrowser();
+    state.PauseTiming();
+    if (!Listed(state, *browser))
+      break;
+    browser.reset();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The first header sort of a library opened afresh, with the browser open:
+// whatever the sort works out once per library counts here.
+void FirstSort(benchmark::State& state) {
+  const std::string& directory = Library(static_cast<int>(state.range(0))).Directory();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<Session>(directory);
+    std::unique_ptr<TokenBrowser> browser = session->OpenBrowser();
+    state.ResumeTiming();
+    ClickHeading(*browser, 0);
     state.PauseTiming();
     if (!Listed(state, *browser))
       break;
@@ -223,7 +245,7 @@ Memory MemoryOf(const std::string& program, int tokens) {
     long open = 0, peak = 0;
     int rows = 0;
     if (std::fscanf(child, "%ld %ld %d", &open, &peak, &rows) == 3 && rows > 0)
-      memory = {open / 1024.0, peak / 1024.0};
+      memory = {static_cast<double>(open) / 1024.0, static_cast<double>(peak) / 1024.0};
     pclose(child);
   }
   return memory;
@@ -245,59 +267,60 @@ int main(int argc, char** argv) {
       return MeasureMemory(argv[i] + std::strlen(kMemoryOption));
   }
 
+  std::vector<int> sizes = {10000, 100000};
+  if (qEnvironmentVariableIntValue("ZORV_BENCH_LARGE") == 1)
+    sizes.push_back(kLarge);
   struct Entry {
     const char* name;
     void (*run)(benchmark::State&);
-    double goalMs;  // at 100,000
+    std::map<int, double> goalMs;  // by library size
   };
   const Entry entries[] = {
-      {"Open", Open, 100},
-      {"FilterOn", FilterOn, 30},
-      {"FilterOff", FilterOff, 30},
-      {"SortAscending", [](benchmark::State& state) { Sort(state, 0); }, 30},
-      {"SortDescending", [](benchmark::State& state) { Sort(state, 1); }, 30},
-      {"SortStandard", [](benchmark::State& state) { Sort(state, 2); }, 30},
-      {"Reopen", Reopen, 80},
+      {"Open", Open, {{100000, 100}, {kLarge, 150}}},
+      {"FirstSort", FirstSort, {{100000, 15}, {kLarge, 100}}},
+      {"FilterOn", FilterOn, {{100000, 30}}},
+      {"FilterOff", FilterOff, {{100000, 30}}},
+      {"SortAscending", [](benchmark::State& state) { Sort(state, 0); }, {{100000, 30}}},
+      {"SortDescending", [](benchmark::State& state) { Sort(state, 1); }, {{100000, 30}}},
+      {"SortStandard", [](benchmark::State& state) { Sort(state, 2); }, {{100000, 30}}},
+      {"Reopen", Reopen, {{100000, 80}}},
   };
   for (const Entry& entry : entries) {
-    benchmark::RegisterBenchmark(entry.name, entry.run)
-        ->Arg(kSizes[0])
-        ->Arg(kSizes[1])
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Repetitions(5)
-        ->MinTime(0.2);
+    benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(entry.name, entry.run);
+    for (const int size : sizes)
+      bench->Arg(size);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->MinTime(0.2);
   }
   benchmark::Initialize(&argc, argv);
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-22s %10s %10s %10s %8s %8s\n", "token browser", "min ms", "median ms", "max ms",
-              "goal", "ratio");
-  for (const int size : kSizes) {
+  std::printf("\n%-22s %10s %10s %10s\n", "token browser", "min ms", "median ms", "max ms");
+  for (const int size : sizes) {
     for (const Entry& entry : entries) {
       const std::string name = std::string(entry.name) + "/" + std::to_string(size);
       const zorv::bench::Spread times = reporter.Times(name);
       if (!times.Ran())
         continue;
-      if (size == kSizes[0]) {
-        std::printf("%-22s %10.1f %10.1f %10.1f %8.0f %8.2f\n", name.c_str(), times.min,
-                    times.median, times.max, entry.goalMs, times.median / entry.goalMs);
-      } else {
-        std::printf("%-22s %10.1f %10.1f %10.1f\n", name.c_str(), times.min, times.median,
-                    times.max);
-      }
+      std::printf("%-22s %10.1f %10.1f %10.1f", name.c_str(), times.min, times.median, times.max);
+      auto goal = entry.goalMs.find(size);
+      if (goal != entry.goalMs.end())
+        std::printf("  median/goal %.2f (goal <= %.0f ms)", times.median / goal->second,
+                    goal->second);
+      std::printf("\n");
     }
   }
-  constexpr double kMemoryGoalMb = 60;
-  for (const int size : kSizes) {
+  const std::map<int, double> memoryGoalMb = {{100000, 60}, {kLarge, 120}};
+  for (const int size : sizes) {
     const Memory memory = MemoryOf(QCoreApplication::applicationFilePath().toStdString(), size);
     if (memory.peakMb < 0)
       continue;
     std::printf("%-22s %10.1f MB open, %.1f MB peak", ("Memory/" + std::to_string(size)).c_str(),
                 memory.openMb, memory.peakMb);
-    if (size == kSizes[0])
-      std::printf("; goal %.0f MB, ratio %.2f", kMemoryGoalMb, memory.peakMb / kMemoryGoalMb);
+    auto goal = memoryGoalMb.find(size);
+    if (goal != memoryGoalMb.end())
+      std::printf("; open/goal %.2f (goal <= %.0f MB with the browser open)",
+                  memory.openMb / goal->second, goal->second);
     std::printf("\n");
   }
   benchmark::Shutdown();

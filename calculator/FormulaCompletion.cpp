@@ -70,12 +70,13 @@ CompletionIndex::CompletionIndex(const tokens::TokenRowList* tokens) : tokens_(t
   const std::size_t count = tokens_->Size();
   nameStarts_.reserve(count + 1);
   foldedNames_.reserve(count * 16);
-  for (std::size_t i = 0; i < count; ++i) {
+  // All names at once: a large list reads them from the file in one go.
+  tokens_->ForEachName([this](std::size_t, std::string_view name) {
     nameStarts_.push_back(static_cast<std::uint32_t>(foldedNames_.size()));
-    for (char c : tokens_->NameOf(i))
+    for (char c : name)
       foldedNames_.push_back(ToUpperLatin1(c));
     foldedNames_.push_back('\0');
-  }
+  });
   nameStarts_.push_back(static_cast<std::uint32_t>(foldedNames_.size()));
 }
 

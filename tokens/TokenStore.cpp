@@ -206,7 +206,8 @@ struct TokenStore::Tables {
   // them (the token list once loaded, and Categories).
   std::string SalvageTokens(SqliteDatabase& fresh, const std::string& kept) {
     std::vector<TokenRecord> known;
-    if (rows) {
+    // A list of keys only would read its tokens from the damaged file.
+    if (rows && rows->KeepsWholeTokens()) {
       known.reserve(rows->Size());
       for (std::size_t i = 0; i < rows->Size(); ++i)
         known.push_back(rows->Token(i));
@@ -757,12 +758,15 @@ const TokenRowList* TokenStore::TokenRows() {
   if (!t.open)
     return nullptr;
   if (!t.rows) {
-    t.rows = std::make_unique<TokenRowList>(t.categories.All());
-    t.rows->Reserve(static_cast<std::size_t>(std::max(0, t.calcTokens.Count())));
-    if (!t.calcTokens.ForEachInCategoryOrder(
-            [&t](const TokenRecord& token) { t.rows->Append(token); }))
-      t.Fail(t.calcTokens.ErrorText());
-    t.rows->Finish();
+    // The list reads single tokens through this connection, which sees the
+    // store's own writes, without the damage check and its message: it reads
+    // while a window paints.
+    t.rows = std::make_unique<TokenRowList>(t.categories.All(),
+                                            TokenFileAccess{t.tokenPath, [&t](std::int32_t sysId) {
+                                                              return t.calcTokens.FindById(sysId);
+                                                            }});
+    if (!t.rows->LoadError().empty())
+      t.Fail(t.rows->LoadError());
   }
   return t.rows.get();
 }

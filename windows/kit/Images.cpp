@@ -1,15 +1,22 @@
 #include "windows/kit/Images.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSaveFile>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QSysInfo>
+#include <QThread>
 
 #include "resources/ImagePrefix.h"
 #include "windows/kit/Latin1Text.h"
@@ -45,6 +52,106 @@ QPixmap RenderSvg(const QString& path, QSize size) {
 
 bool IsSvgFile(const QString& path) {
   return path.endsWith(".svg", Qt::CaseInsensitive);
+}
+
+// Drawings kept on disk: a header (a mark, the width, the height) and the
+// rows of premultiplied ARGB pixels, exactly as drawn.
+constexpr char kDrawingMark[] = "ZORVDRAW1";
+// Smaller drawings cost less to draw than to read.
+constexpr int kLeastKeptArea = 100 * 100;
+constexpr int kKeptDrawings = 24;
+
+struct KeptDrawings {
+  QString directory;  // empty: nothing kept
+  QSet<QString> written;
+};
+
+KeptDrawings& Kept() {
+  static KeptDrawings kept;
+  return kept;
+}
+
+// The file of one drawing, or "" when drawings of it are not kept. Only the
+// GUI thread keeps drawings.
+QString KeptDrawingFile(const QString& path, QSize size) {
+  const KeptDrawings& kept = Kept();
+  if (kept.directory.isEmpty() || !path.startsWith(QLatin1Char(':')) ||
+      size.width() * size.height() < kLeastKeptArea || qApp == nullptr ||
+      QThread::currentThread() != qApp->thread())
+    return {};
+  QFile image(path);
+  if (!image.open(QIODevice::ReadOnly))
+    return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(image.readAll());
+  hash.addData(QByteArray(qVersion()));
+  hash.addData(QSysInfo::buildAbi().toLatin1());
+  return QStringLiteral("%1/%2-%3x%4.argb")
+      .arg(kept.directory, QString::fromLatin1(hash.result().toHex().left(32)))
+      .arg(size.width())
+      .arg(size.height());
+}
+
+QPixmap ReadKeptDrawing(const QString& file, QSize size) {
+  QFile kept(file);
+  if (!kept.open(QIODevice::ReadOnly))
+    return {};
+  QDataStream in(&kept);
+  QByteArray mark(sizeof kDrawingMark - 1, '\0');
+  qint32 width = 0;
+  qint32 height = 0;
+  if (in.readRawData(mark.data(), static_cast<int>(mark.size())) != mark.size() ||
+      mark != kDrawingMark)
+    return {};
+  in >> width >> height;
+  if (in.status() != QDataStream::Ok || QSize(width, height) != size)
+    return {};
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  const int rowBytes = width * 4;
+  for (int y = 0; y < height; ++y) {
+    if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), rowBytes) != rowBytes)
+      return {};
+  }
+  // As drawn: an opaque drawing would otherwise lose its alpha channel.
+  return QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
+}
+
+// Writes the drawing (once per run) and drops all but the newest drawings.
+void KeepDrawing(const QString& file, const QPixmap& drawing) {
+  KeptDrawings& kept = Kept();
+  if (kept.written.contains(file))
+    return;
+  kept.written.insert(file);
+  const QImage image = drawing.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly))
+    return;
+  QDataStream stream(&out);
+  stream.writeRawData(kDrawingMark, sizeof kDrawingMark - 1);
+  stream << qint32(image.width()) << qint32(image.height());
+  for (int y = 0; y < image.height(); ++y)
+    stream.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+  if (stream.status() != QDataStream::Ok || !out.commit())
+    return;
+  QFileInfoList drawings =
+      QDir(kept.directory).entryInfoList({QStringLiteral("*.argb")}, QDir::Files, QDir::Time);
+  while (drawings.size() > kKeptDrawings)
+    QFile::remove(drawings.takeLast().filePath());
+}
+
+// A vector image drawn at `size`, read from the kept drawings when it is
+// there.
+QPixmap DrawSvg(const QString& path, QSize size) {
+  const QString file = KeptDrawingFile(path, size);
+  if (file.isEmpty())
+    return RenderSvg(path, size);
+  QPixmap drawing = ReadKeptDrawing(file, size);
+  if (drawing.isNull()) {
+    drawing = RenderSvg(path, size);
+    if (!drawing.isNull())
+      KeepDrawing(file, drawing);
+  }
+  return drawing;
 }
 
 // A built-in image as an icon whose renderings live in the application's
@@ -145,7 +252,7 @@ QPixmap LoadPixmap(std::string_view name, QSize size) {
     return {};
   }
   if (IsSvgFile(path)) {
-    return RenderSvg(path, size);
+    return DrawSvg(path, size);
   }
   QImageReader reader(path);
   QImage image = reader.read();
@@ -165,6 +272,16 @@ bool IsVectorImage(std::string_view name) {
 
 QIcon ProgramIcon() {
   return LoadIcon("~CALC.ICO");
+}
+
+void KeepDrawingsIn(const QString& directory) {
+  Kept().directory.clear();
+  if (directory.isEmpty() || !QDir().mkpath(directory))
+    return;
+  // The drawings are the user's own.
+  QFile::setPermissions(directory,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Kept().directory = QDir(directory).absolutePath();
 }
 
 }  // namespace zorv::windows

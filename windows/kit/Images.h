@@ -35,4 +35,13 @@ bool IsVectorImage(std::string_view name);
 // The program icon "~CALC.ICO", drawn once per size for every window.
 QIcon ProgramIcon();
 
+// From now on, drawings of the built-in vector images at a window's size
+// (a wallpaper) are kept in `directory`, made for this user alone when
+// missing, and read back at the next start instead of being drawn again: the
+// pixels as drawn, under a name made of the image's own bytes, its size and
+// the toolkit's version, so that a changed image or toolkit draws anew. Only
+// the newest few are kept. Without a call, or after one with "", nothing is
+// kept on disk.
+void KeepDrawingsIn(const QString& directory);
+
 }  // namespace zorv::windows

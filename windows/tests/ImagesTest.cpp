@@ -1,6 +1,8 @@
 // Built-in images by their names, image files, and the Latin-1 text boundary.
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,38 @@ class ImagesTest : public QObject {
     for (const QString& file : files) {
       QVERIFY2(!QImage(":/images/" + file).isNull(), qPrintable(file));
     }
+  }
+
+  // A kept drawing is read back pixel for pixel as drawn; a damaged one is
+  // drawn again; small drawings and images from files are not kept; only
+  // the newest drawings stay.
+  void keptDrawingsGiveThePixelsAsDrawn() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString kept = directory.filePath("drawings");
+    const QSize size(300, 200);
+    const QImage drawn = LoadPixmap("~Red.bmp", size).toImage();
+    KeepDrawingsIn(kept);
+    QCOMPARE(LoadPixmap("~Red.bmp", size).toImage(), drawn);
+    const QStringList files = QDir(kept).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(LoadPixmap("~Red.bmp", size).toImage(), drawn);
+    QFile file(QDir(kept).filePath(files.front()));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    QCOMPARE(LoadPixmap("~Red.bmp", size).toImage(), drawn);
+    // A drawing kept under a name with another size is not taken for this one.
+    QVERIFY(QFile::copy(QDir(kept).filePath(files.front()),
+                        QDir(kept).filePath(QString(files.front()).replace("300x200", "301x200"))));
+    QCOMPARE(LoadPixmap("~Red.bmp", QSize(301, 200)).size(), QSize(301, 200));
+    LoadPixmap("~CALC.ICO", QSize(32, 32));
+    for (int width = 200; width < 230; ++width)
+      LoadPixmap("~Blue.bmp", QSize(width, 120));
+    QCOMPARE(QDir(kept).entryList(QDir::Files).size(), 24);
+    KeepDrawingsIn({});
+    QVERIFY(QFileInfo(kept).permissions().testFlag(QFileDevice::ReadOwner));
+    QVERIFY(!QFileInfo(kept).permissions().testFlag(QFileDevice::ReadOther));
   }
 
   void builtInNamesIgnoreCaseAndExtension() {

@@ -93,6 +93,7 @@ class TokenBrowserTest : public QObject {
   void closeButtonCancelsAndCloseBoxKeepsTheResult();
   void recordButtonsAndKeysOpenTheTokenForm();
   void headerClicksSortAndThenRestoreTheStandardOrder();
+  void sortedRowsOfEqualTextKeepTheStandardOrderAndTheFilter();
   void placementAndSplitterAreSavedAndRestored();
 
  private:
@@ -523,6 +524,34 @@ void TokenBrowserTest::headerClicksSortAndThenRestoreTheStandardOrder() {
   QCOMPARE(ListedNames(browser.model()), standard);
   click(1);
   QCOMPARE(browser.model().row(0).token.name, std::string("Blank"));  // empty description first
+}
+
+void TokenBrowserTest::sortedRowsOfEqualTextKeepTheStandardOrderAndTheFilter() {
+  // In the standard order "Twin" (no category) comes before "twin" and
+  // "TWIN" (Geometry, by SysID); their descriptions tell them apart.
+  addToken("twin", kGeometry, "first", "1");
+  addToken("Twin", 0, "second", "2");
+  addToken("TWIN", kGeometry, "third", "3");
+  TokenBrowser& browser = open();
+  auto descriptions = [&browser] {
+    std::vector<std::string> listed;
+    for (int row = 0; row < browser.model().rowCount(); ++row)
+      listed.push_back(browser.model().row(row).token.description);
+    return listed;
+  };
+  using Listed = std::vector<std::string>;
+  browser.model().sort(0, Qt::AscendingOrder);
+  QCOMPARE(ListedNames(browser.model()), (Listed{"Blank", "Circle", "Loose", "Minus seven",
+                                                 "Orphan", "Plain", "Twin", "twin", "TWIN"}));
+  browser.model().sort(0, Qt::DescendingOrder);
+  QCOMPARE(descriptions(),
+           (Listed{"second", "first", "third", "Colours both zero", "Category missing",
+                   "The no-category entry", "No category chosen", "Area of a circle", ""}));
+  categoryAnswer_ = store_->FindCategory(kGeometry);
+  browser.filterButton()->click();
+  QCOMPARE(descriptions(), (Listed{"first", "third", "Area of a circle"}));
+  browser.model().sort(1, Qt::AscendingOrder);
+  QCOMPARE(descriptions(), (Listed{"Area of a circle", "first", "third"}));
 }
 
 void TokenBrowserTest::placementAndSplitterAreSavedAndRestored() {

@@ -221,7 +221,11 @@ void TokenBrowser::Open() {
   categoryFrame.keepBorder = true;
   categoryFrame_ = &AddFrameBox(*categoryBox_, categoryFrame, theme_);
   ApplyListTheme(*list_, defaults_, theme_);
+  // The row height goes on while the list is empty: on a full list the
+  // header would resize each row on its own, a second at a million rows.
+  model_->Clear();
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
+  reload(std::nullopt);
 
   // Highlighted rows and the headings in the theme's browse colours; the
   // current row framed in the highlighted text colour.

@@ -8,8 +8,6 @@
 
 namespace zorv::windows {
 
-namespace {}  // namespace
-
 CategoryColours RowColours(const tokens::CategoryRecord* category, Colour uncatFg, Colour uncatBg) {
   if (category == nullptr || (category->foreColor == 0 && category->backColor == 0) ||
       category->foreColor == category->backColor) {
@@ -48,16 +46,24 @@ void TokenListModel::Reload(tokens::TokenStore& store, const TokenFilter& filter
       addRange(first, last);
     } else {
       filtered_.reserve(list_->Size());
+      tokens::TokenRecord key;
       for (std::size_t first = 0; first < list_->Size();) {
-        const tokens::TokenRecord token = list_->Token(first);
-        const std::size_t last = list_->RangeOfCategory(token.category).second;
-        if (filter.Passes(token, list_->CategoryOf(first)))
+        key.category = list_->CategoryIdOf(first);
+        const std::size_t last = list_->RangeOfCategory(key.category).second;
+        if (filter.Passes(key, list_->CategoryOf(first)))
           addRange(first, last);
         first = last;
       }
     }
   }
   applySort();
+  endResetModel();
+}
+
+void TokenListModel::Clear() {
+  beginResetModel();
+  filtered_.clear();
+  shown_.clear();
   endResetModel();
 }
 
@@ -115,18 +121,41 @@ void TokenListModel::sort(int column, Qt::SortOrder order) {
 }
 
 void TokenListModel::applySort() {
-  shown_ = filtered_;
-  if (list_ == nullptr || sortColumn_ < 0 || sortColumn_ >= ColumnCount)
+  if (list_ == nullptr || sortColumn_ < 0 || sortColumn_ >= ColumnCount) {
+    shown_ = filtered_;
     return;
-  // Equal texts keep the standard order, in which filtered_ already is.
-  const std::vector<std::uint32_t>& ranks =
-      sortColumn_ == NameColumn ? list_->NameRanks() : list_->DescriptionRanks();
-  if (sortOrder_ == Qt::DescendingOrder) {
-    std::stable_sort(shown_.begin(), shown_.end(),
-                     [&ranks](std::uint32_t a, std::uint32_t b) { return ranks[a] > ranks[b]; });
-  } else {
-    std::stable_sort(shown_.begin(), shown_.end(),
-                     [&ranks](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
+  }
+  // The list's order by the text, ties in the standard order, keeps only
+  // the rows that pass the filter; descending, the groups of equal texts go
+  // in reverse, each still in the standard order.
+  const tokens::TokenRowList::TextOrder& order = list_->OrderBy(
+      sortColumn_ == NameColumn ? tokens::TokenText::Name : tokens::TokenText::Description);
+  std::vector<bool> listed;
+  if (filtered_.size() != list_->Size()) {
+    listed.assign(list_->Size(), false);
+    for (const std::uint32_t row : filtered_)
+      listed[row] = true;
+  }
+  auto passes = [&listed](std::uint32_t row) { return listed.empty() || listed[row]; };
+  shown_.clear();
+  shown_.reserve(filtered_.size());
+  if (sortOrder_ != Qt::DescendingOrder) {
+    for (const std::uint32_t row : order.rows) {
+      if (passes(row))
+        shown_.push_back(row);
+    }
+    return;
+  }
+  for (std::size_t last = order.rows.size(); last > 0;) {
+    std::size_t first = last - 1;
+    const std::uint32_t rank = order.ranks[order.rows[first]];
+    while (first > 0 && order.ranks[order.rows[first - 1]] == rank)
+      --first;
+    for (std::size_t i = first; i < last; ++i) {
+      if (passes(order.rows[i]))
+        shown_.push_back(order.rows[i]);
+    }
+    last = first;
   }
 }
 

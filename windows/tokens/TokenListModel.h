@@ -48,6 +48,8 @@ class TokenListModel : public QAbstractTableModel {
   // Takes the tokens that pass the filter from the store's row list, in the
   // standard order (category, then SysID), and re-applies the header sort.
   void Reload(tokens::TokenStore& store, const TokenFilter& filter);
+  // Lists nothing until the next Reload.
+  void Clear();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
