@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "common/Latin1.h"
@@ -408,6 +410,19 @@ void RemoveStaleTemporaries(const std::string& targetPath) {
   }
 }
 
+// The process's file creation mask, read without changing it (umask() would
+// change it for every thread while it is read). 022 when the kernel does not
+// tell.
+mode_t CreationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  }
+  return 022;
+}
+
 // 0 when `path` is free for a save (absent, or a regular file), else the
 // errno that says what stands there: ELOOP a symbolic link (never followed),
 // EISDIR a directory, EINVAL anything else (a pipe, a device, a socket).
@@ -429,7 +444,7 @@ int TargetRefusal(const std::string& path, mode_t* mode = nullptr) {
 AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
   // A save replaces a regular file only: renaming over a link, a pipe or a
   // device node would destroy it (as root, even /dev/full).
-  mode_t mode = 0644;
+  mode_t mode = 0666 & ~CreationMask();
   status_ = TargetRefusal(targetPath_, &mode);
   if (status_ != 0)
     return;
@@ -444,7 +459,7 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::mo
   }
   tempPath_ = name.data();
   // mkstemp creates the file for its owner only; keep the old file's
-  // permissions, or give a new one the usual ones. The set-user-ID,
+  // permissions, or give a new one those the user's umask leaves. The set-user-ID,
   // set-group-ID and sticky bits are never carried over.
   ::fchmod(fd_, mode);
 }

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace zorv::tokens {
 
@@ -40,8 +42,21 @@ std::vector<std::string> ColumnsOf(SqliteDatabase& db, const std::string& table,
   return columns;
 }
 
-// SQLITE_OK for sound pages, SQLITE_CORRUPT for damaged ones, else the
-// check's own error.
+// The check does not fail on a page it cannot read but reports it as a
+// problem, in SQLite's words: "unable to get the page. error code=N" for a
+// page of a tree, "failed to get page N" for an overflow or free page (whose
+// number was found valid first). Such a read error is the disk's, not
+// damage in the file.
+bool IsReadFailure(std::string_view problem) {
+  constexpr std::string_view kTreePage = "unable to get the page. error code=";
+  const std::size_t code = problem.find(kTreePage);
+  if (code != std::string_view::npos)
+    return !IsDamageCode(std::atoi(std::string(problem.substr(code + kTreePage.size())).c_str()));
+  return problem.find("failed to get page") != std::string_view::npos;
+}
+
+// SQLITE_OK for sound pages, SQLITE_CORRUPT for damaged ones, SQLITE_IOERR
+// for a page that could not be read, else the check's own error.
 int QuickCheck(SqliteDatabase& db) {
   SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
   if (!check.IsValid())
@@ -49,7 +64,10 @@ int QuickCheck(SqliteDatabase& db) {
   int rc = check.Step();
   if (rc != SQLITE_ROW)
     return rc;
-  return check.ColumnUtf8(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+  const std::string_view problem = check.ColumnUtf8(0);
+  if (problem == "ok")
+    return SQLITE_OK;
+  return IsReadFailure(problem) ? SQLITE_IOERR : SQLITE_CORRUPT;
 }
 
 // Opens the file and checks that it is a sound database holding the table
@@ -80,8 +98,10 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   // Damaged pages inside a file of the right size only show when every page
   // is read; quick_check does so for any size (100,000 tokens in well under
   // a second), so no library opens with rows silently missing.
-  if (checkPages && (rc = QuickCheck(db)) != SQLITE_OK)
-    return rc == SQLITE_CORRUPT ? OpenOutcome::Damaged : Outcome(rc);
+  // A check that could not answer (a read error, a busy file) says nothing
+  // of the file; what lasts is met by the reads that follow.
+  if (checkPages && CheckPages(db) == PageCheck::Damaged)
+    return OpenOutcome::Damaged;
 
   std::vector<std::string> columns = ColumnsOf(db, schema.table, rc);
   if (rc != SQLITE_DONE)
@@ -98,18 +118,56 @@ OpenOutcome TryOpen(SqliteDatabase& db, const std::string& path, const TableSche
   return Outcome(CreateTable(db, schema));
 }
 
-// Renames the file (and a journal of it) to a free name; "" on failure.
-std::string SetAside(const std::string& path) {
+// A journal left with the damaged file goes with it, as it belongs to it
+// and not to the file that takes its place.
+void KeepJournal(const std::string& path, const std::string& kept) {
+  const std::string journal = path + "-journal";
+  if (PathExists(journal))
+    std::rename(journal.c_str(), (kept + "-journal").c_str());
+}
+
+// Keeps the file (and a journal of it) under a free name; "" on failure.
+// Where the file system allows, the file is linked to that name and stays
+// in place too (`linked`), so that until a complete fresh file replaces it
+// a kill leaves the damaged file where the next start finds it again.
+std::string SetAside(const std::string& path, bool& linked) {
   std::string base = DamagedFileName(path, std::time(nullptr));
   std::string kept = base;
   for (int n = 2; PathExists(kept) || PathExists(kept + "-journal"); ++n)
     kept = base + "-" + std::to_string(n);
-  if (std::rename(path.c_str(), kept.c_str()) != 0)
+  linked = ::link(path.c_str(), kept.c_str()) == 0;
+  if (!linked && std::rename(path.c_str(), kept.c_str()) != 0)
     return {};
-  std::string journal = path + "-journal";
-  if (PathExists(journal))
-    std::rename(journal.c_str(), (kept + "-journal").c_str());
+  if (!linked)
+    KeepJournal(path, kept);
   return kept;
+}
+
+void RemoveWithJournal(const std::string& path) {
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
+// Builds the fresh file under a name of its own and, once the salvage has
+// committed, renames it over `path`; false (nothing replaced) on failure.
+bool BuildFreshFile(const std::string& path, const std::string& kept, const TableSchema& schema,
+                    const SalvageDamagedFile& salvage, std::string& recovered) {
+  const std::string building = path + ".salvaging";
+  RemoveWithJournal(building);  // left by a run that was killed
+  SqliteDatabase fresh;
+  if (TryOpen(fresh, building, schema) != OpenOutcome::Ready) {
+    fresh.Close();
+    RemoveWithJournal(building);
+    return false;
+  }
+  recovered = salvage ? salvage(fresh, kept) : std::string();
+  fresh.Close();
+  KeepJournal(path, kept);
+  if (std::rename(building.c_str(), path.c_str()) != 0) {
+    RemoveWithJournal(building);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -163,7 +221,8 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
                         const SalvageDamagedFile& salvage, const LibraryFileWording& wording) {
   error = db.IsOpen() ? db.ErrorText() : std::string();
   db.Close();
-  std::string kept = SetAside(path);
+  bool linked = false;
+  std::string kept = SetAside(path, linked);
   if (kept.empty()) {
     messages.Show({wording.title,
                    "The file " + path + " is not a readable " + wording.holds +
@@ -173,8 +232,18 @@ bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const Table
     error = "cannot rename the damaged file " + path;
     return false;
   }
-  const bool opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
-  std::string recovered = opened && salvage ? salvage(db, kept) : std::string();
+  std::string recovered;
+  bool opened = false;
+  if (linked && BuildFreshFile(path, kept, schema, salvage, recovered)) {
+    opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
+  } else {
+    if (linked) {  // the fresh file could not be built aside: as without links
+      KeepJournal(path, kept);
+      std::remove(path.c_str());
+    }
+    opened = TryOpen(db, path, schema) == OpenOutcome::Ready;
+    recovered = opened && salvage ? salvage(db, kept) : std::string();
+  }
   messages.Show({wording.title,
                  "The file " + path + " is not a readable " + wording.holds +
                      ".|It has been kept as " + kept +

@@ -55,17 +55,18 @@ bool OpenLibraryFile(SqliteDatabase& db, const std::string& path, const TableSch
                      const LibraryFileWording& wording = {});
 
 // For a file found damaged while open (or at opening): closes the connection,
-// renames the file aside, opens a fresh file in its place, lets `salvage`
-// fill it and reports it all once. False when the file could not be renamed
-// or the fresh one opened.
+// keeps the file under another name, lets `salvage` fill a fresh file that
+// then takes its place (built aside where the file system can link, so that
+// a kill meanwhile leaves the damaged file in place), opens it and reports
+// it all once. False when the file could not be kept or the fresh one opened.
 bool ReplaceDamagedFile(SqliteDatabase& db, const std::string& path, const TableSchema& schema,
                         MessageSink& messages, std::string& error,
                         const SalvageDamagedFile& salvage = {},
                         const LibraryFileWording& wording = {});
 
 // Reads every page of the file (quick_check). An error of the check itself
-// is damage only when it is a damage code; otherwise (busy, interrupted) the
-// check is unanswered.
+// is damage only when it is a damage code; otherwise (busy, interrupted, a
+// page that could not be read from the disk) the check is unanswered.
 enum class PageCheck { Sound, Damaged, Unanswered };
 PageCheck CheckPages(SqliteDatabase& db);
 // Sound or unanswered.

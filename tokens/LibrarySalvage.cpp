@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -74,6 +75,16 @@ void AddKnown(std::map<std::int32_t, Record>& found, std::vector<Record>&& known
 bool OpenKept(SqliteDatabase& kept, const std::string& keptPath) {
   return kept.OpenImmutable(keptPath) == SQLITE_OK &&
          kept.Execute("PRAGMA writable_schema=ON") == SQLITE_OK;
+}
+
+// Whether the file is shorter than the pages its header counts.
+bool CutShort(SqliteDatabase& kept, const std::string& keptPath) {
+  std::string error;
+  const std::optional<std::int64_t> pages = kept.QueryInt("PRAGMA page_count", error);
+  const std::optional<std::int64_t> pageSize = kept.QueryInt("PRAGMA page_size", error);
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(keptPath, failed);
+  return pages && pageSize && !failed && static_cast<std::int64_t>(size) < *pages * *pageSize;
 }
 
 bool IsInteger(const ScannedValue& value) {
@@ -175,7 +186,9 @@ SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
   std::map<std::int32_t, TokenRecord> found;
   std::set<std::int64_t> indexed;
   SqliteDatabase kept;
+  bool cutShort = false;
   if (OpenKept(kept, keptPath)) {
+    cutShort = CutShort(kept, keptPath);
     TokenTable table(kept);
     WalkReadableRows([&](std::uint64_t position, const std::function<bool(std::uint64_t)>& onRow) {
       return table.ReadFrom(HalfAt(static_cast<std::uint32_t>(position >> 32)),
@@ -204,6 +217,7 @@ SalvageResult SalvageTokens(const std::string& keptPath, SqliteDatabase& fresh,
   AddKnown(found, std::move(known));
 
   SalvageResult result;
+  result.cutShort = cutShort;
   for (std::int64_t id : indexed)
     if (id >= std::numeric_limits<std::int32_t>::min() &&
         id <= std::numeric_limits<std::int32_t>::max() &&
@@ -220,7 +234,9 @@ SalvageResult SalvageCategories(const std::string& keptPath, const std::string& 
                                 const std::set<std::int32_t>& referencedIds) {
   std::map<std::int32_t, CategoryRecord> found;
   SqliteDatabase kept;
+  bool cutShort = false;
   if (OpenKept(kept, keptPath)) {
+    cutShort = CutShort(kept, keptPath);
     CategoryTable keptTable(kept, table);
     WalkReadableRows([&](std::uint64_t position, const std::function<bool(std::uint64_t)>& onRow) {
       return keptTable.ReadFrom(KeyAt(position), [&](const CategoryRecord& category) {
@@ -238,6 +254,7 @@ SalvageResult SalvageCategories(const std::string& keptPath, const std::string& 
   AddKnown(found, std::move(known));
 
   SalvageResult result;
+  result.cutShort = cutShort;
   for (std::int32_t id : referencedIds)
     if (id != kNoCategoryId && id != 0 && id != kReservedHiddenId && !found.contains(id))
       result.lostIds.insert(id);
@@ -251,7 +268,10 @@ std::string SalvageSentence(const SalvageResult& result, const std::string& rows
   if (result.recovered == 0 && result.lost == 0)
     return {};
   return std::to_string(result.recovered) + " " + rowsName + " were recovered into it, " +
-         std::to_string(result.lost) + " could not be read.";
+         std::to_string(result.lost) + " could not be read" +
+         (result.cutShort ? "; the file was cut short, and the " + rowsName +
+                                " of its missing end are lost too."
+                          : ".");
 }
 
 }  // namespace zorv::tokens

@@ -26,6 +26,9 @@ struct SalvageResult {
   std::size_t recovered = 0;  // rows written into the fresh file
   std::size_t lost = 0;       // rows known to have been there, not recovered
   std::set<std::int32_t> lostIds;
+  // The file ends before its last page: the rows that were there are not
+  // in `lost`, which only counts what the file still shows.
+  bool cutShort = false;
 };
 
 // Reads rows in key order from a position on: `readFrom(position, onRow)`
@@ -51,7 +54,8 @@ SalvageResult SalvageCategories(const std::string& keptPath, const std::string& 
                                 const std::set<std::int32_t>& referencedIds);
 
 // "N tokens were recovered into it, L could not be read." ("" when there was
-// nothing to recover or lose).
+// nothing to recover or lose), and for a file cut short that its end is
+// lost too.
 std::string SalvageSentence(const SalvageResult& result, const std::string& rowsName);
 
 }  // namespace zorv::tokens

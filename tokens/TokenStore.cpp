@@ -289,6 +289,13 @@ struct TokenStore::Tables {
     if (settling || (!tokenFile.SawDamage() && !categoryFile.SawDamage()))
       return;
     settling = true;
+    // Both files are written (the standard tokens added back) and stamped
+    // below, so the other one, if it changed on disk, is checked first: its
+    // damage must not be stamped over.
+    if (!tokenFile.SawDamage())
+      CheckBeforeWrite(kWritesTokens);
+    if (!categoryFile.SawDamage())
+      CheckBeforeWrite(kWritesCategories);
     // The answer of a check of a file being replaced no longer matters.
     if (tokenFile.SawDamage())
       tokenCheck.Stop();

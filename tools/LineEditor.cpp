@@ -4,12 +4,15 @@
 #include <histedit.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "common/Latin1.h"
 
@@ -21,6 +24,46 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void NoteInterrupt(int) {
   interrupted = 1;
+}
+
+// The terminal's settings before libedit changed them. A signal that ends
+// the program (kill, Ctrl+\, a closed terminal) while libedit has the
+// terminal in its own mode would leave the shell a terminal that neither
+// echoes nor reads lines; the handler puts the settings back first.
+struct termios terminalBefore {};
+volatile std::sig_atomic_t terminalSaved = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreTerminalAndEnd(int signalNumber) {
+  if (terminalSaved != 0)
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalBefore);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Ctrl+Z: the shell gets the terminal as it was, and after "fg" the line
+// being edited takes libedit's mode again (the shell may have set its own
+// meanwhile) and is shown again.
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void StopWithTerminalRestored(int) {
+  const int savedErrno = errno;
+  if (terminalSaved != 0)
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalBefore);
+  struct sigaction stop {
+  }, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the program stops here until it is continued
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  continued = 1;
+  errno = savedErrno;
 }
 
 // The key sequences terminals send for Home and End.
@@ -58,6 +101,8 @@ struct LineEditor::Impl {
   // program keeps the C locale.
   locale_t userCtype = nullptr;
   struct sigaction previousInterrupt {};
+  struct sigaction previousEnding[std::size(kEndingSignals)]{};
+  struct sigaction previousStop {};
 
   ~Impl() {
     {
@@ -70,6 +115,10 @@ struct LineEditor::Impl {
     if (userCtype != nullptr)
       freelocale(userCtype);
     sigaction(SIGINT, &previousInterrupt, nullptr);
+    for (std::size_t index = 0; index < std::size(kEndingSignals); ++index)
+      sigaction(kEndingSignals[index], &previousEnding[index], nullptr);
+    sigaction(SIGTSTP, &previousStop, nullptr);
+    terminalSaved = 0;
   }
 
   static Impl& Of(EditLine* editLine) {
@@ -94,6 +143,12 @@ struct LineEditor::Impl {
         return static_cast<int>(count);
       if (errno != EINTR || interrupted != 0)
         return -1;
+      if (continued != 0) {
+        continued = 0;
+        el_set(editLine, EL_PREP_TERM, 0);
+        el_set(editLine, EL_PREP_TERM, 1);
+        el_set(editLine, EL_REFRESH);
+      }
     }
   }
 
@@ -220,8 +275,17 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   ::history(impl->history, &event, H_SETUNIQUE, 1);
   if (!impl->historyFile.empty()) {
     struct stat info {};
-    if (lstat(impl->historyFile.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      ::history(impl->history, &event, H_LOAD, impl->historyFile.c_str());
+    if (lstat(impl->historyFile.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      if (info.st_size <= kHistoryFileBytes) {
+        ::history(impl->history, &event, H_LOAD, impl->historyFile.c_str());
+      } else {
+        const std::string notice = "zorv-eval: " + impl->historyFile + " is larger than " +
+                                   std::to_string(kHistoryFileBytes >> 20) +
+                                   " MiB; it is neither read nor replaced.\n";
+        std::fwrite(notice.data(), 1, notice.size(), stderr);
+        impl->historyFile.clear();
+      }
+    }
   }
 
   EditLine* editLine = impl->editLine;
@@ -245,6 +309,25 @@ std::unique_ptr<LineEditor> LineEditor::ForTerminal(std::string historyFile,
   onInterrupt.sa_handler = NoteInterrupt;
   sigemptyset(&onInterrupt.sa_mask);
   sigaction(SIGINT, &onInterrupt, &impl->previousInterrupt);
+  if (tcgetattr(STDIN_FILENO, &terminalBefore) == 0) {
+    terminalSaved = 1;
+    struct sigaction onEnding {};
+    onEnding.sa_handler = RestoreTerminalAndEnd;
+    sigemptyset(&onEnding.sa_mask);
+    for (std::size_t index = 0; index < std::size(kEndingSignals); ++index) {
+      sigaction(kEndingSignals[index], nullptr, &impl->previousEnding[index]);
+      // A signal ignored by whoever started the program (nohup) stays ignored.
+      if (impl->previousEnding[index].sa_handler != SIG_IGN)
+        sigaction(kEndingSignals[index], &onEnding, nullptr);
+    }
+    // Without SA_RESTART the wait for a key ends once the program goes on.
+    struct sigaction onStop {};
+    onStop.sa_handler = StopWithTerminalRestored;
+    sigemptyset(&onStop.sa_mask);
+    sigaction(SIGTSTP, nullptr, &impl->previousStop);
+    if (impl->previousStop.sa_handler != SIG_IGN)
+      sigaction(SIGTSTP, &onStop, nullptr);
+  }
   return std::unique_ptr<LineEditor>(new LineEditor(std::move(impl)));
 }
 

@@ -16,10 +16,15 @@ class LineEditor {
  public:
   // How many lines the history file holds at most, its header line included.
   static constexpr int kHistoryFileLines = 1000;
+  // A larger history file is none the editor wrote (1000 formulas, each
+  // escaped, take far less): it is neither read, which would take several
+  // times its size in memory, nor replaced.
+  static constexpr long long kHistoryFileBytes = 64LL << 20;
 
   // The editor on the terminal of standard input and output, or null when
   // there is none or libedit cannot work it. `historyFile` ("" for none) is
-  // read now and rewritten, mode 0600, after each line kept.
+  // read now and rewritten, mode 0600, after each line kept (a file over
+  // kHistoryFileBytes is left alone, and standard error says so).
   static std::unique_ptr<LineEditor> ForTerminal(std::string historyFile,
                                                  CompletionSources sources);
   ~LineEditor();

@@ -106,7 +106,12 @@ std::string TerminalParameterPrompt::Ask(std::string_view description, std::stri
     cancelled_ = true;
     return std::string(calculator::kUserCancel);
   }
-  return CutTo(answer, calculator::kParameterValueCapacity);
+  if (answer.size() > calculator::kParameterValueCapacity) {
+    longAnswer_ = answer.size();
+    cancelled_ = true;
+    return std::string(calculator::kUserCancel);
+  }
+  return answer;
 }
 
 namespace {
@@ -308,6 +313,12 @@ bool TokenCommands::compute(std::string_view name, calculator::CalculatorState& 
   calculator::TokenText text{token.token, token.description, token.protectedFlag};
   std::string prepared = calculator::PrepareTokenText(std::move(text), false, prompt, noticed);
   if (prepared.empty()) {
+    if (prompt.LongAnswer() != 0) {
+      say("The answer has " + std::to_string(prompt.LongAnswer()) +
+          " characters; a value holds at most " +
+          std::to_string(calculator::kParameterValueCapacity) + ". Nothing was computed.");
+      return false;
+    }
     if (prompt.Cancelled()) {
       say(prompt.InputEnded() ? "The input ended before every value was given: nothing was "
                                 "computed."
@@ -435,7 +446,9 @@ int ImportTokens(const std::string& path, bool replace, const TokenOptionService
   }
   tokens::JsonFileSource source;
   if (int status = source.Open(path); status != 0) {
-    Write(services.err, "zorv-eval: cannot read " + path + ": " + std::strerror(status) + "\n");
+    // The file is opened through links, so a loop of them is the system's ELOOP.
+    Write(services.err, "zorv-eval: cannot read " + path + ": " +
+                            (status == ELOOP ? std::strerror(status) : Reason(status)) + "\n");
     return 1;
   }
   LineMessageSink messages(services.err);

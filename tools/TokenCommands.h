@@ -51,6 +51,10 @@ class TerminalParameterPrompt : public calculator::PromptTokenParameter {
   // The input ended before an answer came: the answers a script meant to
   // give are missing, unlike an empty answer, which is the user's Cancel.
   bool InputEnded() const { return inputEnded_; }
+  // The characters of an answer longer than a value holds, which cancelled
+  // the token (0: none was). The window's box takes no more; here the answer
+  // is refused rather than computed cut short.
+  std::size_t LongAnswer() const { return longAnswer_; }
 
  private:
   NextLine nextLine_;
@@ -58,6 +62,7 @@ class TerminalParameterPrompt : public calculator::PromptTokenParameter {
   bool echoAnswers_;
   bool cancelled_ = false;
   bool inputEnded_ = false;
+  std::size_t longAnswer_ = 0;
   bool describedOnce_ = false;
 };
 

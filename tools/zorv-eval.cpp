@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -316,8 +317,8 @@ bool Session::PrintHelp() {
 struct Invocation {
   bool help = false;
   bool version = false;
-  std::string_view dir;        // --dir: the data directory chosen
-  tools::TokenOptions tokens;  // when given, RunTokenOptions takes over
+  std::optional<std::string_view> dir;  // --dir: the data directory chosen
+  tools::TokenOptions tokens;           // when given, RunTokenOptions takes over
   std::vector<std::string_view> formulas;
 };
 
@@ -411,11 +412,11 @@ std::string HelpText(const platform::DataDirectoryChoice& choice) {
       "\nExit status:\n"
       "  0  every line computed without an error\n"
       "  1  at least one line gave an error: \"! ...\" or a comment message, a\n"
-      "     formula longer than 5999 characters, an unknown command, token or\n"
-      "     category, a name several tokens share, answers that ran out before a\n"
-      "     token's last placeholder; or the output could not be written. An empty\n"
-      "     answer to a placeholder cancels, as Cancel does in the window: nothing is\n"
-      "     computed, and that is no error\n"
+      "     formula longer than 5999 characters or an answer longer than 199, an\n"
+      "     unknown command, token or category, a name several tokens share,\n"
+      "     answers that ran out before a token's last placeholder; or the output\n"
+      "     could not be written. An empty answer to a placeholder cancels, as\n"
+      "     Cancel does in the window: nothing is computed, and that is no error\n"
       "  2  the command line is wrong\n";
   return text;
 }
@@ -464,8 +465,10 @@ bool ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     }
     spec->apply(invocation, value);
   }
-  if (!invocation.dir.empty() && !std::filesystem::is_directory(std::string(invocation.dir)))
-    return usageError("--dir " + std::string(invocation.dir) + ": no such directory");
+  if (invocation.dir && invocation.dir->empty())
+    return usageError("--dir needs a directory");
+  if (invocation.dir && !std::filesystem::is_directory(std::string(*invocation.dir)))
+    return usageError("--dir " + std::string(*invocation.dir) + ": no such directory");
   return true;
 }
 
@@ -514,6 +517,10 @@ class Input {
         line.clear();
         return true;
       case tools::LineEditor::Outcome::End:
+        // Ctrl+D leaves the cursor after the prompt; what is said next
+        // begins a line of its own.
+        std::fwrite("\n", 1, 1, stdout);
+        std::fflush(stdout);
         break;
     }
     return false;
@@ -567,7 +574,11 @@ int main(int argc, char** argv) {
   Invocation invocation;
   if (!ParseCommandLine(argc, argv, invocation))
     return kUsageError;
-  const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir);
+  const platform::DataDirectoryChoice data = ChooseDataDirectory(invocation.dir.value_or(""));
+  // A limit on file sizes (ulimit -f) fails the write that passes it, as a
+  // full disk does, so that the export removes its half-written file and the
+  // import rolls the library back, instead of the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (invocation.tokens.given && !invocation.help && !invocation.version) {
     tools::TokenOptionServices services = tools::SystemTokenOptionServices();
     if (!data.directory.empty())

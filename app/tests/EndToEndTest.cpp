@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -769,6 +770,11 @@ TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
   };
   ASSERT_TRUE(WaitUntil([&] { return Framed(connection, calculator); }, 10s));
   onScreen(calculator, kTitle);
+  // twm gives the keyboard to the window the pointer enters: the pointer
+  // first goes to a corner that no window covers (the calculator may fill
+  // the lower right one), then into the window the key is for.
+  const std::array<std::string, 2> away = inTheCorner ? std::array<std::string, 2>{"0", "0"}
+                                                      : std::array<std::string, 2>{"1590", "990"};
   // Each window opened by a key over the window it is opened from (none:
   // the calculator), and closed again unless later ones open from it.
   constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
@@ -790,7 +796,7 @@ TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
                                                 : ShownWindows(connection, opened.from);
     ASSERT_EQ(froms.size(), 1u) << opened.title;
     const xcb_window_t from = froms.front();
-    Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+    Xdotool(display, {"mousemove", away[0], away[1], "sleep", "0.2", "mousemove", "--window",
                       std::to_string(from), "10", "10", "sleep", "0.3", "key", opened.key});
     ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).size() == 1; }, 10s))
         << opened.title;
@@ -806,7 +812,7 @@ TEST_P(WindowsOnTheScreenTest, WindowsOpenWhollyOnTheScreenAtEveryScale) {
   }
   const std::vector<xcb_window_t> browsers = ShownWindows(connection, kBrowserTitle);
   ASSERT_EQ(browsers.size(), 1u);
-  Xdotool(display, {"mousemove", "1590", "990", "sleep", "0.2", "mousemove", "--window",
+  Xdotool(display, {"mousemove", away[0], away[1], "sleep", "0.2", "mousemove", "--window",
                     std::to_string(browsers.front()), "10", "10", "sleep", "0.3", "key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).empty(); }, 10s));
   EXPECT_EQ(closeAll(connection, {kTitle}), std::optional<int>(0));

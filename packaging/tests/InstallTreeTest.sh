@@ -40,6 +40,14 @@ check "nothing removed for another prefix" test -x "$home/.local/bin/zorvik"
 "$install_tree" uninstall "$build" "" "$home/.local" >/dev/null
 check "the home is as before the installation" test "$(listing "$home")" = "$before"
 
+# Installed twice (a rebuild, then `make install` again): the second
+# installation finds its directories made already, and the uninstallation
+# still removes them.
+"$install_tree" install "$build" "" "$home/.local" >/dev/null
+"$install_tree" install "$build" "" "$home/.local" >/dev/null
+"$install_tree" uninstall "$build" "" "$home/.local" >/dev/null
+check "the home is as before two installations" test "$(listing "$home")" = "$before"
+
 # Staged below DESTDIR, where every directory is new; a file added to an
 # installed directory keeps that directory and its parents.
 stage=$scratch/stage

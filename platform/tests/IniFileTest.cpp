@@ -240,6 +240,28 @@ TEST_F(IniFileTest, AtomicWriterKeepsThePermissionsButNoSpecialBits) {
   }
 }
 
+// A new file gets the permissions the umask leaves, as any program's new
+// file does: a user whose umask is 077 gets a file only they can read.
+TEST_F(IniFileTest, AtomicWriterGivesANewFileThePermissionsOfTheUmask) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {077, 0600}, {027, 0640}, {002, 0664}};
+  const mode_t previous = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    fs::remove(path_);
+    ::umask(c.umask);
+    AtomicFileWriter writer(path_);
+    writer.Append("new");
+    EXPECT_EQ(writer.Commit(), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+  ::umask(previous);
+}
+
 // A file over the read limit is not ours to rewrite: a write would cut it
 // to the limit. It is refused and said once; reads still see its beginning.
 TEST_F(IniFileTest, FileThatWasNotReadWholeIsNeverRewritten) {

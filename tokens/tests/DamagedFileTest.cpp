@@ -10,6 +10,8 @@
 #include "common/tests/WholeFile.h"
 #include "tokens/LibraryFile.h"
 #include "tokens/TokenStore.h"
+#include "tokens/TokenTable.h"
+#include "tokens/tests/OneReadFails.h"
 #include "tokens/tests/TokenTestSupport.h"
 
 namespace zorv::tokens {
@@ -18,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecuteOnFile;
 using testing::FilesStartingWith;
+using testing::OneReadFails;
 using testing::TempDirectory;
 using testing::WriteBytes;
 
@@ -60,6 +63,7 @@ struct DamageCase {
   const char* file;
   void (*damage)(const TempDirectory& dir, const std::string& file);
   bool rowsReadable = false;  // part of the file can still be read back
+  bool cutShort = false;      // the rows of its end are gone uncounted
 };
 
 const DamageCase kDamageCases[] = {
@@ -71,8 +75,8 @@ const DamageCase kDamageCases[] = {
      [](const TempDirectory& dir, const std::string& file) {
        WriteBytes(dir.File(file), std::string(100, '\0') + "SQLite format 3");
      }},
-    {"truncated tokens", "Formulas.ktb", MakeTruncated, true},
-    {"truncated categories", "category.ktb", MakeTruncated, true},
+    {"truncated tokens", "Formulas.ktb", MakeTruncated, true, true},
+    {"truncated categories", "category.ktb", MakeTruncated, true, true},
     {"torn pages tokens", "Formulas.ktb", MakeTornPages, true},
     {"torn pages categories", "category.ktb", MakeTornPages, true},
     {"other columns", "Formulas.ktb",
@@ -132,6 +136,9 @@ TEST_P(DamagedFileTest, DamagedFileIsKeptAsideAndTheStoreStillOpens) {
   else
     EXPECT_GT(tokens, 1);
   EXPECT_EQ(text.find("new empty file") != std::string::npos, !damage.rowsReadable) << text;
+  EXPECT_EQ(text.find(" could not be read; the file was cut short, and the ") != std::string::npos,
+            damage.cutShort)
+      << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
@@ -192,6 +199,70 @@ TEST(DamagedFileTest, DamageMetWhileOpenIsSetAsideOnceAndNothingMoreIsWrittenToI
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(ReadWholeFile(kept[0]), bytes);
   }
+}
+
+// Both files damaged on disk while open: the damage of the one met first is
+// set aside, and that does not hide the other's, which is found before the
+// store writes into it.
+TEST(DamagedFileTest, SecondDamagedFileIsFoundBeforeItIsWritten) {
+  TempDirectory dir;
+  MakeLargeLibrary(dir, "Formulas.ktb");
+  MakeLargeLibrary(dir, "category.ktb");
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+  ASSERT_NE(store.TokenRows(), nullptr);
+  const std::size_t pageSize = 4096;
+  for (const char* file : {"Formulas.ktb", "category.ktb"}) {
+    const std::size_t pages = fs::file_size(dir.File(file)) / pageSize;
+    ASSERT_GE(pages, 4u) << file;
+    testing::OverwriteInPlace(dir.File(file), pageSize * (pages / 2),
+                              std::string(pageSize, '\xAB'));
+  }
+  const std::string damagedCategories = ReadWholeFile(dir.File("category.ktb"));
+
+  TokenRecord token;
+  token.name = "after";
+  ASSERT_TRUE(store.InsertToken(token)) << store.LastError();
+  EXPECT_EQ(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").size(), 1u);
+  ASSERT_TRUE(store.InsertCategory(CategoryRecord{0, 7, "after", 0, 0, 0})) << store.LastError();
+  const std::vector<fs::path> kept = FilesStartingWith(dir.Path(), "category.ktb.damaged-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(kept[0]), damagedCategories);
+  EXPECT_EQ(messages.messages.size(), 2u);
+  EXPECT_TRUE(FilePagesAreSound(dir.File("category.ktb")));
+}
+
+// A kill while the rows of a damaged file are read back leaves the damaged
+// file in place, so the next start reads them back again rather than
+// opening an empty library.
+TEST(DamagedFileTest, KillDuringTheSalvageLeavesTheRowsToTheNextStart) {
+  TempDirectory dir;
+  MakeTornPages(dir, "Formulas.ktb");
+  const std::string path = dir.File("Formulas.ktb");
+  EXPECT_EXIT(
+      {
+        SqliteDatabase db;
+        RecordingMessageSink messages;
+        std::string error;
+        OpenLibraryFile(db, path, TokenTable::Schema(), messages, error,
+                        [](SqliteDatabase& fresh, const std::string&) -> std::string {
+                          TokenRecord token;
+                          token.name = "half written";
+                          fresh.Begin();
+                          TokenTable(fresh).Insert(token);
+                          _exit(9);
+                        });
+      },
+      ::testing::ExitedWithCode(9), "");
+
+  RecordingMessageSink messages;
+  TokenStore store;
+  ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages));
+  EXPECT_GT(store.TokenCount(), 300);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find(" tokens were recovered into it, "), std::string::npos)
+      << messages.messages[0].text;
 }
 
 // A library of any size is read whole when it opens: three damaged pages of
@@ -311,6 +382,57 @@ TEST(BackgroundCheckTest, SoundLibraryIsUsableAtOnceAndClosesWhileChecked) {
   }
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_TRUE(FilesStartingWith(dir.Path(), "Formulas.ktb.damaged-").empty());
+}
+
+// A read that fails once (a disk hiccup) while a sound file's pages are
+// checked leaves the check unanswered: the file is not damage, so it is
+// neither set aside nor reported, and the store opens and writes as usual.
+TEST(DamagedFileTest, ReadErrorDuringThePageCheckIsNotDamage) {
+  struct Check {
+    const char* label;
+    bool inBackground;
+    int handle;  // the opening of the file whose read fails
+  };
+  const Check checks[] = {{"at opening", false, 1}, {"in the background", true, 2}};
+  TempDirectory library;
+  MakeLargeLibrary(library, "Formulas.ktb");
+  MakeLargeLibrary(library, "category.ktb");
+  // A long formula's overflow pages are checked on another path.
+  ASSERT_EQ(ExecuteOnFile(library.File("Formulas.ktb"),
+                          "INSERT INTO CalcTokens VALUES (1000, 0, 0, 0, 0, 0, 'long', '', "
+                          "printf('%.20000c', 'y'))"),
+            0);
+  for (const Check& check : checks) {
+    for (const char* file : {"Formulas.ktb", "category.ktb"}) {
+      bool failedOnce = false;
+      for (int read = 1; read <= 70; ++read) {
+        SCOPED_TRACE(std::string(check.label) + ", " + file + ", read " + std::to_string(read));
+        TempDirectory dir;
+        for (const char* name : {"Formulas.ktb", "category.ktb"})
+          fs::copy_file(library.File(name), dir.File(name));
+        const std::string bytes = ReadWholeFile(dir.File(file));
+        RecordingMessageSink messages;
+        {
+          OneReadFails fault(file, check.handle, read);
+          TokenStore store;
+          if (check.inBackground)
+            store.CheckFilesInBackground({});
+          ASSERT_TRUE(store.OpenTokenStore(dir.Path(), 0, 0xFFFFFF, messages)) << store.LastError();
+          EXPECT_EQ(store.TokenCount(), 401);
+          TokenRecord token;
+          token.name = "after";
+          EXPECT_TRUE(store.InsertToken(token)) << store.LastError();
+          failedOnce = failedOnce || fault.Failed();
+        }
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(FilesStartingWith(dir.Path(), std::string(file) + ".damaged-").empty());
+        if (std::string(file) == "category.ktb") {
+          EXPECT_EQ(ReadWholeFile(dir.File(file)), bytes);
+        }
+      }
+      EXPECT_TRUE(failedOnce) << check.label << ", " << file;
+    }
+  }
 }
 
 TEST(DamagedFileNameTest, NamesTheFileWithTheLocalDateAndTime) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +202,12 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   type("5");
   keys({"C-c"});
   waitFor("Cancelled: nothing was computed.");
+  // Ctrl+D there ends the answers; the message is a line of its own.
+  type(":t area of a circle");
+  keys({"Enter"});
+  waitFor("Radius of the circle (Enter decimal value):", 3);
+  keys({"C-d"});
+  waitFor("\nThe input ended before every value");
 
   // UTF-8 whatever the locale; a byte that is no part of a UTF-8 character
   // is a "?", as from a pipe.
@@ -236,6 +244,85 @@ TEST_F(InteractiveTest, EditsCompletesAndRemembersLines) {
   keys({"Enter"});
   waitFor("\n42\n");
   end();
+}
+
+// A signal that ends zorv-eval while it edits a line gives the shell back a
+// terminal that echoes and reads whole lines.
+TEST_F(InteractiveTest, AnEndingSignalLeavesTheTerminalAsItWas) {
+  for (const int signalNumber : {SIGTERM, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    // The shell stays in the pane and shows the terminal's settings after.
+    const std::string program = "cd " + Quoted(home()) + " && env -i HOME=" + Quoted(home()) +
+                                " TERM=screen " + Quoted(ZORV_EVAL_PATH) +
+                                "; echo settings: $(stty -a); sleep 60";
+    ASSERT_EQ(
+        std::system((tmux() + " new-session -d -x 300 -y 40 sh -c " + Quoted(program)).c_str()), 0);
+    waitFor("zorv>");
+    type("12");
+    waitFor("zorv> 12");
+    const std::string shell = Capture(tmux() + " display -p '#{pane_pid}'");
+    const std::string parent = std::to_string(std::atoi(shell.c_str()));
+    const std::string child = ReadWholeFile("/proc/" + parent + "/task/" + parent + "/children");
+    const pid_t eval = std::atoi(child.c_str());
+    ASSERT_GT(eval, 0) << child;
+    ASSERT_EQ(kill(eval, signalNumber), 0);
+    waitFor("settings:");
+    const std::string shown = Capture(tmux() + " capture-pane -p -J");
+    EXPECT_NE(shown.find(" icanon "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" echo "), std::string::npos) << shown;
+    [[maybe_unused]] const int status = std::system((tmux() + " kill-server").c_str());
+  }
+}
+
+// Ctrl+Z gives the shell the terminal as it was; after "fg" the line is
+// shown again and edited as before, whatever the shell did to the terminal.
+TEST_F(InteractiveTest, StoppedAndContinuedTheLineIsEditedAsBefore) {
+  const std::string shell =
+      "env -i HOME=" + Quoted(home()) + " TERM=screen PS1='shell$ ' " + "bash --norc --noprofile";
+  ASSERT_EQ(std::system((tmux() + " new-session -d -x 100 -y 40 " + Quoted(shell)).c_str()), 0);
+  waitFor("shell$");
+  type(ZORV_EVAL_PATH);
+  keys({"Enter"});
+  waitFor("zorv>");
+  type("12");
+  keys({"C-z"});
+  waitFor("Stopped");
+  type("stty -a | grep -c -w icanon");
+  keys({"Enter"});
+  waitFor("\n1\n");
+  type("fg");
+  keys({"Enter"});
+  waitFor("zorv> 12", 2);
+  type("3");
+  keys({"Left"});
+  type("+");
+  waitFor("zorv> 12+3");
+  keys({"Enter"});
+  waitFor("\n15\n");
+}
+
+// A history file far larger than the editor writes is neither read (which
+// would take several times its size in memory) nor replaced.
+TEST_F(InteractiveTest, AHugeHistoryFileIsLeftAlone) {
+  {
+    std::ofstream file(history());
+    file << "_HiStOrY_V2_\n6*7\n";
+  }
+  fs::resize_file(history(), (64u << 20) + 1);
+  fs::permissions(history(), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  const std::string before = ReadWholeFile(history());
+  start();
+  // Said before the first prompt; -J: the long line as one.
+  EXPECT_NE(Capture(tmux() + " capture-pane -p -J")
+                .find(history() + " is larger than 64 MiB; it is neither read nor replaced.\n"),
+            std::string::npos)
+      << screen();
+  type("2*2");
+  keys({"Enter"});
+  waitFor("\n4\n");
+  end();
+  EXPECT_TRUE(ReadWholeFile(history()) == before);
 }
 
 // The history file never grows past 1000 lines.

@@ -145,6 +145,32 @@ TEST_F(TokenCommandsTest, AnEmptyAnswerOrTheEndOfInputCancels) {
             "The input ended before every value was given: nothing was computed.\n");
 }
 
+// The terminal has no box that stops the typing at a value's 199
+// characters: a longer answer is refused, never computed cut short.
+TEST_F(TokenCommandsTest, AnAnswerLongerThanAValueHoldsIsRefused) {
+  makeLibrary(library_);
+  std::string fits = "1";
+  while (fits.size() < 199)
+    fits += "+0";
+  const std::string tooLong = fits + "+0";
+  EvalRun run = runEval(library_, "", ":T Trapezoid\n" + fits + "\n2\n4\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "3\n");
+  EXPECT_EQ(run.err, "Area of a trapezoid\nHeight1 (Enter decimal value): " + fits +
+                         "\nLength of base 1 (Enter decimal value): 2\n"
+                         "length of base 1 (Enter decimal value): 4\n");
+
+  run = runEval(library_, "", ":T Trapezoid\n" + tooLong + "\n1+1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "2\n");
+  EXPECT_EQ(
+      run.err,
+      "Area of a trapezoid\n"
+      "Height1 (Enter decimal value): " +
+          tooLong + "\n" +
+          "The answer has 201 characters; a value holds at most 199. Nothing was computed.\n");
+}
+
 TEST_F(TokenCommandsTest, ANameOfNoTokenOrOfSeveralSaysSo) {
   makeLibrary(library_);
   EvalRun run = runEval(library_, "", ":T Nothing\n:T twice\n:T\n:T twice #3\n");
@@ -407,6 +433,59 @@ TEST_F(TokenCommandsTest, ExportReplacesOnlyARegularFile) {
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0750u);
   EXPECT_NE(ReadWholeFile(file).find("Trapezoid"), std::string::npos);
+}
+
+// An import reads only a regular file (through links) and says what stands
+// at the path otherwise.
+TEST_F(TokenCommandsTest, AnImportSaysWhyItCannotReadTheFile) {
+  makeLibrary(library_);
+  const auto before = FilesOf(library_);
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"fifo", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "it is not a regular file (a pipe, a device or a socket)"},
+      {"device", [](const std::string& at) { fs::create_symlink("/dev/zero", at); },
+       "it is not a regular file (a pipe, a device or a socket)"},
+      {"directory", [](const std::string& at) { fs::create_directory(at); }, "it is a directory"},
+      {"loop", [](const std::string& at) { fs::create_symlink(at, at); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = io_.File(c.name);
+    c.make(source);
+    EvalRun run = runEval(library_, "--import-tokens '" + source + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zorv-eval: cannot read " + source + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(FilesOf(library_), before);
+}
+
+// A limit on the size of files (ulimit -f) is a failed write like a full
+// disk: reported, and nothing left behind, rather than the end of the
+// program by SIGXFSZ.
+TEST_F(TokenCommandsTest, AFileSizeLimitIsAFailedWrite) {
+  makeLibrary(library_, true);
+  const auto before = FilesOf(library_);
+  const std::string target = io_.File("out.json");
+  EvalRun run =
+      runEval(library_, "--export-tokens '" + target + "' --all", "", "prlimit --fsize=4096");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zorv-eval: cannot write " + target + ": File too large\n");
+  for (const auto& entry : fs::directory_iterator(io_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("out.json"), std::string::npos) << entry.path();
+
+  const std::string file = io_.File("large.json");
+  WriteTokenFile(file, 3000, false, 900);
+  run = runEval(library_, "--import-tokens '" + file + "'", "", "prlimit --fsize=262144");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zorv-eval: the tokens could not be imported, nothing was changed: ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(FilesOf(library_), before);
 }
 
 TEST_F(TokenCommandsTest, AnImportRunsOnlyWithALockOfItsOwn) {

@@ -145,6 +145,11 @@ TEST(ZorvEval, UsageErrorsEndWithStatusTwoAndTheHint) {
       {{"--frobnicate"}, "zorv-eval: unknown option '--frobnicate'\n"},
       {{"1+1", "-5"}, "zorv-eval: unknown option '-5'\n"},
       {{"--help=yes"}, "zorv-eval: option '--help' takes no value\n"},
+      // An empty directory name is no directory, not the default choice.
+      {{"--dir", "", "1+1"}, "zorv-eval: --dir needs a directory\n"},
+      {{"--dir=", "1+1"}, "zorv-eval: --dir needs a directory\n"},
+      {{"--dir", "/nonexistent-zorv-dir", "1+1"},
+       "zorv-eval: --dir /nonexistent-zorv-dir: no such directory\n"},
   };
   for (const auto& [arguments, error] : cases) {
     SCOPED_TRACE(arguments.back());
