@@ -260,7 +260,6 @@ std::string TakeLatin1Text(QLineEdit& box, const QString& typed) {
 CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
     : ThemedWindow(kWindowName, parent),
       settings_(services.settings),
-      placement_(&services.placement, settings::kCalculatorSection, true),
       engine_(services.engine),
       clock_(services.clock),
       documents_(services.documents),
@@ -269,6 +268,11 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
       tokenPrompt_(services.tokenPrompt),
       messages_(this) {
   setObjectName(QString::fromLatin1(kWindowName));
+  setPlacement({.section = settings::kCalculatorSection,
+                .resizable = true,
+                .placedWhen = PlacedWhen::PositionSaved,
+                .unplaced = Unplaced::Centred},
+               &services.placement);
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(ProgramIcon());
   setMainWindow(true);
@@ -485,15 +489,7 @@ void CalculatorWindow::Open() {
 void CalculatorWindow::openWindow() {
   // The window is still hidden: it never shows half themed.
   applyTheme();
-
-  // The saved placement goes on while the window is still hidden: a window
-  // manager takes a move that comes before it has framed the window as the
-  // position of the inside, which would shift the window by its frame at
-  // every start. Centring and bringing it onto the desktop need the frame.
-  const bool placed = placement_.HasSavedPlace();
-  placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::Centred);
+  showPlaced();
   showFields();
   refresh();
   formula_->setFocus();
@@ -620,7 +616,7 @@ void CalculatorWindow::openHelp() {
   {
     HelpChooser chooser(settings_.current, settings_.defaults, platform::CurrentDirectory(),
                         documents_, messages_, this);
-    chooser.setPlacementFile(placement_.file());
+    chooser.setPlacementFile(placementFile());
     chooser.Run();
   }
   refresh();
@@ -630,7 +626,7 @@ void CalculatorWindow::openConfiguration() {
   {
     ConfigWindow config(settings_, settings::SettingsFilePath(installDirectory_),
                         platform::CurrentDirectory(), documents_, messages_, this);
-    config.setPlacementFile(placement_.file());
+    config.setPlacementFile(placementFile());
     // Refused while a configuration window is open: the theme it edits must
     // not be fetched anew under it.
     if (config.Run() == kRefused)
@@ -640,17 +636,16 @@ void CalculatorWindow::openConfiguration() {
 }
 
 void CalculatorWindow::insertToken() {
-  WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placement_.file(),
-                                     this);
+  WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placementFile(), this);
   calculator::PromptTokenParameter& prompt = tokenPrompt_ != nullptr ? *tokenPrompt_ : windowPrompt;
   std::string tokenText;
   int leftArrow = -1;
   {
     TokenBrowser browser(
-        TokenBrowserServices{tokens_, settings_.current, settings_.defaults, placement_.file(),
+        TokenBrowserServices{tokens_, settings_.current, settings_.defaults, placementFile(),
                              prompt, messages_, noCalcPrompts_,
                              TokenBrowserActions::Windows(tokens_, settings_.current,
-                                                          settings_.defaults, placement_.file())},
+                                                          settings_.defaults, placementFile())},
         tokenText, this);
     browser.Run();
     tokenText = browser.result();
@@ -702,9 +697,9 @@ void CalculatorWindow::openHistory() {
   std::optional<std::string> chosen;
   {
     HistoryWindow window(
-        HistoryWindowServices{history_, settings_.current, settings_.defaults, placement_.file(),
+        HistoryWindowServices{history_, settings_.current, settings_.defaults, placementFile(),
                               HistoryWindow::TokenFormSaver(tokens_, settings_.current,
-                                                            settings_.defaults, placement_.file())},
+                                                            settings_.defaults, placementFile())},
         this);
     window.Run();
     chosen = window.chosenFormula();
@@ -734,7 +729,7 @@ void CalculatorWindow::insertCompletion(calculator::CompletionMatch match) {
     if (rows == nullptr)
       return;
     const tokens::TokenRecord token = rows->Token(match.index);
-    WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placement_.file(),
+    WindowParameterPrompt windowPrompt(settings_.current, settings_.defaults, placementFile(),
                                        this);
     calculator::PromptTokenParameter& prompt =
         tokenPrompt_ != nullptr ? *tokenPrompt_ : windowPrompt;
@@ -890,7 +885,6 @@ void CalculatorWindow::done(int result) {
     }
     tokens_.Close();
     history_.Close();
-    placement_.SaveOnClose(*this);
     editMenu_->deleteLater();
     editMenu_ = nullptr;
   }

@@ -159,7 +159,6 @@ class CalculatorWindow : public ThemedWindow {
   std::vector<QWidget*> alternateTextControls() const;
 
   settings::SettingsContext& settings_;
-  KeptPlacement placement_;
   engine::FormulaEngine& engine_;
   const engine::Clock& clock_;
   DocumentOpener& documents_;

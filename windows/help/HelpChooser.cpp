@@ -67,6 +67,11 @@ constexpr ControlRow kControls[] = {
      .flags = kIconButton},
 };
 
+// The chooser keeps its position, not its size; without a saved one it
+// opens where Qt puts it, brought onto the desktop.
+constexpr PlacementRules kPlacementRules = {.section = settings::kHelpChooserSection,
+                                            .unplaced = Unplaced::BroughtOntoDesktop};
+
 }  // namespace
 
 HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDefaults& defaults,
@@ -77,8 +82,8 @@ HelpChooser::HelpChooser(settings::ThemeRecord& theme, const settings::SystemDef
       defaults_(defaults),
       directory_(std::move(directory)),
       opener_(opener),
-      messages_(messages),
-      placement_(nullptr, settings::kHelpChooserSection, false) {
+      messages_(messages) {
+  setPlacement(kPlacementRules);
   setWindowTitle("Select help style");
   setFont(ThemeFont("Tahoma", 10, 400));
   setIconName("CALC.ICO");
@@ -99,22 +104,16 @@ void HelpChooser::connectControls() {
   connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
 }
 
+void HelpChooser::setPlacementFile(platform::IniFile* file) {
+  setPlacement(kPlacementRules, file);
+}
+
 void HelpChooser::Open() {
   ApplyAlternateFont(*this, theme_);
   // The saved place (the frame's, as it is saved) goes on before the window
-  // first shows. Moved once shown, before the window manager has framed it,
-  // the inside would land there instead, and the chooser would creep by its
-  // frame at every opening.
-  const bool placed = placement_.Restore(*this);
-  // The chooser is shown at once rather than kept hidden while themed.
-  ApplyWindowTheme(*this, theme_, defaults_, false);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::BroughtOntoDesktop);
-}
-
-void HelpChooser::done(int result) {
-  placement_.SaveOnClose(*this);
-  ThemedWindow::done(result);
+  // first shows: the theme keeps it hidden until showPlaced().
+  ApplyWindowTheme(*this, theme_, defaults_, true);
+  showPlaced();
 }
 
 void HelpChooser::openManual(const char* name) {

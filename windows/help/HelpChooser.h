@@ -6,7 +6,6 @@
 
 #include "common/Messages.h"
 #include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
 
 class QPushButton;
 class QToolButton;
@@ -32,12 +31,10 @@ class HelpChooser : public ThemedWindow {
 
   // The placement file; without one the window opens where Qt puts it and
   // nothing is saved.
-  void setPlacementFile(platform::IniFile* file) { placement_.setFile(file); }
+  void setPlacementFile(platform::IniFile* file);
 
-  // Themes the window, shows it at once and restores its placement; does
-  // not block.
+  // Themes the window, restores its placement and shows it; does not block.
   void Open() override;
-  void done(int result) override;
 
   QPushButton* xpsButton() const { return xps_; }
   QPushButton* pdfButton() const { return pdf_; }
@@ -53,7 +50,6 @@ class HelpChooser : public ThemedWindow {
   std::string directory_;
   DocumentOpener& opener_;
   MessageSink& messages_;
-  KeptPlacement placement_;
   QPushButton* xps_;
   QPushButton* pdf_;
   QToolButton* ok_;

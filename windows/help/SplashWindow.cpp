@@ -54,6 +54,7 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
                            std::chrono::milliseconds closeAfter)
     : ThemedWindow("splash2", parent), closeAfter_(closeAfter) {
   setWindowTitle("Zorvik - Brevantis special edition");
+  setPlacement({.unplaced = Unplaced::BroughtOntoDesktop});
   setFont(ThemeFont("Tahoma", 8, 400));
   UseLightPalette(*this);
   setDoubleBuffered(true);
@@ -74,8 +75,7 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
 }
 
 void SplashWindow::Open() {
-  ShowThemed();
-  MoveOntoDesktop(*this);
+  showPlaced();
   if (closeAfter_.count() > 0) {
     closeTimer_.start(closeAfter_);
   }

@@ -109,10 +109,14 @@ HistoryWindow::HistoryWindow(HistoryWindowServices services, QWidget* parent)
       history_(services.history),
       theme_(services.theme),
       defaults_(services.defaults),
-      placement_(services.placement, kHistorySection, true),
       saveAsTokenAction_(std::move(services.saveAsToken)),
       model_(new HistoryListModel(this)) {
   setObjectName(QString::fromLatin1(kHistorySection));
+  setPlacement({.section = kHistorySection,
+                .resizable = true,
+                .placedWhen = PlacedWhen::PositionSaved,
+                .unplaced = Unplaced::Centred},
+               services.placement);
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -223,19 +227,8 @@ void HistoryWindow::Open() {
   // After the text colour: a ticked box shows NS:FG.
   ApplyAlternateTextColour({filterPrompt_, recording_}, theme_);
   SetCheckIcon(*recording_, history_.RecordingOn(), false, theme_);
-
-  // Placed while hidden (a window manager would shift a later move by its
-  // frame); centring needs the frame.
-  const bool placed = placement_.HasSavedPlace();
-  placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::Centred);
+  showPlaced();
   filter_->setFocus();
-}
-
-void HistoryWindow::done(int result) {
-  placement_.SaveOnClose(*this);
-  ThemedWindow::done(result);
 }
 
 int HistoryWindow::currentRow() const {

@@ -69,7 +69,6 @@ class HistoryWindow : public ThemedWindow {
 
   // Themes the window, places it and shows it; does not block.
   void Open() override;
-  void done(int result) override;
 
   // The formula chosen with Enter or a double-click; nullopt otherwise.
   const std::optional<std::string>& chosenFormula() const { return chosen_; }
@@ -108,7 +107,6 @@ class HistoryWindow : public ThemedWindow {
   history::HistoryStore& history_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;
   SaveAsToken saveAsTokenAction_;
   std::optional<std::string> chosen_;
 

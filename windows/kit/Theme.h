@@ -8,7 +8,7 @@
 //   ApplyAlternateFont(window, theme);               // before it is shown
 //   ApplyWindowTheme(window, theme, defaults, true); // wallpaper, icon
 //   ... its own frames, field colours, fills, note font, list theme ...
-//   window.ShowThemed();                             // show, program icon
+//   showPlaced();                                    // placement, show, icon
 
 #include <QPalette>
 #include <QWidget>

@@ -166,8 +166,34 @@ void ThemedWindow::answerLogOffQuestion(QSessionManager&) {
 }
 
 void ThemedWindow::Open() {
-  ShowThemed();
+  showPlaced();
 }
+
+void ThemedWindow::setPlacement(const PlacementRules& rules, platform::IniFile* file) {
+  placementRules_ = rules;
+  placement_ = KeptPlacement(file, rules.section, rules.resizable);
+}
+
+void ThemedWindow::showPlaced() {
+  const bool positionSaved = placement_.HasSavedPlace();
+  const bool restored = placement_.Restore(*this);
+  ShowThemed();
+  const bool placed =
+      placementRules_.placedWhen == PlacedWhen::PositionSaved ? positionSaved : restored;
+  placement_.Settle(*this, placed, placementRules_.unplaced);
+}
+
+void ThemedWindow::done(int result) {
+  if (placementRules_.savedOnClose) {
+    const bool saving = placement_.SavesOnClose();
+    placement_.SaveOnClose(*this);
+    if (saving)
+      placementSaved(*placement_.file());
+  }
+  QDialog::done(result);
+}
+
+void ThemedWindow::placementSaved(platform::IniFile&) {}
 
 bool ThemedWindow::IsRunning(const std::string& windowName) {
   const auto& running = RunningWindowsOfThread();

@@ -1,12 +1,15 @@
 #pragma once
 // The base of every themed window: a dialog that paints its wallpaper (tiled
-// or stretched), opens hidden until it is themed, registers its window name
-// for error boxes while it exists, and answers the log-off question yes.
+// or stretched), opens hidden until it is themed, takes its place from the
+// placement file as it opens and saves it as it closes, registers its window
+// name for error boxes while it exists, and answers the log-off question yes.
 
 #include <QDialog>
 #include <QPixmap>
 #include <string>
 #include <vector>
+
+#include "windows/kit/WindowPlacement.h"
 
 class QSessionManager;
 
@@ -26,7 +29,8 @@ class ThemedWindow : public QDialog {
   static const std::vector<std::string>& OpenWindowNames();
 
   // Opens the window without blocking: themes it and shows it. The base shows
-  // it with ShowThemed(); windows override it with their opening sequence.
+  // it placed (showPlaced()); windows override it with their own theming,
+  // which ends in showPlaced().
   virtual void Open();
   // What Run() answers when a window of the same name is already running on
   // this thread: the second request opens nothing.
@@ -39,7 +43,7 @@ class ThemedWindow : public QDialog {
   // Whether a window of this name is running on this thread.
   static bool IsRunning(const std::string& windowName);
 
-  // The last step of opening: shows the window, makes "~CALC.ICO" the
+  // Shows the window (the show of showPlaced()), makes "~CALC.ICO" the
   // program-wide icon and gives it to the window too when it has none.
   void ShowThemed();
 
@@ -71,9 +75,30 @@ class ThemedWindow : public QDialog {
   // The answer to the system's question whether the log-on may end.
   static bool AnswerLogOff() { return true; }
 
+  // Closing saves the window's placement when it was opened and its rules
+  // keep one.
+  void done(int result) override;
+
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+  // How the window is placed as it opens and whether closing saves its
+  // place; `file` is the placement file (none: nothing is restored or saved,
+  // and the window only settles as `rules.unplaced` says). Given as the
+  // window is made.
+  void setPlacement(const PlacementRules& rules, platform::IniFile* file = nullptr);
+  platform::IniFile* placementFile() const { return placement_.file(); }
+  // The last steps of opening, after the window's own theming. The saved
+  // placement goes on while the window is still hidden: a window manager
+  // takes a move made before it has framed the window as the inside's
+  // position, which would shift the window by its frame at every opening.
+  // Then the window shows (ShowThemed()) and settles where its rules say,
+  // which needs the frame.
+  void showPlaced();
+  // Called as closing saves the placement, with its file: a window that
+  // keeps more in its section writes it here.
+  virtual void placementSaved(platform::IniFile& file);
 
  private:
   // QDialog's own ways of opening lead to Open() and Run(): a window opened
@@ -87,6 +112,8 @@ class ThemedWindow : public QDialog {
   const QPixmap& wallpaperPicture();
 
   std::string windowName_;
+  PlacementRules placementRules_;
+  KeptPlacement placement_{nullptr, {}, false};
   std::string wallpaper_;
   std::string iconName_;
   // The tile, or the picture lazy display scales. A vector wallpaper that is

@@ -39,6 +39,21 @@ void CentreOnScreen(QWidget& window);
 // Where a window goes once shown when the placement file gave it no place.
 enum class Unplaced { StaysWhereQtPutsIt, BroughtOntoDesktop, Centred };
 
+// What gives a window a place of its own as it settles.
+enum class PlacedWhen {
+  PlacementRestored,  // the section's placement could be applied ("Maximize" Yes or No)
+  PositionSaved,      // the section holds a position or "Maximize"
+};
+
+// How a window keeps its place in its section of the placement file.
+struct PlacementRules {
+  std::string_view section = {};  // "": none, nothing is restored or saved
+  bool resizable = false;         // the size is restored and saved too
+  PlacedWhen placedWhen = PlacedWhen::PlacementRestored;
+  Unplaced unplaced = Unplaced::StaysWhereQtPutsIt;
+  bool savedOnClose = true;  // false: restored, never saved
+};
+
 // One window's section of the placement file: restored as the window opens,
 // saved as it closes, and only when it was opened. Without a file nothing is
 // restored or saved.

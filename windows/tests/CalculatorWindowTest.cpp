@@ -41,6 +41,7 @@
 #include "windows/kit/PlainTextPaste.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
+#include "windows/tests/WindowTestSupport.h"
 #include "windows/tokens/TokenBrowser.h"
 #include "windows/tokens/TokenListModel.h"
 
@@ -67,6 +68,83 @@ class ScriptedPrompt : public zorv::calculator::PromptTokenParameter {
   std::vector<std::string> asked;
 };
 
+// The buttons as the window's table makes them.
+constexpr zorv::windows::ExpectedButton kButtons[] = {
+    {.name = "?STO", .text = "S&TO", .toolTip = "Move result\nto memory\n(Alt T)"},
+    {.name = "?RPLUSS", .text = "R + M", .toolTip = "Add result\nto memory\n(Alt plus)"},
+    {.name = "?RCL", .text = "RC&L", .toolTip = "Move memory\nto result\n(Alt L)"},
+    {.name = "?SCLEAR", .text = "C&M", .toolTip = "Clear memory\n(Alt M)"},
+    {.name = "?HELP", .text = "&H", .toolTip = "Zorvik help\n(Alt H)"},
+    {.name = "?DOLLARFORMAT",
+     .text = "&$",
+     .toolTip = "Format output\nas dollars and cents\n(Alt - $)"},
+    {.name = "?DATEFORMAT",
+     .text = "&D",
+     .toolTip = "Format result\nas a date instead of \na number\n(Alt - D)"},
+    {.name = "?TOCLIPBOARD", .text = "", .toolTip = "Copy Result \nTo Clipboard"},
+    {.name = "?INSERTTOKEN", .text = "&Ins", .toolTip = "Add a token to the clipboard\n(Alt I)"},
+    {.name = "?OK", .text = "=", .toolTip = "Compute Formula\nDisplay Result\n(= Key)"},
+    {.name = "?LRSCROLL", .text = "&R", .toolTip = "Left / Right scrollbar \nenabled (Alt R) "},
+    {.name = "?SETUP", .text = "", .toolTip = "Settings and configurations\n(F2)"},
+    {.name = "?FIXEDFONT", .text = " Fi&xed Pitch Font", .toolTip = ""},
+    {.name = "?UDSCROLL", .text = "&S", .toolTip = "Up / Down scrollbar \nenabled  (Alt S)"},
+    {.name = "?GLO:NOCALCPROMPTS",
+     .text = " &No token prompts",
+     .toolTip = "Turn off Zorvik prompts"},
+    {.name = "?CLEAR",
+     .text = "C&E",
+     .toolTip = "Clear formula press\nagain to clear result\n(Alt E)"},
+    {.name = "?CANCELBUTTON", .text = "&Cancel", .toolTip = "Close\n(Alt C)"},
+};
+
+// The controls that show a status text in the status line.
+constexpr std::pair<const char*, const char*> kStatusTips[] = {
+    {"?LRSCROLL", "Left / Right scrollbar enabled"},
+    {"?UDSCROLL", "Up / Down scrollbar enabled"},
+    {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
+};
+
+// Bold 12 and 14 points where the window names them, the window font
+// (Tahoma 10) everywhere else.
+struct ExpectedFont {
+  const char* name;
+  int points;
+  bool bold;
+};
+constexpr ExpectedFont kFonts[] = {
+    {.name = "?RESULT:PROMPT", .points = 12, .bold = true},
+    {.name = "?STORE:PROMPT", .points = 12, .bold = true},
+    {.name = "?STO", .points = 12, .bold = true},
+    {.name = "?RPLUSS", .points = 12, .bold = true},
+    {.name = "?RCL", .points = 12, .bold = true},
+    {.name = "?SCLEAR", .points = 12, .bold = true},
+    {.name = "?HELP", .points = 12, .bold = true},
+    {.name = "?INSERTTOKEN", .points = 12, .bold = true},
+    {.name = "?CLEAR", .points = 12, .bold = true},
+    {.name = "?DOLLARFORMAT", .points = 12, .bold = true},
+    {.name = "?DATEFORMAT", .points = 12, .bold = true},
+    {.name = "?OK", .points = 14, .bold = true},
+    {.name = "?SETUP", .points = 14, .bold = true},
+    {.name = "?RESULT", .points = 10, .bold = false},
+    {.name = "?STORE", .points = 10, .bold = false},
+    {.name = "?TOCLIPBOARD", .points = 10, .bold = false},
+    {.name = "?FIXEDFONT", .points = 10, .bold = false},
+    {.name = "?CANCELBUTTON", .points = 10, .bold = false},
+};
+
+// The switches' Alt keys and what each turns on.
+struct SwitchKey {
+  const char* name;
+  Qt::Key key;
+  bool (CalculatorWindow::*isOn)() const;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {.name = "Alt+R", .key = Qt::Key_R, .isOn = &CalculatorWindow::lrScroll},
+    {.name = "Alt+S", .key = Qt::Key_S, .isOn = &CalculatorWindow::udScroll},
+    {.name = "Alt+X", .key = Qt::Key_X, .isOn = &CalculatorWindow::fixedFont},
+    {.name = "Alt+N", .key = Qt::Key_N, .isOn = &CalculatorWindow::noCalcPrompts},
+};
+
 }  // namespace
 
 class CalculatorWindowTest : public QObject {
@@ -77,10 +155,18 @@ class CalculatorWindowTest : public QObject {
   void cleanup();
 
   void opensWithEveryControlAndCreatesTheDataFiles();
+  void buttonsShowTheirTextsAndTooltips_data();
+  void buttonsShowTheirTextsAndTooltips();
+  void statusLineShowsTheStatusTipUnderThePointer_data();
+  void statusLineShowsTheStatusTipUnderThePointer();
+  void controlsHaveTheirFonts_data();
+  void controlsHaveTheirFonts();
   void splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens();
   void equalsKeyComputesAnywhereAndIsNeverTyped();
   void buttonsRunTheCalculatorOperations();
   void acceleratorKeysPressTheirControls();
+  void acceleratorKeysTurnOnTheSwitches_data();
+  void acceleratorKeysTurnOnTheSwitches();
   void escapeAndAltCClose();
   void resultBoxShowsFortyFiveCharactersUntilEdited();
   void scrollBarAndFontSwitches();
@@ -103,13 +189,6 @@ class CalculatorWindowTest : public QObject {
   // close button).
   void pickInTokenBrowser(const char* name);
   void close();
-  template <typename T>
-  T* control(const char* name) const {
-    T* found = window_->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-      qFatal("control %s missing", name);
-    return found;
-  }
   std::string iniPath() const { return Latin1(directory_->filePath(QStringLiteral("Zorv.ini"))); }
 
   std::unique_ptr<QTemporaryDir> directory_;
@@ -166,82 +245,18 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   QVERIFY(window.isVisible());
   QCOMPARE(window.windowTitle(), QStringLiteral("Zorvik - Brevantis special edition"));
   QCOMPARE(window.windowName(), std::string("Win:Zorvik"));
-
-  struct Expected {
-    const char* name;
-    const char* text;
-    const char* toolTip;
-  };
-  const Expected buttons[] = {
-      {"?STO", "S&TO", "Move result\nto memory\n(Alt T)"},
-      {"?RPLUSS", "R + M", "Add result\nto memory\n(Alt plus)"},
-      {"?RCL", "RC&L", "Move memory\nto result\n(Alt L)"},
-      {"?SCLEAR", "C&M", "Clear memory\n(Alt M)"},
-      {"?HELP", "&H", "Zorvik help\n(Alt H)"},
-      {"?DOLLARFORMAT", "&$", "Format output\nas dollars and cents\n(Alt - $)"},
-      {"?DATEFORMAT", "&D", "Format result\nas a date instead of \na number\n(Alt - D)"},
-      {"?TOCLIPBOARD", "", "Copy Result \nTo Clipboard"},
-      {"?INSERTTOKEN", "&Ins", "Add a token to the clipboard\n(Alt I)"},
-      {"?OK", "=", "Compute Formula\nDisplay Result\n(= Key)"},
-      {"?LRSCROLL", "&R", "Left / Right scrollbar \nenabled (Alt R) "},
-      {"?SETUP", "", "Settings and configurations\n(F2)"},
-      {"?FIXEDFONT", " Fi&xed Pitch Font", ""},
-      {"?UDSCROLL", "&S", "Up / Down scrollbar \nenabled  (Alt S)"},
-      {"?GLO:NOCALCPROMPTS", " &No token prompts", "Turn off Zorvik prompts"},
-      {"?CLEAR", "C&E", "Clear formula press\nagain to clear result\n(Alt E)"},
-      {"?CANCELBUTTON", "&Cancel", "Close\n(Alt C)"},
-  };
-  for (const Expected& expected : buttons) {
-    auto* button = control<QAbstractButton>(expected.name);
-    QCOMPARE(button->text(), QString::fromLatin1(expected.text));
-    QCOMPARE(button->toolTip(), QString::fromLatin1(expected.toolTip));
+  for (const char* name : {"?RESULT:PROMPT", "?STORE:PROMPT"}) {
+    ZORV_CONTROL(found, QWidget, name);
   }
-  const std::pair<const char*, const char*> statusTips[] = {
-      {"?LRSCROLL", "Left / Right scrollbar enabled"},
-      {"?UDSCROLL", "Up / Down scrollbar enabled"},
-      {"?GLO:NOCALCPROMPTS", "Turn off Zorvik prompts"},
-  };
-  // The status line shows the status text of the control under the pointer.
-  auto* statusLine = control<QLabel>("StatusLine");
-  for (const auto& [name, tip] : statusTips) {
-    QWidget* check = control<QWidget>(name);
-    QCOMPARE(check->statusTip(), QString::fromLatin1(tip));
-    QStatusTipEvent entered(check->statusTip());
-    QApplication::sendEvent(check, &entered);
-    QCOMPARE(statusLine->text(), QString::fromLatin1(tip));
-  }
-  QStatusTipEvent left{QString()};
-  QApplication::sendEvent(control<QWidget>("?FORMULA"), &left);
-  QCOMPARE(statusLine->text(), QString());
-
-  // Bold 12 and 14 points where the window names them, the window font
-  // (Tahoma 10) everywhere else.
-  struct Font {
-    const char* name;
-    int points;
-    bool bold;
-  };
-  const Font fonts[] = {
-      {"?RESULT:PROMPT", 12, true}, {"?STORE:PROMPT", 12, true}, {"?STO", 12, true},
-      {"?RPLUSS", 12, true},        {"?RCL", 12, true},          {"?SCLEAR", 12, true},
-      {"?HELP", 12, true},          {"?INSERTTOKEN", 12, true},  {"?CLEAR", 12, true},
-      {"?DOLLARFORMAT", 12, true},  {"?DATEFORMAT", 12, true},   {"?OK", 14, true},
-      {"?SETUP", 14, true},         {"?RESULT", 10, false},      {"?STORE", 10, false},
-      {"?TOCLIPBOARD", 10, false},  {"?FIXEDFONT", 10, false},   {"?CANCELBUTTON", 10, false},
-  };
-  for (const Font& expected : fonts) {
-    const QFont font = control<QWidget>(expected.name)->font();
-    QVERIFY2(font.family() == QStringLiteral("Tahoma") && font.pointSize() == expected.points &&
-                 font.bold() == expected.bold,
-             expected.name);
-  }
-  for (const char* name : {"?RESULT:PROMPT", "?STORE:PROMPT"})
-    control<QWidget>(name);
-  QCOMPARE(control<QLineEdit>("?RESULT")->maxLength(), 45);
-  QCOMPARE(control<QLineEdit>("?STORE")->maxLength(), 30);
-  control<QPlainTextEdit>("?FORMULA");
-  QVERIFY(control<QWidget>("?INSERTTOKEN")->isEnabled());
-  QVERIFY(control<QWidget>("?SETUP")->isEnabled());
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
+  QCOMPARE(result->maxLength(), 45);
+  ZORV_CONTROL(store, QLineEdit, "?STORE");
+  QCOMPARE(store->maxLength(), 30);
+  ZORV_CONTROL(formulaBox, QPlainTextEdit, "?FORMULA");
+  ZORV_CONTROL(insertToken, QWidget, "?INSERTTOKEN");
+  QVERIFY(insertToken->isEnabled());
+  ZORV_CONTROL(setup, QWidget, "?SETUP");
+  QVERIFY(setup->isEnabled());
 
   // The splash came and went; the start-up created the data files.
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -253,6 +268,61 @@ void CalculatorWindowTest::opensWithEveryControlAndCreatesTheDataFiles() {
   // No saved placement: centred on the screen.
   const QPoint centre = window.screen()->availableGeometry().center();
   QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+void CalculatorWindowTest::buttonsShowTheirTextsAndTooltips_data() {
+  QTest::addColumn<zorv::windows::ExpectedButton>("button");
+  for (const zorv::windows::ExpectedButton& button : kButtons)
+    QTest::newRow(button.name) << button;
+}
+
+void CalculatorWindowTest::buttonsShowTheirTextsAndTooltips() {
+  QFETCH(zorv::windows::ExpectedButton, button);
+  open();
+  ZORV_COMPARE_BUTTONS(QAbstractButton, std::span(&button, 1));
+}
+
+void CalculatorWindowTest::statusLineShowsTheStatusTipUnderThePointer_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("tip");
+  for (const auto& [name, tip] : kStatusTips)
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(tip);
+}
+
+void CalculatorWindowTest::statusLineShowsTheStatusTipUnderThePointer() {
+  QFETCH(QString, name);
+  QFETCH(QString, tip);
+  open();
+  const QByteArray controlName = name.toLatin1();
+  ZORV_CONTROL(statusLine, QLabel, "StatusLine");
+  ZORV_CONTROL(check, QWidget, controlName.constData());
+  QCOMPARE(check->statusTip(), tip);
+  QStatusTipEvent entered(check->statusTip());
+  QApplication::sendEvent(check, &entered);
+  QCOMPARE(statusLine->text(), tip);
+  QStatusTipEvent left{QString()};
+  ZORV_CONTROL(formula, QWidget, "?FORMULA");
+  QApplication::sendEvent(formula, &left);
+  QCOMPARE(statusLine->text(), QString());
+}
+
+void CalculatorWindowTest::controlsHaveTheirFonts_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<bool>("bold");
+  for (const ExpectedFont& font : kFonts)
+    QTest::newRow(font.name) << font.points << font.bold;
+}
+
+void CalculatorWindowTest::controlsHaveTheirFonts() {
+  QFETCH(int, points);
+  QFETCH(bool, bold);
+  open();
+  const char* name = QTest::currentDataTag();
+  ZORV_CONTROL(named, QWidget, name);
+  const QFont font = named->font();
+  QVERIFY2(font.family() == QStringLiteral("Tahoma") && font.pointSize() == points &&
+               font.bold() == bold,
+           name);
 }
 
 void CalculatorWindowTest::splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens() {
@@ -282,8 +352,8 @@ void CalculatorWindowTest::splashShowsAfterTheSettingsAndBeforeTheNamesAndTokens
 
 void CalculatorWindowTest::equalsKeyComputesAnywhereAndIsNeverTyped() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
-  auto* result = control<QLineEdit>("?RESULT");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
   QTest::keyClicks(formula, "(2+3)*4");
   QTest::keyClick(formula, '=');
   QCOMPARE(formula->toPlainText(), QStringLiteral("(2+3)*4"));
@@ -291,7 +361,8 @@ void CalculatorWindowTest::equalsKeyComputesAnywhereAndIsNeverTyped() {
 
   // From another control, and on Result itself (the formula Result+1).
   formula->setPlainText(QStringLiteral("Result+1"));
-  QTest::keyClick(control<QWidget>("?STO"), '=');
+  ZORV_CONTROL(sto, QWidget, "?STO");
+  QTest::keyClick(sto, '=');
   QCOMPARE(result->text(), QStringLiteral("21"));
   QTest::keyClick(result, '=');
   QCOMPARE(result->text(), QStringLiteral("22"));
@@ -300,11 +371,12 @@ void CalculatorWindowTest::equalsKeyComputesAnywhereAndIsNeverTyped() {
 
 void CalculatorWindowTest::buttonsRunTheCalculatorOperations() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
-  auto* result = control<QLineEdit>("?RESULT");
-  auto* memory = control<QLineEdit>("?STORE");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
+  ZORV_CONTROL(memory, QLineEdit, "?STORE");
   auto click = [this](const char* name) {
-    QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
+    ZORV_CONTROL(named, QWidget, name);
+    QTest::mouseClick(named, Qt::LeftButton);
   };
 
   formula->setPlainText(QStringLiteral("1234.5"));
@@ -342,8 +414,8 @@ void CalculatorWindowTest::buttonsRunTheCalculatorOperations() {
 
 void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
-  auto* memory = control<QLineEdit>("?STORE");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  ZORV_CONTROL(memory, QLineEdit, "?STORE");
   // A mnemonic presses its button with an animated click, a moment later.
   formula->setPlainText(QStringLiteral("6"));
   QTest::keyClick(formula, '=');
@@ -354,7 +426,7 @@ void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   QTRY_COMPARE(memory->text(), QStringLiteral("12"));
   QTRY_COMPARE(formula->toPlainText(), QStringLiteral("6"));
   QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
-  auto* result = control<QLineEdit>("?RESULT");
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
   QTRY_COMPARE(result->text(), QStringLiteral("12"));
   QTest::keyClick(&window, Qt::Key_Dollar, Qt::AltModifier);
   QTRY_COMPARE(result->text(), QStringLiteral("$12.00"));
@@ -365,15 +437,20 @@ void CalculatorWindowTest::acceleratorKeysPressTheirControls() {
   QTRY_COMPARE(memory->text(), QString());
   QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
   QTRY_COMPARE(formula->toPlainText(), QString());
+}
 
-  QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
-  QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
-  QTRY_VERIFY(window.lrScroll());
-  QTRY_VERIFY(window.udScroll());
-  QTRY_VERIFY(window.fixedFont());
-  QTRY_VERIFY(window.noCalcPrompts());
+void CalculatorWindowTest::acceleratorKeysTurnOnTheSwitches_data() {
+  QTest::addColumn<int>("row");
+  for (int row = 0; row < static_cast<int>(std::size(kSwitchKeys)); ++row)
+    QTest::newRow(kSwitchKeys[row].name) << row;
+}
+
+void CalculatorWindowTest::acceleratorKeysTurnOnTheSwitches() {
+  QFETCH(int, row);
+  const SwitchKey& expected = kSwitchKeys[row];
+  CalculatorWindow& window = open();
+  QTest::keyClick(&window, expected.key, Qt::AltModifier);
+  QTRY_VERIFY((window.*expected.isOn)());
 }
 
 void CalculatorWindowTest::escapeAndAltCClose() {
@@ -382,10 +459,11 @@ void CalculatorWindowTest::escapeAndAltCClose() {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
   };
-  for (const Case& c :
-       {Case{"Esc", Qt::Key_Escape, Qt::NoModifier}, Case{"Alt+C", Qt::Key_C, Qt::AltModifier}}) {
+  for (const Case& c : {Case{.name = "Esc", .key = Qt::Key_Escape, .modifiers = Qt::NoModifier},
+                        Case{.name = "Alt+C", .key = Qt::Key_C, .modifiers = Qt::AltModifier}}) {
     CalculatorWindow& window = open();
-    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), c.key, c.modifiers);
+    ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+    QTest::keyClick(formula, c.key, c.modifiers);
     QTRY_VERIFY2(!window.isVisible(), c.name);
     QVERIFY2(placement_->HasKey("Win:Zorvik", "Maximize"), c.name);
     window_.reset();
@@ -396,15 +474,19 @@ void CalculatorWindowTest::escapeAndAltCClose() {
 void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   CalculatorWindow& window = open();
   const std::string sixty(60, 'x');
-  control<QPlainTextEdit>("?FORMULA")->setPlainText(QString::fromLatin1("'" + sixty + "'"));
-  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
-  auto* result = control<QLineEdit>("?RESULT");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  formula->setPlainText(QString::fromLatin1("'" + sixty + "'"));
+  ZORV_CONTROL(ok, QWidget, "?OK");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
   QCOMPARE(result->text(), QString(45, QLatin1Char('x')));
   QCOMPARE(std::string(window.state().Result()), sixty);
 
   // Memory keeps it whole as well; its box shows 30.
-  QTest::mouseClick(control<QWidget>("?STO"), Qt::LeftButton);
-  QCOMPARE(control<QLineEdit>("?STORE")->text(), QString(30, QLatin1Char('x')));
+  ZORV_CONTROL(sto, QWidget, "?STO");
+  QTest::mouseClick(sto, Qt::LeftButton);
+  ZORV_CONTROL(store, QLineEdit, "?STORE");
+  QCOMPARE(store->text(), QString(30, QLatin1Char('x')));
   QCOMPARE(std::string(window.state().Memory()), sixty);
 
   result->setFocus();
@@ -423,7 +505,6 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
   QTest::sendKeyEvent(QTest::Click, result, Qt::Key_unknown, QString(QChar(0x03A9)),
                       Qt::NoModifier);
   QCOMPARE(std::string(window.state().Result()), std::string("5\x80?"));
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
   formula->clear();
   QTest::keyClicks(formula, "1+");
   QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03C0)),
@@ -435,12 +516,12 @@ void CalculatorWindowTest::resultBoxShowsFortyFiveCharactersUntilEdited() {
 
 void CalculatorWindowTest::scrollBarAndFontSwitches() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
   QCOMPARE(formula->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(formula->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-  auto* lr = control<zorv::windows::ThemedCheckBox>("?LRSCROLL");
-  auto* ud = control<zorv::windows::ThemedCheckBox>("?UDSCROLL");
+  ZORV_CONTROL(lr, zorv::windows::ThemedCheckBox, "?LRSCROLL");
+  ZORV_CONTROL(ud, zorv::windows::ThemedCheckBox, "?UDSCROLL");
   QTest::mouseClick(lr, Qt::LeftButton);
   QTest::mouseClick(ud, Qt::LeftButton);
   QCOMPARE(formula->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -457,14 +538,15 @@ void CalculatorWindowTest::scrollBarAndFontSwitches() {
   const QString proportional = formula->font().family();
   QCOMPARE(proportional,
            zorv::windows::ThemeFont(theme.fontName, theme.fontSize, theme.fontStyle).family());
-  QTest::mouseClick(control<QWidget>("?FIXEDFONT"), Qt::LeftButton);
+  ZORV_CONTROL(fixedFont, QWidget, "?FIXEDFONT");
+  QTest::mouseClick(fixedFont, Qt::LeftButton);
   QVERIFY(window.fixedFont());
   QCOMPARE(formula->font().family(),
            zorv::windows::ThemeFont(theme.ffontName, theme.ffontSize, theme.ffontStyle).family());
-  QTest::mouseClick(control<QWidget>("?FIXEDFONT"), Qt::LeftButton);
+  QTest::mouseClick(fixedFont, Qt::LeftButton);
   QCOMPARE(formula->font().family(), proportional);
 
-  auto* prompts = control<zorv::windows::ThemedCheckBox>("?GLO:NOCALCPROMPTS");
+  ZORV_CONTROL(prompts, zorv::windows::ThemedCheckBox, "?GLO:NOCALCPROMPTS");
   QTest::mouseClick(prompts, Qt::LeftButton);
   QVERIFY(window.noCalcPrompts());
   QVERIFY(prompts->showsOnIcon());
@@ -472,7 +554,7 @@ void CalculatorWindowTest::scrollBarAndFontSwitches() {
 
 void CalculatorWindowTest::editMenuActsOnTheWholeFormula() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
   QClipboard* clipboard = QGuiApplication::clipboard();
   QMenu* menu = window.editMenu();
   QVERIFY(menu != nullptr);
@@ -489,7 +571,8 @@ void CalculatorWindowTest::editMenuActsOnTheWholeFormula() {
     menuShown = QApplication::activePopupWidget() == menu;
     menu->close();
   });
-  control<QWidget>("?STO")->setFocus();
+  ZORV_CONTROL(sto, QWidget, "?STO");
+  sto->setFocus();
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
                                formula->viewport()->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(formula->viewport(), &rightClick);
@@ -589,7 +672,8 @@ void CalculatorWindowTest::helpChooserReportsAMissingManual() {
       }
     }
   });
-  QTest::mouseClick(control<QWidget>("?HELP"), Qt::LeftButton);
+  ZORV_CONTROL(help, QWidget, "?HELP");
+  QTest::mouseClick(help, Qt::LeftButton);
   QVERIFY(chooserSeen);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(documents_.opened.empty());
@@ -604,7 +688,7 @@ void CalculatorWindowTest::helpChooserReportsAMissingManual() {
 
 void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
   formula->setPlainText(QStringLiteral("1+"));
   formula->moveCursor(QTextCursor::End);
   window.InsertTokenText("UserCancel", 0);
@@ -615,7 +699,8 @@ void CalculatorWindowTest::insertedTokenLandsAtTheCaret() {
   // back to where the removed placeholder stood.
   window.InsertTokenText("SQRT(4)", 2);
   QCOMPARE(formula->textCursor().position(), 9);
-  QTest::mouseClick(control<QWidget>("?GLO:NOCALCPROMPTS"), Qt::LeftButton);
+  ZORV_CONTROL(noPrompts, QWidget, "?GLO:NOCALCPROMPTS");
+  QTest::mouseClick(noPrompts, Qt::LeftButton);
   window.InsertTokenText("SIN(*Deg2Rad)", 9);
   QCOMPARE(formula->toPlainText(), QStringLiteral("1+SQRT(4)SIN(*Deg2Rad)"));
   QCOMPARE(formula->textCursor().position(), 13);
@@ -649,8 +734,8 @@ void CalculatorWindowTest::pickInTokenBrowser(const char* name) {
 
 void CalculatorWindowTest::insertButtonInsertsTheTokenChosenInTheBrowser() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
-  auto* insert = control<QPushButton>("?INSERTTOKEN");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  ZORV_CONTROL(insert, QPushButton, "?INSERTTOKEN");
   formula->setPlainText(QStringLiteral("1+"));
   formula->moveCursor(QTextCursor::End);
 
@@ -677,7 +762,8 @@ void CalculatorWindowTest::insertButtonInsertsTheTokenChosenInTheBrowser() {
   // With token prompts off the protected token loses its placeholder and
   // the caret lands where it stood.
   prompt_.asked.clear();
-  QTest::mouseClick(control<QWidget>("?GLO:NOCALCPROMPTS"), Qt::LeftButton);
+  ZORV_CONTROL(noPrompts, QWidget, "?GLO:NOCALCPROMPTS");
+  QTest::mouseClick(noPrompts, Qt::LeftButton);
   formula->setPlainText(QString());
   pickInTokenBrowser("SIN()");
   insert->click();
@@ -688,7 +774,7 @@ void CalculatorWindowTest::insertButtonInsertsTheTokenChosenInTheBrowser() {
 
 void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
   const zorv::windows::FrameBox* frame = zorv::windows::FrameBox::Of(*formula);
   QVERIFY(frame != nullptr);
   QCOMPARE(window.wallpaper(), settings_->current.wallpaper);
@@ -707,10 +793,10 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   QCOMPARE(settings_->current.id, 4);
   QCOMPARE(window.wallpaper(), green.wallpaper);
   QCOMPARE(frame->fillColour(), zorv::windows::ToQColor(green.bg));
-  QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?RESULT"))->borderColour(),
-           QColor(10, 20, 30));
+  ZORV_CONTROL(result, QWidget, "?RESULT");
+  QCOMPARE(zorv::windows::FrameBox::Of(*result)->borderColour(), QColor(10, 20, 30));
   for (const char* name : {"?RESULT:PROMPT", "?OK", "?FIXEDFONT", "?HELP"}) {
-    const QWidget* text = control<QWidget>(name);
+    ZORV_CONTROL(text, QWidget, name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(0, 0, 160));
   }
   // The whole theme, as the opening applies it: the formula box's field
@@ -719,7 +805,7 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
            zorv::windows::ToQColor(green.bg));
   QCOMPARE(formula->font().family(), QString::fromStdString(green.fontName));
   for (const char* name : {"?FIXEDFONT", "?GLO:NOCALCPROMPTS", "?LRSCROLL", "?UDSCROLL"}) {
-    const QWidget* check = control<QWidget>(name);
+    ZORV_CONTROL(check, QWidget, name);
     QCOMPARE(check->palette().color(QPalette::Active, check->backgroundRole()),
              zorv::windows::ToQColor(green.bg));
   }
@@ -730,7 +816,7 @@ void CalculatorWindowTest::reappliesTheDefaultThemeAfterTheConfiguration() {
   QVERIFY(settings_->themes.Put(4, green));
   window.ReapplyTheme();
   for (const char* name : {"?RESULT:PROMPT", "?HELP", "?UDSCROLL"}) {
-    const QWidget* text = control<QWidget>(name);
+    ZORV_CONTROL(text, QWidget, name);
     QCOMPARE(text->palette().color(QPalette::Active, text->foregroundRole()), QColor(Qt::black));
   }
 }
@@ -759,13 +845,15 @@ void CalculatorWindowTest::setupKeyOpensTheConfigurationAndTakesItsDefaultTheme(
   QCOMPARE(settings_->defaults.defaultNs, 4);
   QCOMPARE(settings_->current.id, 4);
   QCOMPARE(window.wallpaper(), std::string("~Green.bmp"));
-  QCOMPARE(zorv::windows::FrameBox::Of(*control<QWidget>("?FORMULA"))->fillColour(),
+  ZORV_CONTROL(formula, QWidget, "?FORMULA");
+  QCOMPARE(zorv::windows::FrameBox::Of(*formula)->fillColour(),
            zorv::windows::ToQColor(settings_->current.bg));
 }
 
 void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
   CalculatorWindow& window = open();
-  control<QPlainTextEdit>("?FORMULA")->setPlainText(QStringLiteral("1+2"));
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+  formula->setPlainText(QStringLiteral("1+2"));
   int configsSeen = 0;
   bool checked = false;
   QTimer poll;
@@ -781,13 +869,14 @@ void CalculatorWindowTest::configurationIsModalAndOpensOnce() {
     QWindow* beneath = window.windowHandle();
     QTest::keyClick(beneath, Qt::Key_F2);
     QTest::keyClick(beneath, Qt::Key_E, Qt::AltModifier);
-    control<QToolButton>("?SETUP")->click();
+    ZORV_CONTROL(setup, QToolButton, "?SETUP");
+    setup->click();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<zorv::windows::ConfigWindow*>(widget) != nullptr && widget->isVisible())
         ++configsSeen;
     }
     QVERIFY(window.isVisible());
-    QCOMPARE(control<QPlainTextEdit>("?FORMULA")->toPlainText(), QStringLiteral("1+2"));
+    QCOMPARE(formula->toPlainText(), QStringLiteral("1+2"));
     // Alt+C reaches the window on top, whose Cancel it is too: the
     // configuration window closes, the calculator stays.
     QTest::keyClick(beneath, Qt::Key_C, Qt::AltModifier);
@@ -836,7 +925,8 @@ void CalculatorWindowTest::screenReadersHearAMainWindowAndModalWindowsOverIt() {
     poll.start();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(control<QPlainTextEdit>("?FORMULA"), opened.key, opened.modifiers);
+    ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
+    QTest::keyClick(formula, opened.key, opened.modifiers);
     QTRY_VERIFY2(heard.has_value(), opened.name);
     QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
     poll.stop();
@@ -853,14 +943,17 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
       "?OK",       "?CLEAR",    "?STO",         "?FIXEDFONT", "?GLO:NOCALCPROMPTS",
       "?LRSCROLL", "?UDSCROLL", "?CANCELBUTTON"};
   std::map<std::string, QRect> before;
-  for (const char* name : names)
-    before[name] = control<QWidget>(name)->geometry();
+  for (const char* name : names) {
+    ZORV_CONTROL(named, QWidget, name);
+    before[name] = named->geometry();
+  }
 
   const QSize grow(120, 80);
   window.resize(window.size() + grow);
   QApplication::processEvents();
+  // Every control was found above.
   auto moved = [&](const char* name) {
-    const QRect now = control<QWidget>(name)->geometry();
+    const QRect now = zorv::windows::RequiredControl<QWidget>(window, name)->geometry();
     const QRect was = before[name];
     return std::tuple{now.left() - was.left(), now.top() - was.top(), now.width() - was.width(),
                       now.height() - was.height()};
@@ -902,7 +995,7 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
 void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
   zorv::windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
   CalculatorWindow& window = open();
-  auto* formula = control<QPlainTextEdit>("?FORMULA");
+  ZORV_CONTROL(formula, QPlainTextEdit, "?FORMULA");
   formula->setFocus();
   QTest::keyClicks(formula, "1+");
   int largestInsert = 0;
@@ -919,20 +1012,21 @@ void CalculatorWindowTest::pastedAndTypedTextKeepsToTheFormulaBox() {
   QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(QChar(0x03A9)),
                       Qt::NoModifier);
   QCOMPARE(window.state().Formula(), std::string("1+"));
-  QVERIFY(
-      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  ZORV_CONTROL(statusLine, QLabel, "StatusLine");
+  QVERIFY(statusLine->text().endsWith(QStringLiteral(" is not in Windows-1252")));
   // The edit menu's Paste likewise, and it takes the euro sign.
-  control<QLabel>("StatusLine")->clear();
+  statusLine->clear();
   QGuiApplication::clipboard()->setText(QStringLiteral("3") + QChar(0x03A9));
   window.editMenu()->actions().at(2)->trigger();
   QCOMPARE(window.state().Formula(), std::string("1+"));
-  QVERIFY(
-      control<QLabel>("StatusLine")->text().endsWith(QStringLiteral(" is not in Windows-1252")));
+  QVERIFY(statusLine->text().endsWith(QStringLiteral(" is not in Windows-1252")));
   QGuiApplication::clipboard()->setText(QStringLiteral("'x") + QChar(0x20AC) + "y'");
   window.editMenu()->actions().at(2)->trigger();
   QCOMPARE(window.state().Formula(), std::string("'x\x80y'"));
-  QTest::mouseClick(control<QWidget>("?OK"), Qt::LeftButton);
-  QCOMPARE(control<QLineEdit>("?RESULT")->text(), QStringLiteral("x") + QChar(0x20AC) + "y");
+  ZORV_CONTROL(ok, QWidget, "?OK");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ZORV_CONTROL(result, QLineEdit, "?RESULT");
+  QCOMPARE(result->text(), QStringLiteral("x") + QChar(0x20AC) + "y");
   delete QCoreApplication::instance()->findChild<zorv::windows::PlainTextPaste*>();
 }
 

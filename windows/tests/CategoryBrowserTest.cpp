@@ -137,10 +137,15 @@ void CategoryBrowserTest::cellColoursFollowCategoryAndTheme() {
       int icon;
     };
     const Case cases[] = {
-        {plain, ToQColor(defaults_.nfg), ToQColor(defaults_.nbg), 1},
-        {red, ToQColor(0x0000FF), ToQColor(0xFFFFFF), 0},
-        {zorv::tokens::kNoCategoryId, ToQColor(CategoryTestStore::kUncatFg),
-         ToQColor(CategoryTestStore::kUncatBg), 0},
+        {.sysId = plain,
+         .text = ToQColor(defaults_.nfg),
+         .background = ToQColor(defaults_.nbg),
+         .icon = 1},
+        {.sysId = red, .text = ToQColor(0x0000FF), .background = ToQColor(0xFFFFFF), .icon = 0},
+        {.sysId = zorv::tokens::kNoCategoryId,
+         .text = ToQColor(CategoryTestStore::kUncatFg),
+         .background = ToQColor(CategoryTestStore::kUncatBg),
+         .icon = 0},
     };
     for (const Case& c : cases) {
       const int row = model.rowOf(c.sysId);
@@ -323,7 +328,11 @@ void CategoryBrowserTest::headerClickSortsAndLetterSearches() {
     char typed;
     int row;
   };
-  const Case cases[] = {{'g', 3}, {'B', 2}, {'q', 2}, {'-', 0}, {'a', 1}};
+  const Case cases[] = {{.typed = 'g', .row = 3},
+                        {.typed = 'B', .row = 2},
+                        {.typed = 'q', .row = 2},
+                        {.typed = '-', .row = 0},
+                        {.typed = 'a', .row = 1}};
   for (const Case& c : cases) {
     QTest::keyClick(browser->list(), c.typed);
     QCOMPARE(browser->currentRow(), c.row);

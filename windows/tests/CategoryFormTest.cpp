@@ -94,10 +94,22 @@ void CategoryFormTest::titleAndEditabilityFollowTheRequest() {
     bool editable;
   };
   const Case cases[] = {
-      {work, CategoryRequest::Change, CategoryForm::kChangeTitle, true},
-      {work, CategoryRequest::View, CategoryForm::kViewTitle, false},
-      {zorv::tokens::kNoCategoryId, CategoryRequest::Change, CategoryForm::kViewTitle, false},
-      {zorv::tokens::kNoCategoryId, CategoryRequest::Delete, CategoryForm::kViewTitle, false},
+      {.sysId = work,
+       .request = CategoryRequest::Change,
+       .title = CategoryForm::kChangeTitle,
+       .editable = true},
+      {.sysId = work,
+       .request = CategoryRequest::View,
+       .title = CategoryForm::kViewTitle,
+       .editable = false},
+      {.sysId = zorv::tokens::kNoCategoryId,
+       .request = CategoryRequest::Change,
+       .title = CategoryForm::kViewTitle,
+       .editable = false},
+      {.sysId = zorv::tokens::kNoCategoryId,
+       .request = CategoryRequest::Delete,
+       .title = CategoryForm::kViewTitle,
+       .editable = false},
   };
   for (const Case& c : cases) {
     QVERIFY(store_->FetchCategoryById(c.sysId));
@@ -171,10 +183,11 @@ void CategoryFormTest::colourDialogsSetOrResetTheColours() {
     zorv::Colour back;
   };
   const Case cases[] = {
-      {true, 0x112233, 0x112233, 0x00FF00},
-      {false, 0x445566, 0x112233, 0x445566},
-      {true, std::nullopt, zorv::kBlack, 0x445566},       // cancel: black
-      {false, std::nullopt, zorv::kBlack, zorv::kWhite},  // cancel: white
+      {.foreground = true, .answer = 0x112233, .fore = 0x112233, .back = 0x00FF00},
+      {.foreground = false, .answer = 0x445566, .fore = 0x112233, .back = 0x445566},
+      // Cancel: black, then white.
+      {.foreground = true, .answer = std::nullopt, .fore = zorv::kBlack, .back = 0x445566},
+      {.foreground = false, .answer = std::nullopt, .fore = zorv::kBlack, .back = zorv::kWhite},
   };
   for (const Case& c : cases) {
     dialogs.Script().AnswerNextColour(c.answer);
@@ -269,7 +282,12 @@ void CategoryFormTest::emptyOrBlankNameIsRefused() {
 }
 
 void CategoryFormTest::ctrlHRestoresFromTheLastSavedCategory() {
-  CategoryForm::LastSaved() = CategoryRecord{5, 7, "Saved", 0x111111, 0x222222, 1};
+  CategoryForm::LastSaved() = CategoryRecord{.sysId = 5,
+                                             .categoryType = 7,
+                                             .decription = "Saved",
+                                             .foreColor = 0x111111,
+                                             .backColor = 0x222222,
+                                             .hidden = 1};
   QVERIFY(store_->FetchCategoryById(library_->AddCategory("Now", 0x0000FF, 0x00FF00)));
   auto form = makeForm(CategoryRequest::Change);
   QTest::keyClick(form->nameEntry(), Qt::Key_H, Qt::ControlModifier);
@@ -318,9 +336,9 @@ void CategoryFormTest::deleteAsksAndRespectsTheTokens() {
     bool deleted;
   };
   const Case cases[] = {
-      {unused, MessageAnswer::No, false},
-      {used, MessageAnswer::Yes, false},
-      {unused, MessageAnswer::Yes, true},
+      {.sysId = unused, .answer = MessageAnswer::No, .deleted = false},
+      {.sysId = used, .answer = MessageAnswer::Yes, .deleted = false},
+      {.sysId = unused, .answer = MessageAnswer::Yes, .deleted = true},
   };
   for (const Case& c : cases) {
     dialogs.Script().Clear();

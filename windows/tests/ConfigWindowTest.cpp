@@ -32,6 +32,7 @@
 #include "windows/kit/OpenInstalledFile.h"
 #include "windows/kit/Theme.h"
 #include "windows/kit/ThemedCheckBox.h"
+#include "windows/tests/WindowTestSupport.h"
 
 using zorv::settings::ThemeRecord;
 using zorv::windows::ConfigWindow;
@@ -82,13 +83,6 @@ class ConfigWindowTest : public QObject {
  private:
   // Opens the window on the settings file at `path` (empty: the test's own).
   ConfigWindow& open(const std::string& path = {});
-  template <typename T = QWidget>
-  T* control(int number) const {
-    T* found = window_->control<T>(number);
-    if (found == nullptr)
-      qFatal("control %d missing", number);
-    return found;
-  }
   std::string settingsPath() const {
     return zorv::settings::SettingsFilePath(Latin1(directory_->path()));
   }
@@ -145,15 +139,19 @@ void ConfigWindowTest::opensOnTheDefaultTheme() {
   QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Red -"));
   QCOMPARE(window.themeOnShow(), 1);
   QCOMPARE(window.wallpaper(), std::string("~Red.bmp"));
-  QVERIFY(!control<QToolButton>(ConfigWindow::kIcon)->icon().isNull());
-  QCOMPARE(control<QLineEdit>(ConfigWindow::kThemeName)->text(), QStringLiteral("Red"));
-  QCOMPARE(control<QLabel>(10)->text(), QStringLiteral("Theme name:"));
+  ZORV_CONTROL(icon, QToolButton, ConfigWindow::kIcon);
+  QVERIFY(!icon->icon().isNull());
+  ZORV_CONTROL(themeName, QLineEdit, ConfigWindow::kThemeName);
+  QCOMPARE(themeName->text(), QStringLiteral("Red"));
+  ZORV_CONTROL(themeNamePrompt, QLabel, 10);
+  QCOMPARE(themeNamePrompt->text(), QStringLiteral("Theme name:"));
 
   // The strip shows Red, Orange, Yellow, Green, Blue, Purple.
   const char* tips[] = {"Red (Ctrl-1)",   "Orange (Ctrl-2)", "Yellow (Ctrl-3)",
                         "Green (Ctrl-4)", "Blue (Ctrl-5)",   "Purple (Ctrl-6)"};
   for (int button = 1; button <= 6; ++button) {
-    QCOMPARE(control(button)->toolTip(), QString::fromLatin1(tips[button - 1]));
+    ZORV_CONTROL(themeButton, QWidget, button);
+    QCOMPARE(themeButton->toolTip(), QString::fromLatin1(tips[button - 1]));
   }
   struct Expected {
     int number;
@@ -161,29 +159,34 @@ void ConfigWindowTest::opensOnTheDefaultTheme() {
     const char* toolTip;
   };
   const Expected controls[] = {
-      {ConfigWindow::kHelp, "?HELP", "help file\n(F10 Key)"},
-      {ConfigWindow::kOk, "?OK", "Save new settings\n(Alt O)"},
-      {ConfigWindow::kCancel, "?CANCEL", "Cancel\n(Alt C)"},
-      {ConfigWindow::kTileWallpaper, "?TILEWALLPAPER",
-       "Wallpapers will be tiled\ninstead of stretched for this drawer\nif checked."},
-      {ConfigWindow::kBgSwatch, "?BG", "Formula background color"},
+      {.number = ConfigWindow::kHelp, .name = "?HELP", .toolTip = "help file\n(F10 Key)"},
+      {.number = ConfigWindow::kOk, .name = "?OK", .toolTip = "Save new settings\n(Alt O)"},
+      {.number = ConfigWindow::kCancel, .name = "?CANCEL", .toolTip = "Cancel\n(Alt C)"},
+      {.number = ConfigWindow::kTileWallpaper,
+       .name = "?TILEWALLPAPER",
+       .toolTip = "Wallpapers will be tiled\ninstead of stretched for this drawer\nif checked."},
+      {.number = ConfigWindow::kBgSwatch, .name = "?BG", .toolTip = "Formula background color"},
   };
   for (const Expected& expected : controls) {
-    QCOMPARE(control(expected.number)->objectName(), QString::fromLatin1(expected.name));
-    QCOMPARE(control(expected.number)->toolTip(), QString::fromLatin1(expected.toolTip));
+    ZORV_CONTROL(numbered, QWidget, expected.number);
+    QCOMPARE(numbered->objectName(), QString::fromLatin1(expected.name));
+    QCOMPARE(numbered->toolTip(), QString::fromLatin1(expected.toolTip));
   }
-  auto* sheet = control<QTabWidget>(ConfigWindow::kSheet);
+  ZORV_CONTROL(sheet, QTabWidget, ConfigWindow::kSheet);
   QCOMPARE(sheet->tabText(0), QStringLiteral(" &1 Themes"));
   QCOMPARE(sheet->tabText(1), QStringLiteral(" &2 System defaults "));
   // The fonts show their names in themselves, with their styles below.
-  QCOMPARE(control<QLabel>(ConfigWindow::kFontName)->text(), QStringLiteral("Arial"));
-  QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Regular"));
-  QCOMPARE(control<QLabel>(ConfigWindow::kFixedFontName)->font().family(),
-           QStringLiteral("Courier New"));
-  QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(ConfigWindow::kBgSwatch)),
-           zorv::windows::ToQColor(11908607));
+  ZORV_CONTROL(fontName, QLabel, ConfigWindow::kFontName);
+  QCOMPARE(fontName->text(), QStringLiteral("Arial"));
+  ZORV_CONTROL(fontStyle, QLabel, ConfigWindow::kFontStyle);
+  QCOMPARE(fontStyle->text(), QStringLiteral("Regular"));
+  ZORV_CONTROL(fixedFontName, QLabel, ConfigWindow::kFixedFontName);
+  QCOMPARE(fixedFontName->font().family(), QStringLiteral("Courier New"));
+  ZORV_CONTROL(bgSwatch, QToolButton, ConfigWindow::kBgSwatch);
+  QCOMPARE(ConfigWindow::SwatchColour(*bgSwatch), zorv::windows::ToQColor(11908607));
   // The colours group is off while the theme uses its built-in colours.
-  QVERIFY(!control(ConfigWindow::kColours)->isEnabled());
+  ZORV_CONTROL(colours, QWidget, ConfigWindow::kColours);
+  QVERIFY(!colours->isEnabled());
 }
 
 void ConfigWindowTest::describesFontStyles() {
@@ -221,7 +224,7 @@ void ConfigWindowTest::keepsWallpaperPathsRelativeToTheCurrentDirectory() {
 
 void ConfigWindowTest::ctrlKeysSwitchThemesAndKeepTheirEdits() {
   ConfigWindow& window = open();
-  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  ZORV_CONTROL(name, QLineEdit, ConfigWindow::kThemeName);
   name->setText(QStringLiteral("Crimson"));
 
   // A key presses its button with an animated click, a moment later.
@@ -232,22 +235,28 @@ void ConfigWindowTest::ctrlKeysSwitchThemesAndKeepTheirEdits() {
   QCOMPARE(themeAt(1).nname, std::string("Crimson"));
   name->setText(QStringLiteral("Lemon"));
 
-  QTest::mouseClick(control(1), Qt::LeftButton);
+  ZORV_CONTROL(theme1Button, QWidget, 1);
+  QTest::mouseClick(theme1Button, Qt::LeftButton);
   QCOMPARE(window.windowTitle(), QStringLiteral("Theme options - Crimson -"));
   QCOMPARE(themeAt(2).nname, std::string("Lemon"));
-  QCOMPARE(control(1)->toolTip(), QStringLiteral("Crimson (Ctrl-1)"));
-  QCOMPARE(control(3)->toolTip(), QStringLiteral("Lemon (Ctrl-3)"));
+  QCOMPARE(theme1Button->toolTip(), QStringLiteral("Crimson (Ctrl-1)"));
+  ZORV_CONTROL(theme3Button, QWidget, 3);
+  QCOMPARE(theme3Button->toolTip(), QStringLiteral("Lemon (Ctrl-3)"));
 }
 
 void ConfigWindowTest::cancelReloadsTheFile() {
   const std::string before = ReadFile(settingsPath());
   ConfigWindow& window = open();
-  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Crimson"));
-  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(7);
-  QTest::mouseClick(control(4), Qt::LeftButton);
-  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Lime"));
+  ZORV_CONTROL(themeName, QLineEdit, ConfigWindow::kThemeName);
+  themeName->setText(QStringLiteral("Crimson"));
+  ZORV_CONTROL(mouseWheel, QSpinBox, ConfigWindow::kMouseWheel);
+  mouseWheel->setValue(7);
+  ZORV_CONTROL(theme4Button, QWidget, 4);
+  QTest::mouseClick(theme4Button, Qt::LeftButton);
+  themeName->setText(QStringLiteral("Lime"));
 
-  QTest::mouseClick(control(ConfigWindow::kCancel), Qt::LeftButton);
+  ZORV_CONTROL(cancel, QWidget, ConfigWindow::kCancel);
+  QTest::mouseClick(cancel, Qt::LeftButton);
   QVERIFY(!window.isVisible());
   QCOMPARE(window.result(), int(QDialog::Rejected));
   QCOMPARE(ReadFile(settingsPath()), before);
@@ -263,7 +272,8 @@ void ConfigWindowTest::okMakesTheThemeOnShowTheDefault() {
   ConfigWindow& window = open();
   QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
   QTRY_COMPARE(window.themeOnShow(), 4);
-  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(5);
+  ZORV_CONTROL(mouseWheel, QSpinBox, ConfigWindow::kMouseWheel);
+  mouseWheel->setValue(5);
   QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
   QTRY_VERIFY(!window.isVisible());
   QCOMPARE(window.result(), int(QDialog::Accepted));
@@ -286,8 +296,10 @@ void ConfigWindowTest::okThatCannotSaveReportsOnceAndKeepsTheEdits() {
   ConfigWindow& window = open(unwritable);
   QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
   QTRY_COMPARE(window.themeOnShow(), 4);
-  control<QSpinBox>(ConfigWindow::kMouseWheel)->setValue(5);
-  control<QLineEdit>(ConfigWindow::kThemeName)->setText(QStringLiteral("Mine"));
+  ZORV_CONTROL(mouseWheel, QSpinBox, ConfigWindow::kMouseWheel);
+  mouseWheel->setValue(5);
+  ZORV_CONTROL(themeName, QLineEdit, ConfigWindow::kThemeName);
+  themeName->setText(QStringLiteral("Mine"));
   QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
   QTRY_VERIFY(!window.isVisible());
 
@@ -304,10 +316,11 @@ void ConfigWindowTest::disabledColorsGroupStaysLegibleInEveryTheme() {
   const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
   for (Qt::Key key : keys) {
     QTest::keyClick(&window, key, Qt::ControlModifier);
-    QVERIFY(!control(ConfigWindow::kColours)->isEnabled());
+    ZORV_CONTROL(colours, QWidget, ConfigWindow::kColours);
+    QVERIFY(!colours->isEnabled());
     const QColor fill = zorv::windows::ToQColor(settings_->current.bg);
     for (int label : {15, 17, 18, 19, 26, 27, 28, 29, 30, 31}) {
-      const QWidget* text = control(label);
+      ZORV_CONTROL(text, QWidget, label);
       const QColor shown = text->palette().color(QPalette::Disabled, text->foregroundRole());
       QVERIFY2(zorv::windows::ContrastRatio(shown, fill) >= 3.0,
                qPrintable(QStringLiteral("theme %1, control %2: %3 on %4")
@@ -326,10 +339,10 @@ void ConfigWindowTest::useDefaultColorsDisablesTheColorsGroup() {
   QVERIFY(settings_->themes.Put(1, red));
   zorv::settings::FetchTheme(*settings_, 1);
   open();
-  auto* group = control(ConfigWindow::kColours);
-  auto* check = control<zorv::windows::ThemedCheckBox>(ConfigWindow::kUseDefaultColours);
-  auto* bg = control<QToolButton>(ConfigWindow::kBgSwatch);
-  auto* fg = control<QToolButton>(ConfigWindow::kFgSwatch);
+  ZORV_CONTROL(group, QWidget, ConfigWindow::kColours);
+  ZORV_CONTROL(check, zorv::windows::ThemedCheckBox, ConfigWindow::kUseDefaultColours);
+  ZORV_CONTROL(bg, QToolButton, ConfigWindow::kBgSwatch);
+  ZORV_CONTROL(fg, QToolButton, ConfigWindow::kFgSwatch);
   QVERIFY(group->isEnabled());
   QCOMPARE(ConfigWindow::SwatchColour(*bg), zorv::windows::ToQColor(0x123456));
 
@@ -360,14 +373,24 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
     zorv::Colour ThemeRecord::*field;
   };
   const Case cases[] = {
-      {ConfigWindow::kRevTextSwatch, "Select alternate text color", &ThemeRecord::revText},
-      {ConfigWindow::kFgSwatch, "Select foreground color", &ThemeRecord::fg},
-      {ConfigWindow::kBgSwatch, "Select background color", &ThemeRecord::bg},
-      {ConfigWindow::kBorderSwatch, "Select border color", &ThemeRecord::border},
-      {ConfigWindow::kBrowseGridFSwatch, "Select browse grid/headers foreground color",
-       &ThemeRecord::browseGridF},
-      {ConfigWindow::kBrowseGridSwatch, "Select browse grid/headers background color",
-       &ThemeRecord::browseGrid},
+      {.swatch = ConfigWindow::kRevTextSwatch,
+       .title = "Select alternate text color",
+       .field = &ThemeRecord::revText},
+      {.swatch = ConfigWindow::kFgSwatch,
+       .title = "Select foreground color",
+       .field = &ThemeRecord::fg},
+      {.swatch = ConfigWindow::kBgSwatch,
+       .title = "Select background color",
+       .field = &ThemeRecord::bg},
+      {.swatch = ConfigWindow::kBorderSwatch,
+       .title = "Select border color",
+       .field = &ThemeRecord::border},
+      {.swatch = ConfigWindow::kBrowseGridFSwatch,
+       .title = "Select browse grid/headers foreground color",
+       .field = &ThemeRecord::browseGridF},
+      {.swatch = ConfigWindow::kBrowseGridSwatch,
+       .title = "Select browse grid/headers background color",
+       .field = &ThemeRecord::browseGrid},
   };
   zorv::Colour colour = 0x102030;
   for (const Case& test : cases) {
@@ -377,18 +400,20 @@ void ConfigWindowTest::swatchesOpenTheColourDialog() {
     // Cancel changes nothing; OK stores the colour and shows it.
     const ThemeRecord before = themeAt(1);
     dialogs_->Script().AnswerNextColour(std::nullopt);
-    QTest::mouseClick(control(test.swatch), Qt::LeftButton);
+    ZORV_CONTROL(swatch, QWidget, test.swatch);
+    QTest::mouseClick(swatch, Qt::LeftButton);
     QVERIFY2(themeAt(1) == before, label);
     dialogs_->Script().AnswerNextColour(colour);
-    QTest::mouseClick(control(test.swatch), Qt::LeftButton);
+    QTest::mouseClick(swatch, Qt::LeftButton);
     QVERIFY2(themeAt(1).*test.field == colour, label);
-    QCOMPARE(ConfigWindow::SwatchColour(*control<QToolButton>(test.swatch)),
-             zorv::windows::ToQColor(colour));
+    ZORV_CONTROL(swatchButton, QToolButton, test.swatch);
+    QCOMPARE(ConfigWindow::SwatchColour(*swatchButton), zorv::windows::ToQColor(colour));
     QCOMPARE(dialogs_->Shown().size(), std::size_t{2});
     QCOMPARE(dialogs_->Shown()[1].title, std::string(test.title));
   }
   // The edit fields and the boxes take the background colour.
-  QCOMPARE(zorv::windows::FrameBox::Of(*control(ConfigWindow::kThemeName))->fillColour(),
+  ZORV_CONTROL(themeName, QWidget, ConfigWindow::kThemeName);
+  QCOMPARE(zorv::windows::FrameBox::Of(*themeName)->fillColour(),
            zorv::windows::ToQColor(themeAt(1).bg));
 }
 
@@ -399,12 +424,15 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   QVERIFY(settings_->themes.Put(1, red));
   zorv::settings::FetchTheme(*settings_, 1);
   open();
+  // A missing label fails the test and has no colour.
   const auto textColour = [this](int number) {
-    const QWidget* label = control(number);
-    return label->palette().color(QPalette::Active, label->foregroundRole());
+    const QWidget* label = zorv::windows::RequiredControl<QWidget>(*window_, number);
+    return label == nullptr ? QColor()
+                            : label->palette().color(QPalette::Active, label->foregroundRole());
   };
   QCOMPARE(textColour(39), QColor(Qt::black));
-  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  ZORV_CONTROL(reverseText, QWidget, ConfigWindow::kReverseText);
+  QTest::mouseClick(reverseText, Qt::LeftButton);
   QCOMPARE(themeAt(1).reverseText, 1);
   // Every label and group title at once, on both tabs.
   for (int number : {10, 15, 17, 18, 26, 37, 39, 46, 52, 54, 62, 64, 70}) {
@@ -416,12 +444,12 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   }
   // The icon keeps its own setting.
   QCOMPARE(themeAt(1).defaultIcon, red.defaultIcon);
-  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QTest::mouseClick(reverseText, Qt::LeftButton);
   QCOMPARE(textColour(39), QColor(Qt::black));
   QCOMPARE(textColour(15), QColor(Qt::black));
 
   // Opened with it on: the same.
-  QTest::mouseClick(control(ConfigWindow::kReverseText), Qt::LeftButton);
+  QTest::mouseClick(reverseText, Qt::LeftButton);
   QTest::keyClick(window_.get(), Qt::Key_O, Qt::AltModifier);
   open();
   for (int number : {10, 15, 17, 39, 62, 70})
@@ -432,10 +460,11 @@ void ConfigWindowTest::largeFontSamplesFitOrAreElided() {
   open();
   for (int lookup : {ConfigWindow::kFontLookup, ConfigWindow::kFixedFontLookup}) {
     dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"DejaVu Serif", 16, 400});
-    QTest::mouseClick(control(lookup), Qt::LeftButton);
+    ZORV_CONTROL(fontLookup, QWidget, lookup);
+    QTest::mouseClick(fontLookup, Qt::LeftButton);
   }
   for (int number : {ConfigWindow::kFontName, ConfigWindow::kFixedFontName}) {
-    const auto* sample = control<QLabel>(number);
+    ZORV_CONTROL(sample, QLabel, number);
     QCOMPARE(sample->text(), QStringLiteral("DejaVu Serif"));
     const QString shown = ConfigWindow::ShownSampleText(*sample);
     QVERIFY(sample->fontMetrics().horizontalAdvance(shown) <= sample->contentsRect().width());
@@ -490,7 +519,8 @@ void ConfigWindowTest::fontDialogKeepsWhatTheUserLeft() {
       dialog->accept();
     });
     poll.start();
-    QTest::mouseClick(control(test.lookup), Qt::LeftButton);
+    ZORV_CONTROL(fontLookup, QWidget, test.lookup);
+    QTest::mouseClick(fontLookup, Qt::LeftButton);
     poll.stop();
     QVERIFY(answered);
     QCOMPARE(*test.font.name, std::string(test.name));
@@ -504,61 +534,75 @@ void ConfigWindowTest::fontDialogsChangeTheFontsAndTheirSamples() {
   open();
   dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{
       "A typeface with a name far longer than thirty-one", 12, 700 + 4096});
-  QTest::mouseClick(control(ConfigWindow::kFontLookup), Qt::LeftButton);
+  ZORV_CONTROL(fontLookup, QWidget, ConfigWindow::kFontLookup);
+  QTest::mouseClick(fontLookup, Qt::LeftButton);
   QCOMPARE(dialogs_->Shown().back().title, std::string("Choose note display font"));
   const ThemeRecord& theme = settings_->current;
   QCOMPARE(theme.fontName, std::string("A typeface with a name far long"));
   QCOMPARE(theme.fontSize, 12);
-  QCOMPARE(control<QSpinBox>(ConfigWindow::kFontSize)->value(), 12);
-  QCOMPARE(control<QLabel>(ConfigWindow::kFontStyle)->text(), QStringLiteral("Bold ,Italic"));
-  QVERIFY(control(ConfigWindow::kFontName)->font().italic());
+  ZORV_CONTROL(fontSize, QSpinBox, ConfigWindow::kFontSize);
+  QCOMPARE(fontSize->value(), 12);
+  ZORV_CONTROL(fontStyle, QLabel, ConfigWindow::kFontStyle);
+  QCOMPARE(fontStyle->text(), QStringLiteral("Bold ,Italic"));
+  ZORV_CONTROL(fontName, QWidget, ConfigWindow::kFontName);
+  QVERIFY(fontName->font().italic());
 
   dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"DejaVu Sans Mono", 9, 400 + 8192});
-  QTest::mouseClick(control(ConfigWindow::kFixedFontLookup), Qt::LeftButton);
+  ZORV_CONTROL(fixedFontLookup, QWidget, ConfigWindow::kFixedFontLookup);
+  QTest::mouseClick(fixedFontLookup, Qt::LeftButton);
   QCOMPARE(theme.ffontName, std::string("DejaVu Sans Mono"));
-  QCOMPARE(control<QLabel>(ConfigWindow::kFixedFontStyle)->text(),
-           QStringLiteral("Regular ,Underline"));
+  ZORV_CONTROL(fixedFontStyle, QLabel, ConfigWindow::kFixedFontStyle);
+  QCOMPARE(fixedFontStyle->text(), QStringLiteral("Regular ,Underline"));
   // A size typed into the box changes the sample at once.
-  control<QSpinBox>(ConfigWindow::kFixedFontSize)->setValue(14);
+  ZORV_CONTROL(fixedFontSize, QSpinBox, ConfigWindow::kFixedFontSize);
+  fixedFontSize->setValue(14);
   QCOMPARE(theme.ffontSize, 14);
-  QCOMPARE(control(ConfigWindow::kFixedFontName)->font().pointSize(), 14);
+  ZORV_CONTROL(fixedFontName, QWidget, ConfigWindow::kFixedFontName);
+  QCOMPARE(fixedFontName->font().pointSize(), 14);
 
   dialogs_->Script().AnswerNextFont(std::nullopt);
-  QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
+  ZORV_CONTROL(listFontLookup, QWidget, ConfigWindow::kListFontLookup);
+  QTest::mouseClick(listFontLookup, Qt::LeftButton);
   QCOMPARE(dialogs_->Shown().back().title, std::string("Choose list font"));
   QCOMPARE(settings_->defaults.lNoteFontName, std::string("Arial"));
   dialogs_->Script().AnswerNextFont(zorv::windows::FontChoice{"Liberation Serif", 11, 700});
-  QTest::mouseClick(control(ConfigWindow::kListFontLookup), Qt::LeftButton);
+  QTest::mouseClick(listFontLookup, Qt::LeftButton);
   QCOMPARE(settings_->defaults.lNoteFontName, std::string("Liberation Serif"));
   QCOMPARE(settings_->defaults.lNoteFontSize, 11);
-  QCOMPARE(control<QLabel>(ConfigWindow::kListFontStyle)->text(), QStringLiteral("Bold"));
-  QCOMPARE(control(ConfigWindow::kListFontName)->font().pointSize(), 11);
+  ZORV_CONTROL(listFontStyle, QLabel, ConfigWindow::kListFontStyle);
+  QCOMPARE(listFontStyle->text(), QStringLiteral("Bold"));
+  ZORV_CONTROL(listFontName, QWidget, ConfigWindow::kListFontName);
+  QCOMPARE(listFontName->font().pointSize(), 11);
 }
 
 void ConfigWindowTest::imageChoosersAreOffWhileTheDefaultIsUsed() {
   ConfigWindow& window = open();
-  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
-  QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
+  ZORV_CONTROL(wallpaper, QWidget, ConfigWindow::kWallpaper);
+  QTest::mouseClick(wallpaper, Qt::LeftButton);
+  ZORV_CONTROL(icon, QWidget, ConfigWindow::kIcon);
+  QTest::mouseClick(icon, Qt::LeftButton);
   QVERIFY(dialogs_->Shown().empty());
 
-  QTest::mouseClick(control(ConfigWindow::kDefaultWallpaper), Qt::LeftButton);
+  ZORV_CONTROL(defaultWallpaper, QWidget, ConfigWindow::kDefaultWallpaper);
+  QTest::mouseClick(defaultWallpaper, Qt::LeftButton);
   QCOMPARE(themeAt(1).defaultWallpaper, 0);
   dialogs_->Script().AnswerNextFile(directory() + "/walls/a.bmp");
-  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
+  QTest::mouseClick(wallpaper, Qt::LeftButton);
   QCOMPARE(dialogs_->Shown().back().title, std::string("Select Wallpaper"));
   QCOMPARE(settings_->current.wallpaper, std::string("./walls/a.bmp"));
   QCOMPARE(window.wallpaper(), std::string("./walls/a.bmp"));
   // A cancelled chooser leaves the field blank.
-  QTest::mouseClick(control(ConfigWindow::kWallpaper), Qt::LeftButton);
+  QTest::mouseClick(wallpaper, Qt::LeftButton);
   QCOMPARE(settings_->current.wallpaper, std::string());
 
-  QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
+  ZORV_CONTROL(defaultIcon, QWidget, ConfigWindow::kDefaultIcon);
+  QTest::mouseClick(defaultIcon, Qt::LeftButton);
   dialogs_->Script().AnswerNextFile(std::string("/pics/mine.ico"));
-  QTest::mouseClick(control(ConfigWindow::kIcon), Qt::LeftButton);
+  QTest::mouseClick(icon, Qt::LeftButton);
   QCOMPARE(dialogs_->Shown().back().title, std::string("Select the normal icon"));
   QCOMPARE(settings_->current.icon, std::string("/pics/mine.ico"));
   // Ticking the box again brings the theme's own icon back.
-  QTest::mouseClick(control(ConfigWindow::kDefaultIcon), Qt::LeftButton);
+  QTest::mouseClick(defaultIcon, Qt::LeftButton);
   QCOMPARE(settings_->current.icon, std::string("~NotePin.ico"));
 }
 
@@ -577,12 +621,18 @@ void ConfigWindowTest::checkBoxesStoreWhenTheyResetOrTheTabChanges() {
     bool storedAtOnce;
   };
   const Case cases[] = {
-      {ConfigWindow::kTitlesTransparent, &ThemeRecord::browseTitlesTrans, false},
-      {ConfigWindow::kBrowseTransparent, &ThemeRecord::browseTransparent, false},
-      {ConfigWindow::kTileWallpaper, &ThemeRecord::tileWallpaper, true},
+      {.check = ConfigWindow::kTitlesTransparent,
+       .field = &ThemeRecord::browseTitlesTrans,
+       .storedAtOnce = false},
+      {.check = ConfigWindow::kBrowseTransparent,
+       .field = &ThemeRecord::browseTransparent,
+       .storedAtOnce = false},
+      {.check = ConfigWindow::kTileWallpaper,
+       .field = &ThemeRecord::tileWallpaper,
+       .storedAtOnce = true},
   };
   for (const Case& test : cases) {
-    auto* check = control<zorv::windows::ThemedCheckBox>(test.check);
+    ZORV_CONTROL(check, zorv::windows::ThemedCheckBox, test.check);
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY2(check->showsOnIcon(), qPrintable(check->objectName()));
     QCOMPARE(settings_->current.*test.field, 1);
@@ -590,13 +640,16 @@ void ConfigWindowTest::checkBoxesStoreWhenTheyResetOrTheTabChanges() {
   }
   QVERIFY(window.wallpaperTiled());
   // Leaving the tab stores the rest.
-  control<QTabWidget>(ConfigWindow::kSheet)->setCurrentIndex(1);
+  ZORV_CONTROL(sheet, QTabWidget, ConfigWindow::kSheet);
+  sheet->setCurrentIndex(1);
   QCOMPARE(themeAt(1).browseTitlesTrans, 1);
   QCOMPARE(themeAt(1).browseTransparent, 1);
   // Lazy display is a program-wide setting, kept by OK.
-  QTest::mouseClick(control(ConfigWindow::kLazyDisplay), Qt::LeftButton);
+  ZORV_CONTROL(lazyDisplay, QWidget, ConfigWindow::kLazyDisplay);
+  QTest::mouseClick(lazyDisplay, Qt::LeftButton);
   QCOMPARE(settings_->defaults.lazyDisplay, 1);
-  QTest::mouseClick(control(ConfigWindow::kOk), Qt::LeftButton);
+  ZORV_CONTROL(ok, QWidget, ConfigWindow::kOk);
+  QTest::mouseClick(ok, Qt::LeftButton);
   QVERIFY(ReadFile(settingsPath()).find("<lazydisplay>1</lazydisplay>") != std::string::npos);
 }
 
@@ -608,16 +661,19 @@ void ConfigWindowTest::sizeBoxesKeepTheirRanges() {
   zorv::settings::FetchTheme(*settings_, 1);
   settings_->defaults.lNoteFontSize = 15;
   open();
-  QCOMPARE(control<QSpinBox>(ConfigWindow::kFontSize)->value(), 16);
-  QCOMPARE(control<QSpinBox>(ConfigWindow::kFixedFontSize)->value(), 6);
-  QCOMPARE(control<QSpinBox>(ConfigWindow::kListFontSize)->value(), 14);
+  ZORV_CONTROL(fontSize, QSpinBox, ConfigWindow::kFontSize);
+  QCOMPARE(fontSize->value(), 16);
+  ZORV_CONTROL(fixedFontSize, QSpinBox, ConfigWindow::kFixedFontSize);
+  QCOMPARE(fixedFontSize->value(), 6);
+  ZORV_CONTROL(listFontSize, QSpinBox, ConfigWindow::kListFontSize);
+  QCOMPARE(listFontSize->value(), 14);
   QCOMPARE(settings_->current.fontSize, 16);
   QCOMPARE(settings_->defaults.lNoteFontSize, 14);
 }
 
 void ConfigWindowTest::editMenuActsOnTheControlsValue() {
   open();
-  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  ZORV_CONTROL(name, QLineEdit, ConfigWindow::kThemeName);
   const auto run = [this](QWidget* target, const char* action) {
     emit target->customContextMenuRequested(QPoint(2, 2));
     QMenu* menu = nullptr;
@@ -644,7 +700,7 @@ void ConfigWindowTest::editMenuActsOnTheControlsValue() {
   run(name, "Paste");
   QCOMPARE(name->text(), QStringLiteral("Scarlet with a long descr"));
 
-  auto* size = control<QSpinBox>(ConfigWindow::kFontSize);
+  ZORV_CONTROL(size, QSpinBox, ConfigWindow::kFontSize);
   QApplication::clipboard()->setText(QStringLiteral("12"));
   run(size->findChild<QLineEdit*>(), "Paste");
   QCOMPARE(size->value(), 12);
@@ -695,7 +751,7 @@ void ConfigWindowTest::helpOpensTheChooserWithInitialSettings() {
 // ISO-8859-1 file and shows again when the window opens on it.
 void ConfigWindowTest::aThemeNameWithTheEuroSignSurvivesTheFile() {
   ConfigWindow& window = open();
-  auto* name = control<QLineEdit>(ConfigWindow::kThemeName);
+  ZORV_CONTROL(name, QLineEdit, ConfigWindow::kThemeName);
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("5 "));
   QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier);
@@ -708,8 +764,8 @@ void ConfigWindowTest::aThemeNameWithTheEuroSignSurvivesTheFile() {
   settings_ = std::make_unique<zorv::settings::SettingsContext>();
   zorv::settings::LoadSettings(*settings_, settingsPath(), messages_);
   ConfigWindow& reopened = open();
-  QCOMPARE(control<QLineEdit>(ConfigWindow::kThemeName)->text(),
-           QStringLiteral("5 ") + QChar(0x20AC));
+  ZORV_CONTROL(themeName, QLineEdit, ConfigWindow::kThemeName);
+  QCOMPARE(themeName->text(), QStringLiteral("5 ") + QChar(0x20AC));
   reopened.reject();
 }
 

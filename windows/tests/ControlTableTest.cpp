@@ -321,21 +321,52 @@ class ControlTableTest : public QObject {
     QCOMPARE(result->maximumWidth(), QWIDGETSIZE_MAX);
   }
 
-  void placesWithinParentsPagesAndPanes() {
+  // Where the rows put their controls, in dialog units of the window or,
+  // within a group, of the group.
+  void placesWithinParents_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("label") << 11 << QString() << QRect(116, 33, 50, 10) << QString();
+    QTest::newRow("heading box") << 14 << QString() << QRect(6, 16, 268, 54) << QString();
+    QTest::newRow("label in a group")
+        << 17 << QString() << QRect(6, 10, 56, 9) << QStringLiteral("?COLORS");
+    QTest::newRow("button") << 0 << QStringLiteral("?OK") << QRect(132, 74, 44, 14) << QString();
+  }
+
+  void placesWithinParents() {
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, parent);
     Window window;
     const BuiltControls built = BuildControls(window.dialog, kNested);
-    QCOMPARE(built.Find(11)->geometry(), window.Place(116, 33, 50, 10));
-    QCOMPARE(built.Get<FrameBox>(14)->geometry(), window.Place(6, 16, 268, 54));
+    const QWidget* control = number != 0 ? built.Find(number) : built.Find(name.toStdString());
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(),
+             window.Place(place.x(), place.y(), place.width(), place.height()));
+    if (!parent.isEmpty())
+      QCOMPARE(control->parentWidget(), built.Find(parent.toStdString()));
+  }
+
+  void groupsHoldTheirLabels() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
+    built.Get<FrameBox>(14);  // the heading box behind the group is a frame box
     auto* colours = built.Get<QGroupBox>("?COLORS");
     QCOMPARE(built.Find(15), colours);
     QVERIFY(colours->isFlat());
     QCOMPARE(colours->title(), QStringLiteral(" Colors "));
-    // Within the group, in the group's own coordinates.
     auto* prompt = built.Get<QLabel>(17);
     QCOMPARE(prompt->parentWidget(), colours);
-    QCOMPARE(prompt->geometry(), window.Place(6, 10, 56, 9));
     QCOMPARE(prompt->textFormat(), Qt::PlainText);
     QCOMPARE(prompt->alignment(), Qt::AlignHCenter);
+  }
+
+  void checkBoxesAndUnsizedControlsTakeTheirOwnWidth() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
     // A check box's filled background covers its text, not the whole place.
     auto* check = built.Get<ThemedCheckBox>("?SHORT");
     QCOMPARE(check->pos(), window.Place(6, 30, 0, 0).topLeft());
@@ -345,7 +376,11 @@ class ControlTableTest : public QObject {
     auto* at = built.Get<QLabel>("?AT");
     QCOMPARE(at->pos(), window.Place(30, 4, 0, 0).topLeft());
     QCOMPARE(at->size(), at->sizeHint());
+  }
 
+  void pagesHoldTheirControls() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
     auto* sheet = built.Get<QTabWidget>(12);
     QCOMPARE(sheet->count(), 2);
     QCOMPARE(sheet->widget(0), built.Find(13));
@@ -358,7 +393,11 @@ class ControlTableTest : public QObject {
     QCOMPARE(size->maximum(), 16);
     QCOMPARE(built.Get<QSpinBox>("?WHEEL")->maximum(), 99);  // no range: Qt's
     QCOMPARE(built.Find("?WHEEL")->accessibleName(), QStringLiteral("Lines to scroll"));
+  }
 
+  void splitterHoldsItsPanes() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
     auto* splitter = built.Get<QSplitter>("?Splitter");
     QCOMPARE(splitter->orientation(), Qt::Vertical);
     QCOMPARE(splitter->count(), 2);
@@ -374,17 +413,24 @@ class ControlTableTest : public QObject {
     QCOMPARE(token->parentWidget(), built.Find("?Holder"));
     QCOMPARE(token->frameShape(), QFrame::NoFrame);
     QVERIFY(!token->tabChangesFocus());
+  }
 
+  void buttonsTakeTheirFlags() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
     auto* ok = built.Get<QPushButton>("?OK");
     QVERIFY(ok->isDefault());
-    QCOMPARE(ok->geometry(), window.Place(132, 74, 44, 14));
     const int side = window.Place(0, 0, 0, 14).height() * 66 / 100;
     QCOMPARE(ok->iconSize(), QSize(side, side));
     auto* help = built.Get<QToolButton>("?HELP");
     QCOMPARE(help->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(help->focusPolicy(), Qt::TabFocus);
+  }
 
-    // Unknown names and numbers; 0 is no number.
+  void unknownNamesAndNumbersFindNothing() {
+    Window window;
+    const BuiltControls built = BuildControls(window.dialog, kNested);
+    // 0 is no number.
     QVERIFY(built.Find("?NONE") == nullptr);
     QVERIFY(built.Find(99) == nullptr);
     QVERIFY(built.Find(0) == nullptr);

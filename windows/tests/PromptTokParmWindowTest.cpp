@@ -18,6 +18,7 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/kit/Latin1Text.h"
+#include "windows/tests/WindowTestSupport.h"
 #include "windows/tokens/PromptTokParmWindow.h"
 
 using zorv::windows::PromptTokParmWindow;
@@ -40,13 +41,6 @@ class PromptTokParmWindowTest : public QObject {
   PromptTokParmWindow& open(const char* placeholder = "[NRadius of the circle]",
                             const char* title = "Enter decimal value",
                             const char* description = "Area of a circle");
-  template <typename T>
-  T* control(const char* name) const {
-    T* found = window_->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-      qFatal("control %s missing", name);
-    return found;
-  }
 
   QTemporaryDir directory_;
   std::unique_ptr<zorv::platform::IniFile> placement_;
@@ -77,42 +71,48 @@ PromptTokParmWindow& PromptTokParmWindowTest::open(const char* placeholder, cons
 void PromptTokParmWindowTest::showsTheDescriptionThePromptAndTheTitle() {
   open();
   QCOMPARE(window_->windowTitle(), QStringLiteral("Enter decimal value"));
-  QCOMPARE(control<QLabel>("?PROMPTDOCS")->text(), QStringLiteral("Area of a circle"));
-  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Radius of the circle:"));
-  QCOMPARE(control<QLineEdit>("?THERESULT")->text(), QString());
-  QCOMPARE(control<QLineEdit>("?THERESULT")->maxLength(), 199);
-  QCOMPARE(control<QLabel>("?STRING1")->text(), QStringLiteral("Enter a value then select OK"));
-  QCOMPARE(control<QLabel>("?STRING2")->text(),
+  ZORV_CONTROL(description, QLabel, "?PROMPTDOCS");
+  QCOMPARE(description->text(), QStringLiteral("Area of a circle"));
+  ZORV_CONTROL(prompt1, QLabel, "?PROMPT1");
+  QCOMPARE(prompt1->text(), QStringLiteral("Radius of the circle:"));
+  ZORV_CONTROL(entry, QLineEdit, "?THERESULT");
+  QCOMPARE(entry->text(), QString());
+  QCOMPARE(entry->maxLength(), 199);
+  ZORV_CONTROL(string1, QLabel, "?STRING1");
+  QCOMPARE(string1->text(), QStringLiteral("Enter a value then select OK"));
+  ZORV_CONTROL(string2, QLabel, "?STRING2");
+  QCOMPARE(string2->text(),
            QStringLiteral("OR leave blank to allow an expression to be entered later"));
-  QCOMPARE(control<QLabel>("?STRING2:2")->text(),
-           QStringLiteral("OR select cancel to abort this formula"));
-  struct Button {
-    const char* name;
-    const char* text;
-    const char* toolTip;
-    const char* statusTip;
+  ZORV_CONTROL(string2Second, QLabel, "?STRING2:2");
+  QCOMPARE(string2Second->text(), QStringLiteral("OR select cancel to abort this formula"));
+  const zorv::windows::ExpectedButton buttons[] = {
+      {.name = "?OK",
+       .text = "&OK",
+       .toolTip = "Accept Operation\n(Alt O)",
+       .statusTip = "Accept operation"},
+      {.name = "?CANCEL",
+       .text = "&Cancel",
+       .toolTip = "Cancel Operation\n(Alt C)",
+       .statusTip = "Cancel Operation"},
   };
-  for (const Button& expected :
-       {Button{"?OK", "&OK", "Accept Operation\n(Alt O)", "Accept operation"},
-        Button{"?CANCEL", "&Cancel", "Cancel Operation\n(Alt C)", "Cancel Operation"}}) {
-    auto* button = control<QPushButton>(expected.name);
-    QCOMPARE(button->text(), QString::fromLatin1(expected.text));
-    QCOMPARE(button->toolTip(), QString::fromLatin1(expected.toolTip));
-    QCOMPARE(button->statusTip(), QString::fromLatin1(expected.statusTip));
-  }
+  ZORV_COMPARE_BUTTONS(QPushButton, buttons);
   QCOMPARE(window_->font().family(), QStringLiteral("Tahoma"));
   QVERIFY(window_->isVisible());
 
   // A placeholder with another type letter has no title of its own.
   open("[XAnything]", "");
   QCOMPARE(window_->windowTitle(), QString());
-  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("Anything:"));
+  ZORV_CONTROL(untitledPrompt, QLabel, "?PROMPT1");
+  QCOMPARE(untitledPrompt->text(), QStringLiteral("Anything:"));
 
   // A token's texts that look like markup are shown as they are.
   open("[N<b>a</b> or &lt;]", "Enter decimal value", "Is <i>x</i> &lt; y");
-  for (const char* name : {"?PROMPTDOCS", "?PROMPT1"})
-    QVERIFY2(control<QLabel>(name)->textFormat() == Qt::PlainText, name);
-  QCOMPARE(control<QLabel>("?PROMPT1")->text(), QStringLiteral("<b>a</b> or &lt;:"));
+  for (const char* name : {"?PROMPTDOCS", "?PROMPT1"}) {
+    ZORV_CONTROL(label, QLabel, name);
+    QVERIFY2(label->textFormat() == Qt::PlainText, name);
+  }
+  ZORV_CONTROL(markupPrompt, QLabel, "?PROMPT1");
+  QCOMPARE(markupPrompt->text(), QStringLiteral("<b>a</b> or &lt;:"));
 }
 
 void PromptTokParmWindowTest::longDescriptionIsShownWhole() {
@@ -122,15 +122,18 @@ void PromptTokParmWindowTest::longDescriptionIsShownWhole() {
       "area here now";
   QCOMPARE(description.size(), std::size_t{100});
   open("[NHeight1]", "Enter decimal value", description.c_str());
-  const auto* docs = control<QLabel>("?PROMPTDOCS");
+  ZORV_CONTROL(docs, QLabel, "?PROMPTDOCS");
   QCOMPARE(docs->text(), QString::fromStdString(description));
   // Wrapped, as high as its lines need, and nothing below it is covered.
   QVERIFY(docs->wordWrap());
   QVERIFY(docs->height() >= docs->heightForWidth(docs->width()));
   QVERIFY(window_->height() > oneLine.height());
-  for (const char* below : {"?PROMPT1", "?THERESULT", "?STRING1", "?OK"})
-    QVERIFY2(control<QWidget>(below)->y() > docs->geometry().bottom(), below);
-  QVERIFY(control<QWidget>("?OK")->geometry().bottom() < window_->height());
+  for (const char* below : {"?PROMPT1", "?THERESULT", "?STRING1", "?OK"}) {
+    ZORV_CONTROL(lower, QWidget, below);
+    QVERIFY2(lower->y() > docs->geometry().bottom(), below);
+  }
+  ZORV_CONTROL(ok, QWidget, "?OK");
+  QVERIFY(ok->geometry().bottom() < window_->height());
 }
 
 void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {
@@ -140,8 +143,11 @@ void PromptTokParmWindowTest::okCancelAndCloseBoxGiveTheirAnswers() {
     const char* answer;
   };
   const Case cases[] = {
-      {"  3 ", "ok", "3"},           {"", "ok", ""},     {"2*Pi", "enter", "2*Pi"},
-      {"5", "cancel", "UserCancel"}, {"5", "close", ""},
+      {.typed = "  3 ", .how = "ok", .answer = "3"},
+      {.typed = "", .how = "ok", .answer = ""},
+      {.typed = "2*Pi", .how = "enter", .answer = "2*Pi"},
+      {.typed = "5", .how = "cancel", .answer = "UserCancel"},
+      {.typed = "5", .how = "close", .answer = ""},
   };
   for (const Case& c : cases) {
     PromptTokParmWindow& window = open();

@@ -188,10 +188,16 @@ class TokenFormTest : public QObject {
       bool deleted;
     };
     const Case cases[] = {
-        {"protected 1", 1, std::nullopt, false},
-        {"protected 2", 2, std::nullopt, false},
-        {"user token, No", 0, MessageAnswer::No, false},
-        {"user token, Yes", 0, MessageAnswer::Yes, true},
+        {.what = "protected 1", .protectedFlag = 1, .answer = std::nullopt, .deleted = false},
+        {.what = "protected 2", .protectedFlag = 2, .answer = std::nullopt, .deleted = false},
+        {.what = "user token, No",
+         .protectedFlag = 0,
+         .answer = MessageAnswer::No,
+         .deleted = false},
+        {.what = "user token, Yes",
+         .protectedFlag = 0,
+         .answer = MessageAnswer::Yes,
+         .deleted = true},
     };
     for (const Case& c : cases) {
       StoreFixture fixture;

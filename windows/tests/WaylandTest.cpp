@@ -122,17 +122,12 @@ class WaylandTest : public QObject {
     QVERIFY(computed);
   }
 
-  void placementRestoresSizeAndMaximizeAndKeepsTheSavedPosition() {
-    QTemporaryDir directory;
-    platform::IniFile file(directory.filePath("Zorv.ini").toStdString());
-    settings::SavePlacement(file, kSection, {123, 45, 500, 400, false, false, true});
-
-    QDialog window;
-    window.resize(300, 200);
-    QVERIFY(RestoreWindowPlacement(window, file, kSection, true));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(500, 400));
+  void placementRestoresTheSizeAndKeepsTheSavedPosition() {
+    Restored restored;
+    if (!openRestored(restored))
+      return;
+    QDialog& window = restored.window;
+    platform::IniFile& file = restored.file;
     window.resize(640, 480);
     QTRY_COMPARE(window.size(), QSize(640, 480));
     SaveWindowPlacement(window, file, kSection, true);
@@ -140,7 +135,14 @@ class WaylandTest : public QObject {
     QCOMPARE(file.ReadInt(kSection, "YPos"), 45);
     QCOMPARE(file.ReadInt(kSection, "Width"), 640);
     QCOMPARE(file.ReadInt(kSection, "Height"), 480);
+  }
 
+  void placementRestoresMaximize() {
+    Restored restored;
+    if (!openRestored(restored))
+      return;
+    QDialog& window = restored.window;
+    platform::IniFile& file = restored.file;
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     SaveWindowPlacement(window, file, kSection, true);
@@ -159,6 +161,29 @@ class WaylandTest : public QObject {
     const QRect screen = again.screen()->availableGeometry();
     QVERIFY(
         screen.contains(QPoint(file.ReadInt(kSection, "XPos"), file.ReadInt(kSection, "YPos"))));
+  }
+
+ private:
+  // A window, and the placement file it was opened from.
+  struct Restored {
+    QTemporaryDir directory;
+    platform::IniFile file{directory.filePath("Zorv.ini").toStdString()};
+    QDialog window;
+  };
+  // Saves a placement at 123,45 of 500 by 400 and opens the window with it;
+  // false when that failed the test.
+  static bool openRestored(Restored& restored) {
+    settings::SavePlacement(restored.file, kSection,
+                            {.x = 123, .y = 45, .width = 500, .height = 400, .resizable = true});
+    QDialog& window = restored.window;
+    window.resize(300, 200);
+    [&] {
+      QVERIFY(RestoreWindowPlacement(window, restored.file, kSection, true));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(window.size(), QSize(500, 400));
+    }();
+    return !QTest::currentTestFailed();
   }
 };
 

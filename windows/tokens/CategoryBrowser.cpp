@@ -149,10 +149,16 @@ CategoryBrowser::CategoryBrowser(tokens::TokenStore& store, settings::ThemeRecor
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement, kCategoryBrowserSection, true),
       mode_(mode),
       model_(new CategoryListModel(this)) {
   setObjectName(QString::fromLatin1(kCategoryBrowserSection));
+  // The browser's place is restored, never saved; without a saved place it
+  // opens centred on the screen, not over the window that opened it.
+  setPlacement({.section = kCategoryBrowserSection,
+                .resizable = true,
+                .unplaced = Unplaced::Centred,
+                .savedOnClose = false},
+               placement);
   setWindowTitle(QStringLiteral("Categories"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -257,13 +263,7 @@ void CategoryBrowser::Open() {
       ->setColours(HeadingColour(theme_.browseGrid, palette().color(QPalette::Button)),
                    HeadingColour(theme_.browseGridF, palette().color(QPalette::ButtonText)));
   refresh(std::nullopt);
-  // Placed before it shows, so that a window manager does not shift it by
-  // its frame; the position is never saved.
-  const bool placed = placement_.Restore(*this);
-  ShowThemed();
-  // Without a saved place the browser opens centred on the screen, not over
-  // the window that opened it.
-  placement_.Settle(*this, placed, Unplaced::Centred);
+  showPlaced();
   list_->setFocus();
 }
 
@@ -328,8 +328,7 @@ void CategoryBrowser::insertCategory() {
     return;
   }
   const std::int32_t primed = store_.CurrentCategory().sysId;
-  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Insert,
-                        this);
+  CategoryForm::Perform(store_, theme_, defaults_, placementFile(), CategoryRequest::Insert, this);
   refresh(primed);
 }
 
@@ -338,8 +337,7 @@ void CategoryBrowser::changeHighlighted() {
     return;
   }
   const std::int32_t sysId = store_.CurrentCategory().sysId;
-  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Change,
-                        this);
+  CategoryForm::Perform(store_, theme_, defaults_, placementFile(), CategoryRequest::Change, this);
   refresh(sysId);
 }
 
@@ -347,8 +345,7 @@ void CategoryBrowser::deleteHighlighted() {
   if (!fetchHighlighted()) {
     return;
   }
-  CategoryForm::Perform(store_, theme_, defaults_, placement_.file(), CategoryRequest::Delete,
-                        this);
+  CategoryForm::Perform(store_, theme_, defaults_, placementFile(), CategoryRequest::Delete, this);
   refresh(std::nullopt);
 }
 

@@ -95,7 +95,6 @@ class CategoryBrowser : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;  // restored, never saved
   CategoryBrowseMode mode_;
   std::optional<tokens::CategoryRecord> selected_;
   CategoryListModel* model_;

@@ -115,10 +115,10 @@ CategoryForm::CategoryForm(tokens::TokenStore& store, settings::ThemeRecord& the
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement, settings::kCategoryFormSection, false),
       request_(EffectiveRequest(store.CurrentCategory(), request)),
       record_(store.CurrentCategory()) {
   setObjectName(QString::fromLatin1(settings::kCategoryFormSection));
+  setPlacement({.section = settings::kCategoryFormSection}, placement);
   setFont(ThemeFont("Tahoma", 10, 400));
   setIconName("~CALC.ICO");
   if (request_ == CategoryRequest::Insert) {
@@ -250,15 +250,8 @@ void CategoryForm::Open() {
   ApplyWindowTheme(*this, theme_, defaults_, true);
   AddFrameBox(*name_, FrameOptions{}, theme_);
   refresh();
-  const bool placed = placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::StaysWhereQtPutsIt);
+  showPlaced();
   (request_ == CategoryRequest::View ? static_cast<QWidget*>(cancel_) : name_)->setFocus();
-}
-
-void CategoryForm::done(int result) {
-  placement_.SaveOnClose(*this);
-  ThemedWindow::done(result);
 }
 
 void CategoryForm::buildNameMenu() {

@@ -60,7 +60,6 @@ class CategoryForm : public ThemedWindow {
 
   // Themes the window, restores its placement and shows it; does not block.
   void Open() override;
-  void done(int result) override;
 
   CategoryRequest request() const { return request_; }
   // The working copy the form edits.
@@ -103,7 +102,6 @@ class CategoryForm : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;
   CategoryRequest request_;
   tokens::CategoryRecord record_;
   QLineEdit* name_;

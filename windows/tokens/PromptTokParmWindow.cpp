@@ -90,11 +90,10 @@ PromptTokParmWindow::PromptTokParmWindow(settings::ThemeRecord& theme,
                                          platform::IniFile* placement, std::string_view description,
                                          std::string_view placeholder, std::string_view title,
                                          QWidget* parent)
-    : ThemedWindow(kWindowName, parent),
-      theme_(theme),
-      defaults_(defaults),
-      placement_(placement, settings::kPromptSection, false) {
+    : ThemedWindow(kWindowName, parent), theme_(theme), defaults_(defaults) {
   setObjectName(QString::fromLatin1(kWindowName));
+  setPlacement({.section = settings::kPromptSection, .unplaced = Unplaced::BroughtOntoDesktop},
+               placement);
   // The type letter decides the title; a letter without a title of its own
   // leaves it empty.
   setWindowTitle(ToQString(title));
@@ -164,17 +163,8 @@ void PromptTokParmWindow::Open() {
   frame.flat = true;
   frame.keepBorder = true;
   AddFrameBox(*entry_, frame, theme_);
-  // The saved place goes on before the window shows, so that a window
-  // manager does not shift it by its frame at every opening.
-  const bool placed = placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::BroughtOntoDesktop);
+  showPlaced();
   entry_->setFocus();
-}
-
-void PromptTokParmWindow::done(int result) {
-  placement_.SaveOnClose(*this);
-  ThemedWindow::done(result);
 }
 
 void PromptTokParmWindow::accept() {

@@ -40,7 +40,6 @@ class PromptTokParmWindow : public ThemedWindow {
 
   // Themes the window, places it and shows it; does not block.
   void Open() override;
-  void done(int result) override;
   // OK: the entry's text without its outer spaces becomes the answer.
   void accept() override;
 
@@ -60,7 +59,6 @@ class PromptTokParmWindow : public ThemedWindow {
 
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;
   std::string answer_;
   QLabel* description_;
   QLabel* prompt_;

@@ -110,7 +110,6 @@ TokenBrowser::TokenBrowser(TokenBrowserServices services, std::string result, QW
       store_(services.store),
       theme_(services.theme),
       defaults_(services.defaults),
-      placement_(services.placement, settings::kTokenBrowserSection, true),
       prompt_(services.prompt),
       messages_(services.messages),
       noCalcPrompts_(services.noCalcPrompts),
@@ -118,6 +117,11 @@ TokenBrowser::TokenBrowser(TokenBrowserServices services, std::string result, QW
       result_(std::move(result)),
       model_(new TokenListModel(services.defaults.uncatFg, services.defaults.uncatBg, this)) {
   setObjectName(QString::fromLatin1(kWindowName));
+  setPlacement({.section = settings::kTokenBrowserSection,
+                .resizable = true,
+                .placedWhen = PlacedWhen::PositionSaved,
+                .unplaced = Unplaced::Centred},
+               services.placement);
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -239,16 +243,11 @@ void TokenBrowser::Open() {
   header_->setColours(grid, gridText);
   rowDelegate_->setFrameColour(gridText);
 
-  // The saved place goes on before the window shows (a window manager would
-  // shift a later move by its frame); centring needs the frame.
-  const bool placed = placement_.HasSavedPlace();
-  placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::Centred);
+  showPlaced();
   const int savedSplit =
-      placement_.file() == nullptr
+      placementFile() == nullptr
           ? 0
-          : settings::ReadSplitterPosition(*placement_.file(), settings::kTokenBrowserSection, 0);
+          : settings::ReadSplitterPosition(*placementFile(), settings::kTokenBrowserSection, 0);
   if (savedSplit > 0) {
     layout()->activate();
     const int top = splitter_->mapTo(this, QPoint(0, 0)).y();
@@ -261,14 +260,8 @@ void TokenBrowser::Open() {
   list_->setFocus();
 }
 
-void TokenBrowser::done(int result) {
-  const bool saving = placement_.SavesOnClose();
-  placement_.SaveOnClose(*this);
-  if (saving) {
-    settings::SaveSplitterPosition(*placement_.file(), settings::kTokenBrowserSection,
-                                   splitterPosition());
-  }
-  ThemedWindow::done(result);
+void TokenBrowser::placementSaved(platform::IniFile& file) {
+  settings::SaveSplitterPosition(file, settings::kTokenBrowserSection, splitterPosition());
 }
 
 int TokenBrowser::splitterPosition() const {

@@ -72,7 +72,6 @@ class TokenBrowser : public ThemedWindow {
 
   // Themes the window, places it and shows it; does not block.
   void Open() override;
-  void done(int result) override;
 
   // The prepared text of the chosen token, or "UserCancel".
   const std::string& result() const { return result_; }
@@ -104,6 +103,8 @@ class TokenBrowser : public ThemedWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The splitter's position is kept beside the window's placement.
+  void placementSaved(platform::IniFile& file) override;
 
  private:
   void buildControls();
@@ -119,7 +120,6 @@ class TokenBrowser : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;
   calculator::PromptTokenParameter& prompt_;
   MessageSink& messages_;
   bool noCalcPrompts_;

@@ -231,11 +231,15 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
       store_(store),
       theme_(theme),
       defaults_(defaults),
-      placement_(placement, settings::kTokenFormSection, true),
       request_(EffectiveRequest(store.CurrentToken(), request)),
       record_(store.CurrentToken()),
       openingProtected_(record_.protectedFlag) {
   setObjectName(QString::fromLatin1(kWindowName));
+  setPlacement({.section = settings::kTokenFormSection,
+                .resizable = true,
+                .placedWhen = PlacedWhen::PositionSaved,
+                .unplaced = Unplaced::Centred},
+               placement);
   setFont(ThemeFont("Tahoma", 10, 400));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -253,7 +257,7 @@ TokenForm::TokenForm(tokens::TokenStore& store, settings::ThemeRecord& theme,
       break;
   }
   pickCategory_ = [this](QWidget* parent) {
-    return CategoryBrowser::Select(store_, theme_, defaults_, placement_.file(), parent);
+    return CategoryBrowser::Select(store_, theme_, defaults_, placementFile(), parent);
   };
   buildControls();
   loadFields();
@@ -448,20 +452,9 @@ void TokenForm::Open() {
   formulaFrame.flat = true;
   AddFrameBox(*formula_, formulaFrame, theme_);
   ApplyNoteFont(*formula_, fixedPitch_, theme_);
-
-  // The saved place goes on while the window is still hidden, so that a
-  // window manager does not shift it by its frame; centring needs the frame.
-  const bool placed = placement_.HasSavedPlace();
-  placement_.Restore(*this);
-  ShowThemed();
-  placement_.Settle(*this, placed, Unplaced::Centred);
+  showPlaced();
   refresh();
   name_->setFocus();
-}
-
-void TokenForm::done(int result) {
-  placement_.SaveOnClose(*this);
-  ThemedWindow::done(result);
 }
 
 void TokenForm::refresh() {

@@ -72,7 +72,6 @@ class TokenForm : public ThemedWindow {
 
   // Themes the window, restores its placement and shows it; does not block.
   void Open() override;
-  void done(int result) override;
 
   TokenRequest request() const { return request_; }
   // The working copy the form edits (fields are taken into it on actions).
@@ -131,7 +130,6 @@ class TokenForm : public ThemedWindow {
   tokens::TokenStore& store_;
   settings::ThemeRecord& theme_;
   const settings::SystemDefaults& defaults_;
-  KeptPlacement placement_;
   TokenRequest request_;
   tokens::TokenRecord record_;
   std::uint8_t openingProtected_ = 0;
