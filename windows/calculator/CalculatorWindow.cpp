@@ -682,13 +682,25 @@ void CalculatorWindow::stepHistory(int older) {
   completion_->Close();
   const std::vector<history::HistoryRecord>& records = history_.Records();
   const int count = static_cast<int>(records.size());
-  const int step = std::min(historyStep_ + older, count - 1);
-  if (step == historyStep_ || (step < 0 && historyStep_ < 0))
+  const auto recorded = [&](int step) -> const std::string& {
+    return records[static_cast<std::size_t>(count - 1 - step)].formula;
+  };
+  const std::string shown = state_.Formula();
+  // A record the box shows already (the formula just computed) is passed
+  // over, so that each step changes the formula.
+  int step = historyStep_;
+  do {
+    const int next = std::clamp(step + older, -1, count - 1);
+    if (next == step)
+      break;
+    step = next;
+  } while (step >= 0 && recorded(step) == shown);
+  if (step == historyStep_)
     return;
   if (historyStep_ < 0)
-    historyDraft_ = state_.Formula();
+    historyDraft_ = shown;
   historyStep_ = step;
-  state_.SetFormula(step < 0 ? historyDraft_ : records[count - 1 - step].formula);
+  state_.SetFormula(step < 0 ? historyDraft_ : recorded(step));
   showFields();
 }
 

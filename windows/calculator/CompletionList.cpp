@@ -36,10 +36,12 @@ CompletionList::CompletionList(QPlainTextEdit& formula, QWidget& window,
       formula_(formula),
       window_(window),
       defaults_(defaults),
-      model_(new CompletionListModel(this)) {
+      model_(new CompletionListModel(this)),
+      rowDelegate_(new CurrentRowDelegate(this)) {
   setObjectName(QStringLiteral("CompletionList"));
   setAccessibleName(QStringLiteral("Completions"));
   setModel(model_);
+  setItemDelegate(rowDelegate_);
   setFocusPolicy(Qt::NoFocus);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -85,13 +87,15 @@ bool CompletionList::OpenAtCaret(const tokens::TokenRowList* tokens,
   wordStart_ = lineStart + static_cast<int>(completion.wordStart);
   ApplyListTheme(*this, defaults_, theme);
   model_->setUncategorisedColours(defaults_.uncatFg, defaults_.uncatBg);
-  // The highlighted row in the theme's browse colours, as in the token list.
+  // The highlighted row in the theme's browse colours and framed, as in the
+  // token list: the highlight may be the colour of a token's category.
   QPalette colours = palette();
   colours.setColor(QPalette::Highlight,
                    HeadingColour(theme.browseGrid, colours.color(QPalette::Highlight)));
   colours.setColor(QPalette::HighlightedText,
                    HeadingColour(theme.browseGridF, colours.color(QPalette::HighlightedText)));
   setPalette(colours);
+  rowDelegate_->setFrameColour(colours.color(QPalette::HighlightedText));
   verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
   showMatches(std::move(completion.matches));
   return true;
@@ -122,6 +126,12 @@ void CompletionList::Narrow() {
   std::vector<calculator::CompletionMatch> matches;
   index_->Match(std::string_view(before).substr(static_cast<std::size_t>(wordStart_ - lineStart)),
                 matches);
+  // Typed past every name: the list goes, and Enter and Tab belong to the box
+  // again.
+  if (matches.empty()) {
+    Close();
+    return;
+  }
   showMatches(std::move(matches));
 }
 

@@ -24,6 +24,7 @@ class TokenRowList;
 namespace zorv::windows {
 
 class CompletionListModel;
+class CurrentRowDelegate;
 
 class CompletionList : public QTableView {
   Q_OBJECT
@@ -80,6 +81,7 @@ class CompletionList : public QTableView {
   QWidget& window_;
   const settings::SystemDefaults& defaults_;
   CompletionListModel* model_;
+  CurrentRowDelegate* rowDelegate_;
   std::optional<calculator::CompletionIndex> index_;
   int wordStart_ = 0;
 };

@@ -30,6 +30,7 @@
 #include "windows/kit/Dialogs.h"
 #include "windows/kit/Latin1Text.h"
 #include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/Theme.h"
 
 using zorv::windows::CalculatorWindow;
 using zorv::windows::CompletionList;
@@ -65,6 +66,8 @@ class CalculatorHistoryTest : public QObject {
   void completionInsertsTheHighlightedName();
   void completionNarrowsAsTheUserTypesAndEscapeCloses();
   void completedTokenIsPreparedAsTheBrowserWould();
+  void highlightedCompletionStandsOutFromARowOfItsColour();
+  void completionClosesOnceNothingFitsAndEnterTypesOn();
   void statusLineNamesTheKeysWhileTheFormulaHasTheFocus();
 
  private:
@@ -159,6 +162,13 @@ void CalculatorHistoryTest::ctrlUpAndDownStepThroughTheFormulasKeepingTheTypedOn
   QTest::keyClicks(formula(), "*2");
   QCOMPARE(step(Qt::Key_Up), QStringLiteral("3+3"));
   QCOMPARE(step(Qt::Key_Down), QStringLiteral("2+2*2"));
+  // Just computed, the box shows the newest record: the first Ctrl+Up goes
+  // past it to the one before, as a shell's Up after a command.
+  compute(QStringLiteral("4+4"));
+  QCOMPARE(step(Qt::Key_Up), QStringLiteral("3+3"));
+  QCOMPARE(step(Qt::Key_Up), QStringLiteral("2+2"));
+  QCOMPARE(step(Qt::Key_Down), QStringLiteral("3+3"));
+  QCOMPARE(step(Qt::Key_Down), QStringLiteral("4+4"));
 }
 
 void CalculatorHistoryTest::ctrlHPutsTheChosenFormulaIntoTheBox() {
@@ -305,6 +315,51 @@ void CalculatorHistoryTest::completedTokenIsPreparedAsTheBrowserWould() {
   QVERIFY(prompt_.asked.empty());
   QCOMPARE(formula()->toPlainText(), QStringLiteral("SIN(*Deg2Rad)"));
   QCOMPARE(formula()->textCursor().position(), 4);
+}
+
+// A theme whose highlight is the colour of a token's category (Yellow's, and
+// the standard tokens' yellow category): the highlighted row still differs
+// from the row of that colour below it, as in the token browser.
+void CalculatorHistoryTest::highlightedCompletionStandsOutFromARowOfItsColour() {
+  open();
+  QTest::keyClicks(formula(), "ROU");
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  CompletionList* list = window_->completionList();
+  QVERIFY(list->IsOpen());
+  QVERIFY(list->model()->rowCount() >= 3);
+  const QAbstractItemModel& model = *list->model();
+  const QVariant below = model.data(model.index(2, 0), Qt::BackgroundRole);
+  QVERIFY(below.isValid());  // a token row, in its category's colour
+  QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole), below);
+  QTest::keyClick(formula(), Qt::Key_Escape);
+  settings_->current.browseGrid = zorv::windows::FromQColor(below.value<QColor>());
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(list->IsOpen());
+  QTest::keyClick(formula(), Qt::Key_Down);
+  QCOMPARE(list->currentIndex().row(), 1);
+  const QImage shown = list->viewport()->grab().toImage();
+  const auto edge = [&](int row) {
+    const QRect cell = list->visualRect(model.index(row, 0));
+    return shown.pixelColor(cell.left(), cell.center().y());
+  };
+  QCOMPARE(edge(2), below.value<QColor>());
+  QVERIFY2(edge(1) != edge(2), "the highlighted row looks like the one below it");
+}
+
+// Typing on past every name closes the list, as Ctrl+Space opens none where
+// nothing fits: no empty list is left over the box, and Enter goes to the
+// box again instead of being taken by the list.
+void CalculatorHistoryTest::completionClosesOnceNothingFitsAndEnterTypesOn() {
+  open();
+  QTest::keyClicks(formula(), "ROU");
+  QTest::keyClick(formula(), Qt::Key_Space, Qt::ControlModifier);
+  CompletionList* list = window_->completionList();
+  QVERIFY(list->IsOpen());
+  QTest::keyClicks(formula(), "x");
+  QVERIFY(!list->IsOpen());
+  QTest::keyClick(formula(), Qt::Key_Return);
+  QTest::keyClicks(formula(), "2");
+  QCOMPARE(formula()->toPlainText(), QStringLiteral("ROUx\n2"));
 }
 
 void CalculatorHistoryTest::statusLineNamesTheKeysWhileTheFormulaHasTheFocus() {
