@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <csignal>
 
 #include "engine/FormulaEngine.h"
 #include "engine/functions/Clock.h"
@@ -14,6 +15,10 @@
 #include "windows/kit/theme/Images.h"
 
 namespace zorv::app {
+
+void IgnoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 int RunProgram(const ProgramOptions& options) {
   windows::MessageBoxSink launchMessages;

@@ -20,6 +20,12 @@ struct ProgramOptions {
   windows::DocumentOpener* documents = nullptr;
 };
 
+// A limit on file sizes (ulimit -f) fails the write that passes it with
+// EFBIG, as a full disk does, so that the usual write errors report it and
+// nothing half-written is kept, instead of the process ending by SIGXFSZ.
+// Called first in main.
+void IgnoreFileSizeSignal();
+
 // Needs a QApplication. Returns the exit code, which is 0 in every case: a
 // refused launch, a second copy and a normal end alike.
 int RunProgram(const ProgramOptions& options);

@@ -8,6 +8,7 @@
 #include "windows/kit/theme/Images.h"
 
 int main(int argc, char** argv) {
+  zorv::app::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zorv"));
   // Docks and Wayland compositors find the icon and name through the

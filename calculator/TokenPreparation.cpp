@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "calculator/CalculatorState.h"
 #include "calculator/Comments.h"
 #include "calculator/TextReplace.h"
 #include "common/Latin1.h"
@@ -14,6 +15,13 @@ namespace {
 constexpr std::string_view kMissingEndBracket =
     "Your formula has a token that is missing an ending bracket that corresponds to the "
     "starting bracket at ";
+
+// The prepared text goes into the formula; one longer than the formula holds
+// is refused whole rather than cut into a different formula.
+constexpr std::size_t kPreparedTextCapacity = CalculatorState::kFormulaCapacity;
+const std::string kPreparedTextTooLong = "The token with its values filled in is longer than the " +
+                                         std::to_string(kPreparedTextCapacity) +
+                                         " characters a formula holds; it was not used.";
 
 // The distinct placeholders, each held cut to its capacity, with the whole
 // placeholders of the text that it stands for: the prompt shows the held text
@@ -41,7 +49,7 @@ bool CollectPlaceholders(const std::string& text, PlaceholderList& list, std::si
 void ReplacePlaceholder(std::string& text, const std::set<std::string>& wholes,
                         std::string_view value) {
   for (const std::string& whole : wholes)
-    ReplaceAll(text, whole, value, kTokenTextCapacity);
+    ReplaceAll(text, whole, value, kPreparedTextCapacity + 1);
 }
 
 }  // namespace
@@ -95,8 +103,13 @@ std::string PrepareTokenText(TokenText token, bool noCalcPrompts, PromptTokenPar
       return {};
     if (!value.empty())
       ReplacePlaceholder(text, wholes, value);
+    if (text.size() > kPreparedTextCapacity) {
+      messages.Show(
+          {std::string(kFormulaErrorTitle), kPreparedTextTooLong, MessageIcon::Information});
+      return {};
+    }
   }
-  return CutTo(text, kTokenTextCapacity);
+  return text;
 }
 
 }  // namespace zorv::calculator

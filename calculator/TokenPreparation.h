@@ -50,7 +50,8 @@ std::string PlaceholderPromptText(std::string_view placeholder);
 // distinct placeholder, asking in ascending character-code order. With
 // `noCalcPrompts` (the program-wide "No token prompts" switch) a protected
 // token's placeholders are removed without asking. The result is empty when a
-// prompt was cancelled or a "[" has no "]" after it (reported as a
+// prompt was cancelled, a "[" has no "]" after it, or the filled-in text is
+// longer than a formula holds (5999 characters; both reported as a
 // "Formula error"). An empty answer leaves its placeholder in the text.
 std::string PrepareTokenText(TokenText token, bool noCalcPrompts, PromptTokenParameter& prompt,
                              MessageSink& messages);

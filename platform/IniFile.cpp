@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Latin1.h"
+#include "platform/RegularFile.h"
 
 namespace zorv::platform {
 
@@ -326,25 +327,10 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 
 bool ReadFileBytes(const std::string& path, std::string& content, std::size_t limit, int* status) {
   content.clear();
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer forever.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (status != nullptr)
-      *status = errno;
-    return false;
-  }
   // Only regular files hold settings; a pipe or a device could block or
   // never end.
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd, &info) != 0)
-    error = errno;
-  else if (S_ISDIR(info.st_mode))
-    error = EISDIR;
-  else if (!S_ISREG(info.st_mode))
-    error = EINVAL;
-  if (error != 0) {
-    ::close(fd);
+  int fd = -1;
+  if (const int error = OpenRegularFile(path, fd); error != 0) {
     if (status != nullptr)
       *status = error;
     return false;

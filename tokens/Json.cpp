@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/Latin1.h"
+#include "platform/RegularFile.h"
 
 namespace zorv::tokens {
 
@@ -109,23 +110,7 @@ JsonFileSource::~JsonFileSource() {
 int JsonFileSource::Open(const std::string& path) {
   if (fd_ >= 0)
     ::close(fd_);
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer forever.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0)
-    return errno;
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd_, &info) != 0)
-    error = errno;
-  else if (S_ISDIR(info.st_mode))
-    error = EISDIR;
-  else if (!S_ISREG(info.st_mode))
-    error = EINVAL;
-  if (error != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  return error;
+  return platform::OpenRegularFile(path, fd_);
 }
 
 std::ptrdiff_t JsonFileSource::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {

@@ -222,15 +222,14 @@ struct LineEditor::Impl {
     return CC_REDISPLAY;
   }
 
-  // Written beside the file and renamed over it, so that an interrupted
-  // write never leaves half a history; O_EXCL and O_NOFOLLOW never write
-  // through something planted at the new name.
+  // Written beside the file under a name of its own (mkostemp, private to
+  // the user) and renamed over it, so that neither an interrupted write nor
+  // another session saving at the same moment ever publishes half a history.
   void saveHistory() {
     if (historyFile.empty())
       return;
-    const std::string fresh = historyFile + ".new";
-    unlink(fresh.c_str());
-    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string fresh = historyFile + ".tmp-XXXXXX";
+    const int fd = mkostemp(fresh.data(), O_CLOEXEC);
     if (fd < 0)
       return;
     std::FILE* file = fdopen(fd, "w");

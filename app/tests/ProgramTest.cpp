@@ -3,11 +3,18 @@
 // copy), creates no file and ends with 0; an accepted one runs the
 // calculator and flushes the placement file at the end.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <memory>
 
@@ -55,6 +62,7 @@ class ProgramTest : public QObject {
   void refusedLaunchesEndWithTheirExitCodeAndCreateNothing();
   void acceptedLaunchRunsTheCalculatorAndFlushesThePlacementFile();
   void damagedLibraryIsReportedOnceTheWindowShows();
+  void aWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram();
 
  private:
   std::unique_ptr<QTemporaryDir> directory_;
@@ -196,6 +204,33 @@ void ProgramTest::damagedLibraryIsReportedOnceTheWindowShows() {
   const QStringList kept =
       QDir(directory_->path()).entryList({QStringLiteral("Formulas.ktb.damaged-*")}, QDir::Files);
   QCOMPARE(kept.size(), 1);
+}
+
+// A child process with the start-up's signal handling writes past a small
+// file-size limit: the write fails with EFBIG and the child lives on.
+void ProgramTest::aWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram() {
+  const std::string file = directory_->filePath(QStringLiteral("big")).toStdString();
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    zorv::app::IgnoreFileSizeSignal();
+    const rlimit limit{100, 100};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      ::_exit(2);
+    const char block[64] = {};
+    for (int i = 0; i < 4; ++i) {
+      if (::write(fd, block, sizeof block) < 0)
+        ::_exit(errno == EFBIG ? 0 : 3);
+    }
+    ::_exit(4);
+  }
+  int status = 0;
+  QCOMPARE(::waitpid(child, &status, 0), child);
+  QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("signal %1").arg(WTERMSIG(status))));
+  QVERIFY(WIFEXITED(status));
+  QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -228,7 +228,8 @@ TEST(PrepareTokenText, AsksForALongPlaceholderCutAndReplacesItWhole) {
 }
 
 TEST(PrepareTokenText, KeepsToTheCapacities) {
-  // A placeholder is held cut to 199 characters; the prepared text to 999.
+  // A placeholder is held cut to 199 characters; the prepared text may grow
+  // past the token's 999 up to what a formula holds.
   std::string longPlaceholder = "[N" + std::string(250, 'x') + "]";
   ScriptedPrompt prompt({""});
   RecordingMessageSink messages;
@@ -241,7 +242,42 @@ TEST(PrepareTokenText, KeepsToTheCapacities) {
     repeated += "[Na]";
   ScriptedPrompt longAnswer({std::string(150, '7')});
   EXPECT_EQ(PrepareTokenText({repeated, "", 0}, false, longAnswer, messages),
-            std::string(999, '7'));
+            std::string(1500, '7'));
+}
+
+// Filled in, a token may come to more than a formula holds (5999
+// characters): it is refused whole with a message, never cut into a
+// different formula.
+TEST(PrepareTokenText, RefusesATextLongerThanAFormulaHolds) {
+  std::string placeholders;
+  for (int i = 0; i < 30; ++i)
+    placeholders += "[Nx]";
+  const std::string value(199, '9');  // 30 values of 199: 5970 characters
+  const std::string tooLong =
+      "The token with its values filled in is longer than the 5999 characters a formula holds; "
+      "it was not used.";
+  struct Case {
+    std::string name;
+    std::string token;
+    std::string expected;
+    std::string error;
+  };
+  std::string many;
+  for (int i = 0; i < 150; ++i)
+    many += "[Nx]";
+  const Case cases[] = {
+      {"exactly full", std::string(29, '1') + placeholders,
+       std::string(29, '1') + std::string(5970, '9'), ""},
+      {"one over", std::string(30, '1') + placeholders, "", tooLong},
+      {"far over", many, "", tooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompt prompt({value});
+    RecordingMessageSink messages;
+    EXPECT_EQ(PrepareTokenText({c.token, "", 0}, false, prompt, messages), c.expected);
+    EXPECT_EQ(messages.messages, FormulaErrors(c.error));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/tests/OpenWatch.h"
 #include "common/tests/TempDirectory.h"
 #include "common/tests/WholeFile.h"
+#include "platform/RegularFile.h"
 
 namespace zorv::platform {
 namespace {
@@ -128,6 +132,38 @@ TEST_F(IniFileTest, UnreadableFileIsNeverReplaced) {
     EXPECT_FALSE(ReadFileBytes(path, content, 1024, &status));
     EXPECT_EQ(status, EINVAL);
   }
+}
+
+// Opening some devices does something of its own, so what is no regular
+// file is refused before it is opened, not after; a FIFO shows whether it
+// was.
+TEST_F(IniFileTest, WhatIsNoRegularFileIsNeverOpened) {
+  const std::string fifo = (dir_ / "pipe.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = (dir_ / "link.ini").string();
+  fs::create_symlink(fifo, link);
+  ASSERT_TRUE(OpensFile(fifo, [&fifo] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0)
+      ::close(fd);
+  }));
+  for (const std::string& path : {fifo, link}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(OpensFile(fifo, [&path] { EXPECT_EQ(ReadIniValue(path, "A", "x", "d"), "d"); }));
+    std::string content;
+    int status = 0;
+    EXPECT_FALSE(
+        OpensFile(fifo, [&] { EXPECT_FALSE(ReadFileBytes(path, content, 1024, &status)); }));
+    EXPECT_EQ(status, EINVAL);
+    int fd = 0;
+    EXPECT_FALSE(OpensFile(fifo, [&] { EXPECT_EQ(OpenRegularFile(path, fd), EINVAL); }));
+    EXPECT_EQ(fd, -1);
+  }
+  // A regular file, also through a link, is opened and read.
+  { std::ofstream(path_) << "[A]\nx=1\n"; }
+  fs::remove(link);
+  fs::create_symlink(path_, link);
+  EXPECT_EQ(ReadIniValue(link, "A", "x", "d"), "1");
 }
 
 TEST_F(IniFileTest, ConcurrentWritesAreNotLost) {

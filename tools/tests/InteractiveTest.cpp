@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -323,6 +324,30 @@ TEST_F(InteractiveTest, AHugeHistoryFileIsLeftAlone) {
   waitFor("\n4\n");
   end();
   EXPECT_TRUE(ReadWholeFile(history()) == before);
+}
+
+// The history is saved through a temporary file of its own: something at
+// any one name beside it (here a directory, as another session's file
+// would be) neither stops the save nor gets published, and nothing is left.
+TEST_F(InteractiveTest, HistorySavesThroughATemporaryFileOfItsOwn) {
+  const std::string taken = history() + ".new";
+  fs::create_directory(taken);
+  const auto namesInLibrary = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(library()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  std::set<std::string> expected = namesInLibrary();
+  expected.insert(fs::path(history()).filename().string());
+  start();
+  type("5*5");
+  keys({"Enter"});
+  waitFor("\n25\n");
+  end();
+  EXPECT_NE(ReadWholeFile(history()).find("5*5\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_EQ(namesInLibrary(), expected);
 }
 
 // The history file never grows past 1000 lines.

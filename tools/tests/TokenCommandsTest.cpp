@@ -2,6 +2,7 @@
 // program runs in a library directory of its own, input piped in, both output
 // streams and the exit status compared whole.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "EvalTestSupport.h"
+#include "common/tests/OpenWatch.h"
 #include "common/tests/WholeFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchCheck.h"
@@ -462,6 +464,24 @@ TEST_F(TokenCommandsTest, AnImportSaysWhyItCannotReadTheFile) {
     EXPECT_EQ(run.err, "zorv-eval: cannot read " + source + ": " + c.reason + "\n");
   }
   EXPECT_EQ(FilesOf(library_), before);
+}
+
+// What is no regular file is refused before it is opened (opening some
+// devices does something of its own); a FIFO shows whether it was.
+TEST_F(TokenCommandsTest, AnImportNeverOpensWhatIsNoRegularFile) {
+  makeLibrary(library_);
+  const std::string fifo = io_.File("pipe.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(OpensFile(fifo, [&fifo] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0)
+      ::close(fd);
+  }));
+  EvalRun run{};
+  EXPECT_FALSE(OpensFile(fifo, [&] { run = runEval(library_, "--import-tokens '" + fifo + "'"); }));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zorv-eval: cannot read " + fifo +
+                         ": it is not a regular file (a pipe, a device or a socket)\n");
 }
 
 // A limit on the size of files (ulimit -f) is a failed write like a full

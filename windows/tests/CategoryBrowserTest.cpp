@@ -1,6 +1,8 @@
 // The category browser: its rows and their colours, selection, the form
 // requests of its buttons and keys, header sorting and the letter search.
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -56,6 +58,7 @@ class CategoryBrowserTest : public QObject {
   void listsTypeSevenCategoriesByName();
   void cellColoursFollowCategoryAndTheme();
   void selectionReturnsTheHighlightedCategory();
+  void rowSelectedByAScreenReaderIsTheOneActedOn();
   void buttonsAndKeysOpenTheForm();
   void noCategoryEntryOpensReadOnly();
   void deleteRemovesTheRowAfterConfirmation();
@@ -210,6 +213,50 @@ void CategoryBrowserTest::selectionReturnsTheHighlightedCategory() {
     }
   });
   QVERIFY(!CategoryBrowser::Select(*store_, theme_, defaults_, nullptr).has_value());
+}
+
+void CategoryBrowserTest::rowSelectedByAScreenReaderIsTheOneActedOn() {
+  library_->AddCategory("Alpha", 0, 0xFFFFFF);
+  const std::int32_t beta = library_->AddCategory("Beta", 0, 0xFFFFFF);
+  library_->AddCategory("Gamma", 0, 0xFFFFFF);
+  enum class Action { Select, Change, Delete };
+  const Action actions[] = {Action::Select, Action::Change, Action::Delete};
+  for (const Action action : actions) {
+    auto browser = makeBrowser(action == Action::Select ? CategoryBrowseMode::Select
+                                                        : CategoryBrowseMode::Browse);
+    QCOMPARE(browser->currentRow(), 0);
+    const int row = browser->model().rowOf(beta);
+    QVERIFY(row > 0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(browser->list());
+    QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+    QVERIFY(list->tableInterface()->selectRow(row));
+    QCOMPARE(list->tableInterface()->selectedRows(), QList<int>{row});
+    QCOMPARE(browser->currentRow(), row);
+    zorv::windows::ScriptedDialogs dialogs;
+    switch (action) {
+      case Action::Select:
+        browser->selectButton()->click();
+        QVERIFY(browser->selected().has_value());
+        QCOMPARE(browser->selected()->sysId, beta);
+        break;
+      case Action::Change: {
+        QString shown;
+        WhenFormShows([&shown](CategoryForm& form) {
+          shown = form.nameEntry()->text();
+          form.cancelButton()->click();
+        });
+        browser->changeButton()->click();
+        QCOMPARE(shown, QString("Beta"));
+        break;
+      }
+      case Action::Delete:
+        dialogs.Script().AnswerNextMessage(zorv::windows::MessageAnswer::Yes);
+        browser->deleteButton()->click();
+        QVERIFY(!store_->FindCategory(beta).has_value());
+        QCOMPARE(names(*browser), (QStringList{"-- no category --", "Alpha", "Gamma"}));
+        break;
+    }
+  }
 }
 
 void CategoryBrowserTest::buttonsAndKeysOpenTheForm() {

@@ -21,11 +21,13 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
+#include "tokens/StandardTokens.h"
 #include "windows/kit/controls/BrowseList.h"
 #include "windows/kit/services/Latin1Text.h"
 #include "windows/kit/theme/FrameBox.h"
 #include "windows/kit/theme/Theme.h"
 #include "windows/tokens/TokenBrowser.h"
+#include "windows/tokens/TokenForm.h"
 #include "windows/tokens/TokenListModel.h"
 
 using zorv::windows::TokenBrowser;
@@ -90,6 +92,7 @@ class TokenBrowserTest : public QObject {
   void formulaBoxScrollBarsFollowTheToken();
   void selectPreparesTheTextInTheFormulaBox();
   void rowSelectedByAScreenReaderIsTheOneChosen();
+  void tokenInsertedWithoutCategoryShowsTheNoCategoryName();
   void closeButtonCancelsAndCloseBoxKeepsTheResult();
   void recordButtonsAndKeysOpenTheTokenForm();
   void headerClicksSortAndThenRestoreTheStandardOrder();
@@ -406,6 +409,61 @@ void TokenBrowserTest::rowSelectedByAScreenReaderIsTheOneChosen() {
   QVERIFY(browser.chosen().has_value());
   QCOMPARE(browser.chosen()->name, std::string("Circle"));
   QCOMPARE(browser.result(), std::string("(Pi*3^2)"));
+}
+
+void TokenBrowserTest::tokenInsertedWithoutCategoryShowsTheNoCategoryName() {
+  // Through the token form, on a new library with and without the standard
+  // tokens. Without a category the box names none only for a token with a
+  // description; the -7 entry has a name of its own.
+  struct Case {
+    const char* what;
+    bool seeded;
+    const char* categoryId;  // typed into the form's category id entry, else left as it is
+    const char* description;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"new library, no category", false, nullptr, "Typed", "-- no category --"},
+      {"new library, category 0", false, "0", "Typed", "-- no category --"},
+      {"new library, the -7 entry", false, "-7", "", "-- no category --"},
+      {"new library, no description", false, nullptr, "", ""},
+      {"standard tokens, no category", true, nullptr, "Typed", "-- no category --"},
+      {"standard tokens, the -7 entry", true, "-7", "Typed", "-- no category --"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir fresh;
+    zorv::tokens::TokenStore store;
+    QVERIFY(
+        store.OpenTokenStore(zorv::windows::ToLatin1(fresh.path()), kUncatFg, kUncatBg, messages_));
+    if (c.seeded)
+      zorv::tokens::SeedStandardTokens(store, messages_);
+    TokenBrowser browser(
+        zorv::windows::TokenBrowserServices{
+            store, theme_, defaults_, nullptr, prompt_, messages_, noCalcPrompts_,
+            zorv::windows::TokenBrowserActions::Windows(store, theme_, defaults_, nullptr)},
+        {});
+    browser.Open();
+    QTimer::singleShot(0, &browser, [&c] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<zorv::windows::TokenForm*>(widget);
+            form != nullptr && form->isVisible()) {
+          if (c.categoryId != nullptr)
+            form->categoryIdEntry()->setText(QString::fromLatin1(c.categoryId));
+          form->nameEntry()->setText(QStringLiteral("New"));
+          form->descriptionEntry()->setText(QString::fromLatin1(c.description));
+          form->formulaBox()->setPlainText(QStringLiteral("1+2"));
+          form->okButton()->click();
+          return;
+        }
+      }
+    });
+    QTest::keyClick(browser.list(), Qt::Key_Insert);
+    const int row = browser.currentRow();
+    QVERIFY2(row >= 0, c.what);
+    QCOMPARE(browser.model().row(row).token.name, std::string("New"));
+    QVERIFY2(browser.categoryBox()->text() == QString::fromLatin1(c.box),
+             qPrintable(QString::fromLatin1(c.what) + ": " + browser.categoryBox()->text()));
+  }
 }
 
 void TokenBrowserTest::selectPreparesTheTextInTheFormulaBox() {

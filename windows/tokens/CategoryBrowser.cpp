@@ -188,6 +188,7 @@ void CategoryBrowser::setUpList() {
   auto* header = new BrowseHeader(list_);
   list_->setHorizontalHeader(header);
   list_->setModel(model_);
+  MakeSelectedRowCurrent(*list_);
   list_->setItemDelegate(new CategoryCellDelegate(list_));
   list_->setShowGrid(true);
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
