@@ -9,10 +9,10 @@
 #include "settings/Placement.h"
 #include "settings/SettingsContext.h"
 #include "windows/calculator/CalculatorWindow.h"
-#include "windows/kit/Images.h"
-#include "windows/kit/MessageBoxSink.h"
-#include "windows/kit/OpenInstalledFile.h"
-#include "windows/kit/PlainTextPaste.h"
+#include "windows/kit/controls/PlainTextPaste.h"
+#include "windows/kit/dialogs/MessageBoxSink.h"
+#include "windows/kit/services/OpenInstalledFile.h"
+#include "windows/kit/theme/Images.h"
 
 namespace zorv::app {
 

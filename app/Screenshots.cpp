@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "settings/ThemeRecord.h"
-#include "windows/kit/Dialogs.h"
+#include "windows/kit/dialogs/Dialogs.h"
 #include "windows/tests/WindowGallery.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "app/Program.h"
-#include "windows/kit/Images.h"
+#include "windows/kit/theme/Images.h"
 
 int main(int argc, char** argv) {
   zorv::app::IgnoreFileSizeSignal();

@@ -26,7 +26,7 @@
 #include "windows/calculator/CompletionListModel.h"
 #include "windows/history/HistoryListModel.h"
 #include "windows/history/HistoryWindow.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "tokens/StandardTokens.h"
 #include "tokens/TokenStore.h"
 #include "windows/calculator/CalculatorWindow.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/services/OpenInstalledFile.h"
 
 namespace {
 

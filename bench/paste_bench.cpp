@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/BenchSummary.h"
-#include "windows/kit/PlainTextPaste.h"
+#include "windows/kit/controls/PlainTextPaste.h"
 
 namespace {
 

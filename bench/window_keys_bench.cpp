@@ -26,9 +26,9 @@
 #include "platform/IniFile.h"
 #include "settings/SettingsContext.h"
 #include "windows/calculator/CalculatorWindow.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/OpenInstalledFile.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/services/OpenInstalledFile.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 namespace {
 

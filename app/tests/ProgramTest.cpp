@@ -22,8 +22,8 @@
 #include "platform/IniFile.h"
 #include "tokens/SqliteDatabase.h"
 #include "windows/calculator/CalculatorWindow.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/services/OpenInstalledFile.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "history/HistoryStore.h"
 #include "tokens/TokenStore.h"
 #include "windows/help/SplashWindow.h"
-#include "windows/kit/MessageBoxSink.h"
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/dialogs/MessageBoxSink.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QLabel;
 class QLayout;

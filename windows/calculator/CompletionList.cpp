@@ -11,9 +11,9 @@
 #include "settings/ThemeRecord.h"
 #include "tokens/TokenRowList.h"
 #include "windows/calculator/CompletionListModel.h"
-#include "windows/kit/BrowseList.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/controls/BrowseList.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

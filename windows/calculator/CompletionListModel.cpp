@@ -2,8 +2,8 @@
 
 #include "calculator/BuiltinSummaries.h"
 #include "tokens/TokenRowList.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Theme.h"
 #include "windows/tokens/TokenListModel.h"
 
 namespace zorv::windows {

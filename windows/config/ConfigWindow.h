@@ -12,7 +12,7 @@
 #include "common/Messages.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QAbstractButton;
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "windows/kit/ControlTable.h"
+#include "windows/kit/controls/ControlTable.h"
 
 class QWidget;
 

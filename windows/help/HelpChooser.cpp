@@ -6,11 +6,11 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/ControlTable.h"
-#include "windows/kit/DialogUnits.h"
-#include "windows/kit/OpenInstalledFile.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/controls/ControlTable.h"
+#include "windows/kit/services/OpenInstalledFile.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/DialogUnits.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/Messages.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QPushButton;
 class QToolButton;

@@ -5,11 +5,11 @@
 #include <QMouseEvent>
 
 #include "settings/SystemDefaults.h"
-#include "windows/kit/ControlTable.h"
-#include "windows/kit/DialogUnits.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/controls/ControlTable.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/DialogUnits.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 namespace zorv::settings {
 struct SystemDefaults;

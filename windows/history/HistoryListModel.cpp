@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/Latin1.h"
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
 
 namespace zorv::windows {
 

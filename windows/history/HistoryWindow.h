@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QLabel;
 class QLineEdit;

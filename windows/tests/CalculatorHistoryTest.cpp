@@ -27,10 +27,10 @@
 #include "windows/calculator/CompletionListModel.h"
 #include "windows/history/HistoryListModel.h"
 #include "windows/history/HistoryWindow.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/OpenInstalledFile.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/services/OpenInstalledFile.h"
+#include "windows/kit/theme/Theme.h"
 
 using zorv::windows::CalculatorWindow;
 using zorv::windows::CompletionList;

@@ -26,12 +26,12 @@
 #include "settings/SettingsContext.h"
 #include "windows/config/ConfigWindow.h"
 #include "windows/help/HelpChooser.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/OpenInstalledFile.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/services/OpenInstalledFile.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Theme.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
 #include "windows/tests/WindowTestSupport.h"
 
 using zorv::settings::ThemeRecord;

@@ -11,9 +11,9 @@
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
 #include "windows/help/HelpChooser.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/MessageBoxSink.h"
-#include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/dialogs/MessageBoxSink.h"
+#include "windows/kit/services/OpenInstalledFile.h"
 
 using namespace zorv;
 using namespace zorv::windows;

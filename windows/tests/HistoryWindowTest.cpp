@@ -17,8 +17,8 @@
 #include "settings/ThemeRecord.h"
 #include "windows/history/HistoryListModel.h"
 #include "windows/history/HistoryWindow.h"
-#include "windows/kit/Dialogs.h"
-#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/dialogs/Dialogs.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
 
 using zorv::history::HistoryStore;
 using zorv::windows::HistoryListModel;

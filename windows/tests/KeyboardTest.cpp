@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include "windows/config/ConfigWindow.h"
-#include "windows/kit/Dialogs.h"
+#include "windows/kit/dialogs/Dialogs.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;

@@ -25,7 +25,7 @@
 #include <optional>
 
 #include "settings/ThemeRecord.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/theme/Theme.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv::windows;

@@ -17,7 +17,7 @@
 #include "settings/Placement.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
 #include "windows/tests/WindowTestSupport.h"
 #include "windows/tokens/PromptTokParmWindow.h"
 

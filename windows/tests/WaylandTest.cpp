@@ -27,7 +27,7 @@
 
 #include "platform/IniFile.h"
 #include "settings/Placement.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
 #include "windows/tests/WindowGallery.h"
 
 using namespace zorv;

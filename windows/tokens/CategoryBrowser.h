@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "tokens/CategoryRecord.h"
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QKeyEvent;
 class QTableView;

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "tokens/CategoryRecord.h"
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QLabel;
 class QLineEdit;

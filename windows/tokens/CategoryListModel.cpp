@@ -5,9 +5,9 @@
 #include "common/Latin1.h"
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/Images.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Images.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

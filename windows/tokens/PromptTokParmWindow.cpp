@@ -9,13 +9,13 @@
 
 #include "common/Latin1.h"
 #include "settings/Placement.h"
-#include "windows/kit/ControlTable.h"
-#include "windows/kit/DialogUnits.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/PlainTextPaste.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/controls/ControlTable.h"
+#include "windows/kit/controls/PlainTextPaste.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/DialogUnits.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "calculator/TokenPreparation.h"
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 class QLabel;
 class QLineEdit;

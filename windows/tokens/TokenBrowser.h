@@ -11,8 +11,8 @@
 
 #include "calculator/TokenPreparation.h"
 #include "tokens/TokenStore.h"
-#include "windows/kit/ThemedWindow.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/ThemedWindow.h"
 #include "windows/tokens/TokenForm.h"
 #include "windows/tokens/TokenListModel.h"
 

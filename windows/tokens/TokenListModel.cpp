@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/Latin1.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

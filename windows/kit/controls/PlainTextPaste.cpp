@@ -1,4 +1,4 @@
-#include "windows/kit/PlainTextPaste.h"
+#include "windows/kit/controls/PlainTextPaste.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include <QStatusTipEvent>
 #include <QToolTip>
 
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
 
 namespace zorv::windows {
 

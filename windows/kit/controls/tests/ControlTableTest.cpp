@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "windows/kit/ControlTable.h"
-#include "windows/kit/DialogUnits.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/controls/ControlTable.h"
+#include "windows/kit/theme/DialogUnits.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Theme.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
 
 using namespace zorv::windows;
 

@@ -1,4 +1,4 @@
-#include "windows/kit/OpenInstalledFile.h"
+#include "windows/kit/services/OpenInstalledFile.h"
 
 #include <QDesktopServices>
 #include <QFile>

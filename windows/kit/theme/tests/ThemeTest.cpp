@@ -15,10 +15,10 @@
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/ThemedCheckBox.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Theme.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 using namespace zorv;
 using namespace zorv::windows;

@@ -1,11 +1,11 @@
-#include "windows/kit/BrowseList.h"
+#include "windows/kit/controls/BrowseList.h"
 
 #include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QPainter>
 
-#include "windows/kit/Theme.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

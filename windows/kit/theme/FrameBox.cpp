@@ -1,10 +1,10 @@
-#include "windows/kit/FrameBox.h"
+#include "windows/kit/theme/FrameBox.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "windows/kit/DialogUnits.h"
+#include "windows/kit/theme/DialogUnits.h"
 
 namespace zorv::windows {
 

@@ -1,4 +1,4 @@
-#include "windows/kit/Theme.h"
+#include "windows/kit/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,10 +18,10 @@
 
 #include "settings/SystemDefaults.h"
 #include "settings/ThemeRecord.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/ThemedCheckBox.h"
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 namespace zorv::windows {
 

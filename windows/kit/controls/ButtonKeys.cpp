@@ -1,4 +1,4 @@
-#include "windows/kit/ButtonKeys.h"
+#include "windows/kit/controls/ButtonKeys.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "windows/kit/DialogUnits.h"
+#include "windows/kit/theme/DialogUnits.h"
 
 #include <QFontMetrics>
 

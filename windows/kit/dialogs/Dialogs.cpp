@@ -1,4 +1,4 @@
-#include "windows/kit/Dialogs.h"
+#include "windows/kit/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -7,9 +7,9 @@
 #include <QFontDialog>
 #include <QMessageBox>
 
-#include "windows/kit/ButtonKeys.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/Theme.h"
+#include "windows/kit/controls/ButtonKeys.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
 

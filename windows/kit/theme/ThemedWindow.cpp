@@ -1,4 +1,4 @@
-#include "windows/kit/ThemedWindow.h"
+#include "windows/kit/theme/ThemedWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -18,8 +18,8 @@
 #include <cstring>
 #endif
 
-#include "windows/kit/Images.h"
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
+#include "windows/kit/theme/Images.h"
 
 namespace zorv::windows {
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "windows/kit/Images.h"
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/Images.h"
 
 using namespace zorv::windows;
 

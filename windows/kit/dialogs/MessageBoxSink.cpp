@@ -1,6 +1,6 @@
-#include "windows/kit/MessageBoxSink.h"
+#include "windows/kit/dialogs/MessageBoxSink.h"
 
-#include "windows/kit/Dialogs.h"
+#include "windows/kit/dialogs/Dialogs.h"
 
 namespace zorv::windows {
 

@@ -1,4 +1,4 @@
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/kit/WindowPlacement.h"
+#include "windows/kit/services/WindowPlacement.h"
 
 class QSessionManager;
 

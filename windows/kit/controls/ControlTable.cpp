@@ -1,4 +1,4 @@
-#include "windows/kit/ControlTable.h"
+#include "windows/kit/controls/ControlTable.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "windows/kit/ButtonKeys.h"
-#include "windows/kit/DialogUnits.h"
-#include "windows/kit/FrameBox.h"
-#include "windows/kit/Images.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/PlainTextPaste.h"
-#include "windows/kit/Theme.h"
-#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/controls/ButtonKeys.h"
+#include "windows/kit/controls/PlainTextPaste.h"
+#include "windows/kit/services/Latin1Text.h"
+#include "windows/kit/theme/DialogUnits.h"
+#include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Images.h"
+#include "windows/kit/theme/Theme.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
 
 namespace zorv::windows {
 

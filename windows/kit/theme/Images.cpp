@@ -1,4 +1,4 @@
-#include "windows/kit/Images.h"
+#include "windows/kit/theme/Images.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -19,7 +19,7 @@
 #include <QThread>
 
 #include "resources/ImagePrefix.h"
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
 
 namespace zorv::windows {
 

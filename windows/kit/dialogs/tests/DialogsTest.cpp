@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "windows/kit/Dialogs.h"
+#include "windows/kit/dialogs/Dialogs.h"
 
 using namespace zorv::windows;
 

@@ -1,4 +1,4 @@
-#include "windows/kit/Latin1Text.h"
+#include "windows/kit/services/Latin1Text.h"
 
 #include <QList>
 #include <QStringView>

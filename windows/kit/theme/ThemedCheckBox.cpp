@@ -1,9 +1,9 @@
-#include "windows/kit/ThemedCheckBox.h"
+#include "windows/kit/theme/ThemedCheckBox.h"
 
 #include <QPainter>
 #include <QStyle>
 
-#include "windows/kit/Images.h"
+#include "windows/kit/theme/Images.h"
 
 namespace zorv::windows {
 

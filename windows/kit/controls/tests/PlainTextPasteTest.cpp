@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "windows/kit/ControlTable.h"
-#include "windows/kit/Latin1Text.h"
-#include "windows/kit/PlainTextPaste.h"
+#include "windows/kit/controls/ControlTable.h"
+#include "windows/kit/controls/PlainTextPaste.h"
+#include "windows/kit/services/Latin1Text.h"
 
 using zorv::windows::PlainTextPaste;
 using zorv::windows::SetTextCapacity;
