@@ -11,6 +11,7 @@
 #include "windows/calculator/CalculatorWindow.h"
 #include "windows/kit/controls/PlainTextPaste.h"
 #include "windows/kit/dialogs/MessageBoxSink.h"
+#include "windows/kit/services/KeyboardReturn.h"
 #include "windows/kit/services/OpenInstalledFile.h"
 #include "windows/kit/theme/Images.h"
 
@@ -34,6 +35,7 @@ int RunProgram(const ProgramOptions& options) {
   platform::IniFile placement{std::string(settings::kPlacementFilePath), &launchMessages};
   QApplication::setWindowIcon(windows::ProgramIcon());
   windows::PlainTextPaste::InstallFor(*QCoreApplication::instance());
+  windows::KeyboardReturn::InstallFor(*QCoreApplication::instance());
 
   windows::DesktopDocumentOpener desktop;
   {

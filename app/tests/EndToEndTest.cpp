@@ -1022,3 +1022,37 @@ TEST_F(EndToEndUnderAWindowManagerTest, HistoryAndCompletionWorkFromTheKeyboard)
 }
 
 }  // namespace
+
+// When a window over the calculator closes, the calculator takes the keys
+// again without the pointer moving: twm gives the keyboard only to the
+// window the pointer enters, and none is entered when a window goes away.
+TEST_F(EndToEndUnderAWindowManagerTest, KeysReachTheCalculatorAgainWhenAWindowOverItCloses) {
+  const ManagedDisplay& screen = *screen_;
+  const std::string& display = screen.Display();
+  xcb_connection_t* connection = screen.Connection();
+  const xcb_window_t calculator = startCalculator(screen);
+  ASSERT_NE(calculator, 0u) << "the calculator did not show";
+  ASSERT_TRUE(WaitUntil([&] { return Framed(connection, calculator); }, 10s));
+  Xdotool(display, {"mousemove", "0", "0", "sleep", "0.2", "mousemove", "--window",
+                    std::to_string(calculator), "10", "10", "sleep", "0.3"});
+  constexpr char kBrowserTitle[] = "Select a token to add to the clipboard";
+  const struct {
+    const char* key;
+    const char* title;
+  } kOpened[] = {{"alt+h", "Select help style"}, {"F2", "Theme options - Red -"}};
+  for (const auto& opened : kOpened) {
+    Xdotool(display, {"key", opened.key});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).size() == 1; }, 10s))
+        << opened.title;
+    std::this_thread::sleep_for(300ms);
+    Xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows(connection, opened.title).empty(); }, 10s))
+        << opened.title;
+    std::this_thread::sleep_for(300ms);
+  }
+  // The pointer has not moved: the key goes where the program put it.
+  Xdotool(display, {"key", "alt+i"});
+  EXPECT_TRUE(WaitUntil([&] { return ShownWindows(connection, kBrowserTitle).size() == 1; }, 10s))
+      << "the calculator did not take Alt+I after the windows over it closed";
+  EXPECT_EQ(closeAll(connection, {kBrowserTitle, kTitle}), std::optional<int>(0));
+}
