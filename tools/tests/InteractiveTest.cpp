@@ -82,6 +82,14 @@ class InteractiveTest : public ::testing::Test {
     // -u: the screen is read back as UTF-8 whatever the test's locale.
     return "tmux -u -S " + Quoted(root_.File("tmux.socket")) + " -f /dev/null";
   }
+  // Ends the tmux server and removes its socket: a new session started on
+  // the socket of a server still ending fails ("server exited
+  // unexpectedly"), and tmux leaves the socket behind.
+  void stopServer() {
+    [[maybe_unused]] const int status = std::system((tmux() + " kill-server 2>/dev/null").c_str());
+    std::error_code ignored;
+    fs::remove(root_.File("tmux.socket"), ignored);
+  }
 
   // Starts zorv-eval in a fresh pane, the way a user's shell would.
   void start() {
@@ -271,7 +279,7 @@ TEST_F(InteractiveTest, AnEndingSignalLeavesTheTerminalAsItWas) {
     const std::string shown = Capture(tmux() + " capture-pane -p -J");
     EXPECT_NE(shown.find(" icanon "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" echo "), std::string::npos) << shown;
-    [[maybe_unused]] const int status = std::system((tmux() + " kill-server").c_str());
+    stopServer();
   }
 }
 
