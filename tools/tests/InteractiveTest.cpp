@@ -271,7 +271,8 @@ TEST_F(InteractiveTest, AnEndingSignalLeavesTheTerminalAsItWas) {
     waitFor("zorv> 12");
     const std::string shell = Capture(tmux() + " display -p '#{pane_pid}'");
     const std::string parent = std::to_string(std::atoi(shell.c_str()));
-    const std::string child = ReadWholeFile("/proc/" + parent + "/task/" + parent + "/children");
+    const std::string child = ReadWholeFile(
+        std::string("/proc/").append(parent).append("/task/").append(parent).append("/children"));
     const pid_t eval = std::atoi(child.c_str());
     ASSERT_GT(eval, 0) << child;
     ASSERT_EQ(kill(eval, signalNumber), 0);

@@ -953,7 +953,8 @@ void CalculatorWindowTest::controlsFollowTheWindowWhenResized() {
   QApplication::processEvents();
   // Every control was found above.
   auto moved = [&](const char* name) {
-    const QRect now = zorv::windows::RequiredControl<QWidget>(window, name)->geometry();
+    const QRect now =
+        zorv::windows::RequiredControl<QWidget>(window, name, ZORV_TEST_PLACE)->geometry();
     const QRect was = before[name];
     return std::tuple{now.left() - was.left(), now.top() - was.top(), now.width() - was.width(),
                       now.height() - was.height()};

@@ -426,7 +426,8 @@ void ConfigWindowTest::alternateTextColoursTheLabels() {
   open();
   // A missing label fails the test and has no colour.
   const auto textColour = [this](int number) {
-    const QWidget* label = zorv::windows::RequiredControl<QWidget>(*window_, number);
+    const QWidget* label =
+        zorv::windows::RequiredControl<QWidget>(*window_, number, ZORV_TEST_PLACE);
     return label == nullptr ? QColor()
                             : label->palette().color(QPalette::Active, label->foregroundRole());
   };

@@ -13,23 +13,28 @@
 #include <QString>
 #include <QWidget>
 #include <QtTest>
-#include <source_location>
 #include <span>
 #include <string>
 
 namespace zorv::windows {
 
+// The test's line that asked, for the failure report (the macros below give
+// it; clang 14, which clang-tidy runs on, has no std::source_location).
+struct TestPlace {
+  const char* file = "";
+  int line = 0;
+};
+#define ZORV_TEST_PLACE (::zorv::windows::TestPlace{__FILE__, __LINE__})
+
 // Records the failure of a missing control as QVERIFY2 would at `where`.
-inline void ReportMissingControl(const std::string& what, std::source_location where) {
-  QTest::qFail(("control " + what + " missing").c_str(), where.file_name(),
-               static_cast<int>(where.line()));
+inline void ReportMissingControl(const std::string& what, TestPlace where) {
+  QTest::qFail(("control " + what + " missing").c_str(), where.file, where.line);
 }
 
 // The window's control of that object name and class; nullptr (the failure
 // recorded) when it has none.
 template <typename T>
-T* RequiredControl(const QWidget& window, const char* name,
-                   std::source_location where = std::source_location::current()) {
+T* RequiredControl(const QWidget& window, const char* name, TestPlace where = {}) {
   T* found = window.findChild<T*>(QString::fromLatin1(name));
   if (found == nullptr)
     ReportMissingControl(name, where);
@@ -39,8 +44,7 @@ T* RequiredControl(const QWidget& window, const char* name,
 // The control of that number of a window that numbers its controls
 // (`window.control<T>(number)`); nullptr (the failure recorded) when missing.
 template <typename T, typename Window>
-T* RequiredControl(const Window& window, int number,
-                   std::source_location where = std::source_location::current()) {
+T* RequiredControl(const Window& window, int number, TestPlace where = {}) {
   T* found = window.template control<T>(number);
   if (found == nullptr)
     ReportMissingControl(std::to_string(number), where);
@@ -60,7 +64,7 @@ struct ExpectedButton {
 // fails the running test function (ZORV_COMPARE_BUTTONS then returns).
 template <typename Button>
 void CompareButtons(const QWidget& window, std::span<const ExpectedButton> buttons,
-                    std::source_location where = std::source_location::current()) {
+                    TestPlace where = {}) {
   for (const ExpectedButton& expected : buttons) {
     const Button* button = RequiredControl<Button>(window, expected.name, where);
     if (button == nullptr)
@@ -80,15 +84,15 @@ Q_DECLARE_METATYPE(zorv::windows::ExpectedButton)
 // Declares `variable` as the control of the test's window `window_` that
 // `which` names or numbers; a missing control fails the test function and
 // returns from it.
-#define ZORV_CONTROL(variable, Type, which)                                   \
-  auto* variable = ::zorv::windows::RequiredControl<Type>(*window_, (which)); \
-  if (variable == nullptr)                                                    \
+#define ZORV_CONTROL(variable, Type, which)                                                    \
+  auto* variable = ::zorv::windows::RequiredControl<Type>(*window_, (which), ZORV_TEST_PLACE); \
+  if (variable == nullptr)                                                                     \
   return
 
 // Compares the table `buttons` with the buttons of the test's window
 // `window_`; a missing button or a difference fails the test function and
 // returns from it.
-#define ZORV_COMPARE_BUTTONS(Button, buttons)                   \
-  ::zorv::windows::CompareButtons<Button>(*window_, (buttons)); \
-  if (QTest::currentTestFailed())                               \
+#define ZORV_COMPARE_BUTTONS(Button, buttons)                                    \
+  ::zorv::windows::CompareButtons<Button>(*window_, (buttons), ZORV_TEST_PLACE); \
+  if (QTest::currentTestFailed())                                                \
   return
