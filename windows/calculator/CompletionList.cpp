@@ -89,13 +89,7 @@ bool CompletionList::OpenAtCaret(const tokens::TokenRowList* tokens,
   model_->setUncategorisedColours(defaults_.uncatFg, defaults_.uncatBg);
   // The highlighted row in the theme's browse colours and framed, as in the
   // token list: the highlight may be the colour of a token's category.
-  QPalette colours = palette();
-  colours.setColor(QPalette::Highlight,
-                   HeadingColour(theme.browseGrid, colours.color(QPalette::Highlight)));
-  colours.setColor(QPalette::HighlightedText,
-                   HeadingColour(theme.browseGridF, colours.color(QPalette::HighlightedText)));
-  setPalette(colours);
-  rowDelegate_->setFrameColour(colours.color(QPalette::HighlightedText));
+  ApplyBrowseHighlight(*this, *rowDelegate_, theme.browseGrid, theme.browseGridF);
   verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
   showMatches(std::move(completion.matches));
   return true;

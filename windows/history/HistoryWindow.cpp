@@ -214,15 +214,9 @@ void HistoryWindow::Open() {
   AddFrameBox(*filter_, entryFrame, theme_);
   ApplyListTheme(*list_, defaults_, theme_);
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 6);
-  QPalette palette = list_->palette();
-  const QColor grid = HeadingColour(theme_.browseGrid, palette.color(QPalette::Highlight));
-  const QColor gridText =
-      HeadingColour(theme_.browseGridF, palette.color(QPalette::HighlightedText));
-  palette.setColor(QPalette::Highlight, grid);
-  palette.setColor(QPalette::HighlightedText, gridText);
-  list_->setPalette(palette);
-  header_->setColours(grid, gridText);
-  rowDelegate_->setFrameColour(gridText);
+  const BrowseHighlight highlight =
+      ApplyBrowseHighlight(*list_, *rowDelegate_, theme_.browseGrid, theme_.browseGridF);
+  header_->setColours(highlight.fill, highlight.text);
   recording_->setChecked(history_.RecordingOn());
   // After the text colour: a ticked box shows NS:FG.
   ApplyAlternateTextColour({filterPrompt_, recording_}, theme_);

@@ -233,15 +233,9 @@ void TokenBrowser::Open() {
 
   // Highlighted rows and the headings in the theme's browse colours; the
   // current row framed in the highlighted text colour.
-  QPalette palette = list_->palette();
-  const QColor grid = HeadingColour(theme_.browseGrid, palette.color(QPalette::Highlight));
-  const QColor gridText =
-      HeadingColour(theme_.browseGridF, palette.color(QPalette::HighlightedText));
-  palette.setColor(QPalette::Highlight, grid);
-  palette.setColor(QPalette::HighlightedText, gridText);
-  list_->setPalette(palette);
-  header_->setColours(grid, gridText);
-  rowDelegate_->setFrameColour(gridText);
+  const BrowseHighlight highlight =
+      ApplyBrowseHighlight(*list_, *rowDelegate_, theme_.browseGrid, theme_.browseGridF);
+  header_->setColours(highlight.fill, highlight.text);
 
   showPlaced();
   const int savedSplit =

@@ -87,4 +87,17 @@ void CurrentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   DrawCurrentRowFrame(*painter, option, index, frame_);
 }
 
+BrowseHighlight ApplyBrowseHighlight(QAbstractItemView& list, CurrentRowDelegate& delegate,
+                                     Colour browseGrid, Colour browseGridF) {
+  QPalette palette = list.palette();
+  const BrowseHighlight colours{
+      HeadingColour(browseGrid, palette.color(QPalette::Highlight)),
+      HeadingColour(browseGridF, palette.color(QPalette::HighlightedText))};
+  palette.setColor(QPalette::Highlight, colours.fill);
+  palette.setColor(QPalette::HighlightedText, colours.text);
+  list.setPalette(palette);
+  delegate.setFrameColour(colours.text);
+  return colours;
+}
+
 }  // namespace zorv::windows

@@ -63,4 +63,15 @@ class CurrentRowDelegate : public QStyledItemDelegate {
   QColor frame_ = Qt::black;
 };
 
+// Gives `list` its highlighted row in the theme's browse colours
+// (NS:BROWSEGRID, NS:BROWSEGRIDF; a system colour where they name one) and
+// frames its current row in the text colour, so that the highlight stands
+// out even where it is a row's own colour. The two colours, for headings.
+struct BrowseHighlight {
+  QColor fill;
+  QColor text;
+};
+BrowseHighlight ApplyBrowseHighlight(QAbstractItemView& list, CurrentRowDelegate& delegate,
+                                     Colour browseGrid, Colour browseGridF);
+
 }  // namespace zorv::windows
