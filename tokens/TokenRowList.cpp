@@ -3,17 +3,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstring>
-#include <exception>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 #include "common/Latin1.h"
 #include "platform/FileExists.h"
+#include "tokens/FoldedTextSort.h"
+#include "tokens/RowTexts.h"
 #include "tokens/SqliteDatabase.h"
+#include "tokens/WorkInParts.h"
 
 namespace zorv::tokens {
 
@@ -22,10 +20,6 @@ namespace {
 // Rows of recently shown tokens kept, one place per row index modulo this:
 // more than a list window shows at once.
 constexpr std::size_t kShownTokens = 256;
-// A sort reads and sorts its texts on up to this many threads, each with a
-// share of at least kRowsPerThread rows.
-constexpr unsigned kMostThreads = 8;
-constexpr std::size_t kRowsPerThread = 25000;
 // Room for this many rows is taken before the list is read.
 constexpr std::size_t kLoadReserve = 4096;
 
@@ -40,6 +34,10 @@ class TokenFileReader {
       return;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Each read passes over the table once and meets a page once: a small
+    // cache serves it as well as the default 2 MB, which several readers at
+    // once would each fill.
+    sqlite3_exec(db_, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
   }
   ~TokenFileReader() { sqlite3_close(db_); }
   TokenFileReader(const TokenFileReader&) = delete;
@@ -111,72 +109,6 @@ class TokenFileReader {
   std::string error_;
 };
 
-// How many threads a piece of work over `count` rows takes.
-unsigned ThreadsFor(std::size_t count) {
-  return static_cast<unsigned>(std::clamp<std::size_t>(
-      count / kRowsPerThread, 1,
-      std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()))));
-}
-
-// Runs work(0) .. work(parts - 1), one part per thread, the calling thread
-// taking part 0; a part that gets no thread runs on the calling thread.
-void RunInParts(unsigned parts, const std::function<void(unsigned)>& work) {
-  std::vector<std::thread> threads;
-  for (unsigned part = 1; part < parts; ++part) {
-    try {
-      threads.emplace_back(work, part);
-    } catch (const std::exception&) {
-      work(part);
-    }
-  }
-  work(0);
-  for (std::thread& thread : threads)
-    thread.join();
-}
-
-// Each byte's place in the order of CompareNoCase, bytes that compare equal
-// sharing one: texts folded through it once compare as plain bytes, as
-// CompareNoCase compares them byte by byte.
-const std::array<unsigned char, 256>& FoldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<char, 256> bytes{};
-    for (int c = 0; c < 256; ++c)
-      bytes[c] = static_cast<char>(c);
-    auto compare = [](char a, char b) {
-      return CompareNoCase(std::string_view(&a, 1), std::string_view(&b, 1));
-    };
-    std::stable_sort(bytes.begin(), bytes.end(), [&](char a, char b) { return compare(a, b) < 0; });
-    std::array<unsigned char, 256> folded{};
-    unsigned char place = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (i > 0 && compare(bytes[i - 1], bytes[i]) != 0)
-        ++place;
-      folded[static_cast<unsigned char>(bytes[i])] = place;
-    }
-    return folded;
-  }();
-  return table;
-}
-
-// The folded text of every row, for one sort. Texts are at most 100 bytes.
-struct FoldedTexts {
-  std::vector<const unsigned char*> text;
-  std::vector<std::uint8_t> length;
-};
-
-// Appends `text` to `arena`, folded when `fold`; returns where it starts.
-std::size_t AppendText(std::vector<unsigned char>& arena, std::string_view text, bool fold) {
-  const std::array<unsigned char, 256>& table = FoldTable();
-  const std::size_t start = arena.size();
-  if (arena.capacity() - start < text.size())
-    arena.reserve(std::max(2 * arena.capacity(), start + text.size() + 65536));
-  arena.resize(start + text.size());
-  unsigned char* to = arena.data() + start;
-  for (const char c : text)
-    *to++ = fold ? table[static_cast<unsigned char>(c)] : static_cast<unsigned char>(c);
-  return start;
-}
-
 // True when every byte is ASCII, which is its own Latin-1 and UTF-8 alike.
 bool IsAscii(std::string_view text) {
   unsigned char any = 0;
@@ -184,220 +116,6 @@ bool IsAscii(std::string_view text) {
     any |= static_cast<unsigned char>(c);
   return any < 0x80;
 }
-
-// Orders row indices by their folded texts (shorter first where one is the
-// beginning of the other), equal texts by index: a most-significant-first
-// radix sort on seven bytes at a time, which first skips what a group of
-// rows has in common.
-class FoldedTextSort {
- public:
-  // Fills `rows` with the order and `ranks` with each row's rank in it.
-  FoldedTextSort(const FoldedTexts& texts, std::vector<std::uint32_t>& rows,
-                 std::vector<std::uint32_t>& ranks)
-      : text_(texts.text),
-        length_(texts.length),
-        keys_(new Keyed[texts.text.size()]),
-        spare_(new Keyed[texts.text.size()]) {
-    const std::size_t count = texts.text.size();
-    rows.resize(count);
-    base_ = rows.data();
-    std::iota(rows.begin(), rows.end(), 0u);
-    sortInParallel(count);
-    rank(rows, ranks);
-  }
-
-  // Three-way comparison of two rows' texts from `depth` on.
-  int Compare(std::uint32_t a, std::uint32_t b, std::size_t depth = 0) const {
-    const std::size_t la = length_[a] - depth;
-    const std::size_t lb = length_[b] - depth;
-    const int bytes = std::memcmp(text_[a] + depth, text_[b] + depth, std::min(la, lb));
-    if (bytes != 0)
-      return bytes;
-    return la == lb ? 0 : la < lb ? -1 : 1;
-  }
-
- private:
-  static constexpr std::size_t kKeyBytes = 7;
-  static constexpr std::size_t kInsertionRows = 32;
-  struct Keyed {
-    std::uint64_t first;
-    std::uint32_t second;
-  };
-
-  // `width` bytes from `depth` (zeros past the end), then how many bytes are
-  // left from `depth`, counted up to width + 1: equal keys below that are
-  // equal texts.
-  std::uint64_t key(std::uint32_t row, std::size_t depth, std::size_t width) const {
-    const std::size_t left = length_[row] - depth;
-    const unsigned char* text = text_[row] + depth;
-    std::uint64_t key = 0;
-    const std::size_t take = std::min(left, width);
-    for (std::size_t i = 0; i < width; ++i)
-      key = (key << 8) | (i < take ? text[i] : 0u);
-    return (key << 8) | std::min<std::size_t>(left, width + 1);
-  }
-
-  // How many bytes from `depth` all the rows share.
-  std::size_t commonPrefix(const std::uint32_t* rows, std::size_t count, std::size_t depth) const {
-    std::size_t common = length_[rows[0]] - depth;
-    const unsigned char* first = text_[rows[0]] + depth;
-    for (std::size_t i = 1; i < count && common > 0; ++i) {
-      const unsigned char* other = text_[rows[i]] + depth;
-      const std::size_t n = std::min<std::size_t>(common, length_[rows[i]] - depth);
-      std::size_t same = 0;
-      while (same < n && first[same] == other[same])
-        ++same;
-      common = same;
-    }
-    return common;
-  }
-
-  void insertionSort(std::uint32_t* rows, std::size_t count, std::size_t depth) const {
-    for (std::size_t i = 1; i < count; ++i) {
-      const std::uint32_t row = rows[i];
-      std::size_t j = i;
-      for (; j > 0 && Compare(rows[j - 1], row, depth) > 0; --j)
-        rows[j] = rows[j - 1];
-      rows[j] = row;
-    }
-  }
-
-  // A stable least-significant-first radix sort of the keyed rows, passing
-  // only over the bytes in which they differ.
-  static void radixSort(Keyed* keyed, Keyed* spare, std::size_t count) {
-    std::array<std::array<std::size_t, 256>, 8> counts{};
-    for (std::size_t i = 0; i < count; ++i) {
-      for (std::size_t b = 0; b < 8; ++b)
-        ++counts[b][(keyed[i].first >> (8 * b)) & 0xFF];
-    }
-    Keyed* from = keyed;
-    Keyed* to = spare;
-    for (std::size_t b = 0; b < 8; ++b) {
-      std::array<std::size_t, 256>& bucket = counts[b];
-      if (*std::max_element(bucket.begin(), bucket.end()) == count)
-        continue;
-      std::size_t at = 0;
-      for (std::size_t& n : bucket)
-        at += std::exchange(n, at);
-      for (std::size_t i = 0; i < count; ++i)
-        to[bucket[(from[i].first >> (8 * b)) & 0xFF]++] = from[i];
-      std::swap(from, to);
-    }
-    if (from != keyed)
-      std::copy(from, from + count, keyed);
-  }
-
-  // A stretch of the order still to be sorted from `depth` on.
-  struct Group {
-    std::uint32_t* rows;
-    std::size_t count;
-    std::size_t depth;
-  };
-
-  // Sorts a group by its next key; its groups of equal keys that need more
-  // sorting are sorted too, or, given `later`, left there.
-  void sort(std::uint32_t* rows, std::size_t count, std::size_t depth,
-            std::vector<Group>* later = nullptr, std::size_t width = kKeyBytes) {
-    if (count < 2)
-      return;
-    if (count <= kInsertionRows) {
-      insertionSort(rows, count, depth);
-      return;
-    }
-    depth += commonPrefix(rows, count, depth);
-    // A group's rows are one stretch of the order; its keys take the same
-    // stretch of the scratch space.
-    const std::size_t offset = static_cast<std::size_t>(rows - base_);
-    Keyed* keyed = keys_.get() + offset;
-    for (std::size_t i = 0; i < count; ++i)
-      keyed[i] = {key(rows[i], depth, width), rows[i]};
-    radixSort(keyed, spare_.get() + offset, count);
-    for (std::size_t i = 0; i < count; ++i)
-      rows[i] = keyed[i].second;
-    for (std::size_t first = 0; first < count;) {
-      const std::uint64_t group = keyed[first].first;
-      std::size_t last = first + 1;
-      while (last < count && keyed[last].first == group)
-        ++last;
-      if ((group & 0xFF) == width + 1 && last - first > 1) {
-        if (later != nullptr)
-          later->push_back(Group{rows + first, last - first, depth + width});
-        else
-          sort(rows + first, last - first, depth + width);
-      }
-      first = last;
-    }
-  }
-
-  // Splits the order into groups here, by one byte at a time, until none
-  // holds more than a share of the rows, then sorts the groups on several
-  // threads, largest first; the groups take apart stretches of the order
-  // and of the scratch space.
-  void sortInParallel(std::size_t count) {
-    const unsigned threads = ThreadsFor(count);
-    if (threads == 1) {
-      sort(base_, count, 0);
-      return;
-    }
-    std::vector<Group> groups;
-    std::vector<Group> pending{Group{base_, count, 0}};
-    const std::size_t share = count / (std::size_t{2} * threads);
-    while (!pending.empty()) {
-      const Group group = pending.back();
-      pending.pop_back();
-      if (group.count > share)
-        sort(group.rows, group.count, group.depth, &pending, 1);
-      else
-        groups.push_back(group);
-    }
-    std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return a.count > b.count; });
-    std::atomic<std::size_t> next = 0;
-    RunInParts(threads, [&](unsigned) {
-      for (std::size_t i; (i = next++) < groups.size();)
-        sort(groups[i].rows, groups[i].count, groups[i].depth);
-    });
-  }
-
-  // Dense ranks along the order: each text that differs from the one
-  // before it starts a new rank. The comparisons run in parts.
-  void rank(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& ranks) const {
-    const std::size_t count = rows.size();
-    std::vector<std::uint8_t> starts(count, 0);
-    const unsigned parts = ThreadsFor(count);
-    RunInParts(parts, [&](unsigned part) {
-      for (std::size_t i = std::max<std::size_t>(1, count * part / parts);
-           i < count * (part + 1) / parts; ++i)
-        starts[i] = Compare(rows[i - 1], rows[i]) != 0;
-    });
-    ranks.resize(count);
-    std::uint32_t rank = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      rank += starts[i];
-      ranks[rows[i]] = rank;
-    }
-  }
-
-  const std::vector<const unsigned char*>& text_;
-  const std::vector<std::uint8_t>& length_;
-  // Scratch, left uninitialised: each group fills its own stretch first.
-  std::unique_ptr<Keyed[]> keys_;
-  std::unique_ptr<Keyed[]> spare_;
-  std::uint32_t* base_ = nullptr;
-};
-
-TokenRowList::TextOrder OrderFolded(const FoldedTexts& texts) {
-  TokenRowList::TextOrder order;
-  const FoldedTextSort sorted(texts, order.rows, order.ranks);
-  return order;
-}
-
-// Where one reader puts its share of the texts.
-struct TextShare {
-  std::size_t first = 0;
-  std::size_t last = 0;
-  std::vector<unsigned char> arena;
-};
 
 }  // namespace
 
@@ -606,82 +324,63 @@ const TokenRowList::TextOrder& TokenRowList::OrderBy(TokenText text) const {
   return *order;
 }
 
-struct TokenRowList::Texts {
-  FoldedTexts rows;
-  std::vector<TextShare> shares;  // where the texts lie
-};
-
-TokenRowList::Texts TokenRowList::readTexts(TokenText text, bool folded) const {
+void TokenRowList::readTexts(TokenText text, const unsigned char* map, RowTexts& texts) const {
   const std::size_t count = rows_.size();
-  Texts texts;
-  texts.rows.text.resize(count);
-  texts.rows.length.resize(count);
-  std::vector<std::uint32_t> offsets(count, 0);
+  if (keepsWhole_) {
+    RowTexts::Writer writer(texts, map);
+    for (std::size_t i = 0; i < count; ++i)
+      writer.Put(i, text == TokenText::Name ? NameOf(i) : DescriptionOf(i));
+    return;
+  }
   const std::size_t capacity =
       text == TokenText::Name ? kTokenNameCapacity : kTokenDescriptionCapacity;
-  auto hold = [&](TextShare& share, std::size_t index, std::string_view latin1) {
-    offsets[index] = static_cast<std::uint32_t>(AppendText(share.arena, latin1, folded));
-    texts.rows.length[index] = static_cast<std::uint8_t>(latin1.size());
-  };
-
-  std::vector<TextShare>& shares = texts.shares;
-  if (keepsWhole_) {
-    TextShare& share = shares.emplace_back(TextShare{0, count, {}});
-    for (std::size_t i = 0; i < count; ++i)
-      hold(share, i, text == TokenText::Name ? NameOf(i) : DescriptionOf(i));
-  } else {
-    // Each reader takes one stretch of the standard order, read in that
-    // order through the file's primary key; a row the file no longer holds
-    // sorts as an empty text.
-    auto readShare = [&](TextShare& share) {
-      TokenFileReader reader(file_->path);
-      if (share.first == share.last)
-        return;
-      const Row& from = rows_[share.first];
-      const Row& to = rows_[share.last - 1];
-      std::string latin1;
-      std::size_t at = share.first;
-      reader.Each(
-          text == TokenText::Name ? "Category, SysID, Name" : "Category, SysID, Description",
-          "WHERE (Category, SysID) >= (?1, ?2) AND (Category, SysID) <= (?3, ?4)",
-          {from.category, from.sysId, to.category, to.sysId}, [&] {
-            const Row row{reader.Int(1), reader.Int(0)};
-            // The rows come in the standard order; should one not, look it up.
-            if (at > share.first && standardLess(row, rows_[at - 1]))
-              at = static_cast<std::size_t>(
-                  std::lower_bound(rows_.begin() + static_cast<std::ptrdiff_t>(share.first),
-                                   rows_.begin() + static_cast<std::ptrdiff_t>(share.last), row,
-                                   standardLess) -
-                  rows_.begin());
-            while (at < share.last && standardLess(rows_[at], row))
-              ++at;
-            if (at < share.last && rows_[at].sysId == row.sysId) {
-              const std::string_view utf8 = reader.Utf8(2);
-              if (utf8.size() <= capacity && IsAscii(utf8)) {
-                hold(share, at++, utf8);
-              } else {
-                AssignFromUtf8(latin1, utf8, capacity);
-                hold(share, at++, latin1);
-              }
-            }
-          });
-    };
-    const unsigned readers = ThreadsFor(count);
-    for (unsigned r = 0; r < readers; ++r)
-      shares.push_back(TextShare{count * r / readers, count * (r + 1) / readers, {}});
-    RunInParts(readers, [&](unsigned r) { readShare(shares[r]); });
-  }
-  static const unsigned char kNoText[1] = {0};
-  for (const TextShare& share : shares) {
-    const unsigned char* arena = share.arena.empty() ? kNoText : share.arena.data();
-    for (std::size_t i = share.first; i < share.last; ++i)
-      texts.rows.text[i] = arena + offsets[i];
-  }
-  return texts;
+  // Each reader takes one stretch of the standard order, read in that order
+  // through the file's primary key; a row the file no longer holds keeps the
+  // empty text.
+  const unsigned readers = ThreadsFor(count);
+  RunInParts(readers, [&](unsigned part) {
+    const std::size_t first = count * part / readers;
+    const std::size_t last = count * (part + 1) / readers;
+    TokenFileReader reader(file_->path);
+    if (first == last)
+      return;
+    RowTexts::Writer writer(texts, map);
+    const Row& from = rows_[first];
+    const Row& to = rows_[last - 1];
+    std::string latin1;
+    std::size_t at = first;
+    reader.Each(text == TokenText::Name ? "Category, SysID, Name" : "Category, SysID, Description",
+                "WHERE (Category, SysID) >= (?1, ?2) AND (Category, SysID) <= (?3, ?4)",
+                {from.category, from.sysId, to.category, to.sysId}, [&] {
+                  const Row row{reader.Int(1), reader.Int(0)};
+                  // The rows come in the standard order; should one not, look it up.
+                  if (at > first && standardLess(row, rows_[at - 1]))
+                    at = static_cast<std::size_t>(
+                        std::lower_bound(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                                         rows_.begin() + static_cast<std::ptrdiff_t>(last), row,
+                                         standardLess) -
+                        rows_.begin());
+                  while (at < last && standardLess(rows_[at], row))
+                    ++at;
+                  if (at < last && rows_[at].sysId == row.sysId) {
+                    const std::string_view utf8 = reader.Utf8(2);
+                    if (utf8.size() <= capacity && IsAscii(utf8)) {
+                      writer.Put(at++, utf8);
+                    } else {
+                      AssignFromUtf8(latin1, utf8, capacity);
+                      writer.Put(at++, latin1);
+                    }
+                  }
+                });
+  });
 }
 
 TokenRowList::TextOrder TokenRowList::orderOf(TokenText text) const {
-  return OrderFolded(readTexts(text, true).rows);
+  TextOrder order;
+  RowTexts folded(rows_.size());
+  readTexts(text, FoldTable().data(), folded);
+  OrderByText(folded, order.rows, order.ranks);
+  return order;
 }
 
 void TokenRowList::ForEachName(
@@ -691,10 +390,10 @@ void TokenRowList::ForEachName(
       visit(i, NameOf(i));
     return;
   }
-  const Texts names = readTexts(TokenText::Name, false);
+  RowTexts names(rows_.size());
+  readTexts(TokenText::Name, nullptr, names);
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    visit(i, std::string_view(reinterpret_cast<const char*>(names.rows.text[i]),
-                              names.rows.length[i]));
+    visit(i, names.Text(i));
 }
 
 void TokenRowList::changed() {

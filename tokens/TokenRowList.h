@@ -22,6 +22,8 @@
 
 namespace zorv::tokens {
 
+class RowTexts;
+
 // One row as a view hands it out: a copy of the token and its category, null
 // when Categories has no entry with the token's Category.
 struct TokenListRow {
@@ -141,9 +143,8 @@ class TokenRowList {
   };
   const TokenRecord& shown(std::size_t index) const;
   TokenRecord read(std::size_t index) const;
-  struct Texts;
-  // Every row's text, upper-cased for the sort when `folded`.
-  Texts readTexts(TokenText text, bool folded) const;
+  // Every row's text into `texts`, each through `map` when given.
+  void readTexts(TokenText text, const unsigned char* map, RowTexts& texts) const;
   TextOrder orderOf(TokenText text) const;
   void changed();
 
