@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -218,23 +219,50 @@ long StatusKilobytes(const char* field) {
   return -1;
 }
 
-// In the child: opens the browser, filters, sorts and clears again, and
-// prints the resident memory with the browser open and the peak.
+// Starts the count of the peak resident memory afresh; false where the
+// kernel does not let it.
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// In the child: opens the browser; sorts by name for the first time, then
+// by description; filters, sorts and clears again. Prints the resident
+// memory with the browser open, the peak of each first sort on its own
+// (the peak since the browser opened where it cannot be counted on its own)
+// and the peak of the whole run.
 int MeasureMemory(const std::string& directory) {
   Session session(directory);
   std::unique_ptr<TokenBrowser> browser = session.OpenBrowser();
   const long open = StatusKilobytes("VmRSS:");
-  Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
-  Session::WaitForListPaint(*browser, [&] { browser->clearFilter(); });
-  for (int click = 0; click < 3; ++click)
-    ClickHeading(*browser, 0);
-  std::printf("%ld %ld %d\n", open, StatusKilobytes("VmHWM:"), browser->model().rowCount());
+  long peak = StatusKilobytes("VmHWM:");
+  auto peakOf = [&](auto act) {
+    ResetPeakMemory();
+    act();
+    const long its = StatusKilobytes("VmHWM:");
+    peak = std::max(peak, its);
+    return its;
+  };
+  const long byName = peakOf([&] { ClickHeading(*browser, 0); });
+  const long byDescription = peakOf([&] { ClickHeading(*browser, 1); });
+  peakOf([&] {
+    Session::WaitForListPaint(*browser, [&] { browser->chooseFilterCategory(); });
+    Session::WaitForListPaint(*browser, [&] { browser->clearFilter(); });
+    for (int click = 0; click < 3; ++click)
+      ClickHeading(*browser, 0);
+  });
+  std::printf("%ld %ld %ld %ld %d\n", open, byName, byDescription, peak,
+              browser->model().rowCount());
   return 0;
 }
 
 struct Memory {
   double openMb = -1;
-  double peakMb = -1;
+  double nameSortMb = -1;         // the peak of the first sort by name
+  double descriptionSortMb = -1;  // the peak of the first sort by description
+  double peakMb = -1;             // of the whole run
 };
 
 Memory MemoryOf(const std::string& program, int tokens) {
@@ -242,10 +270,13 @@ Memory MemoryOf(const std::string& program, int tokens) {
       "'" + program + "' " + kMemoryOption + "'" + Library(tokens).Directory() + "'";
   Memory memory;
   if (FILE* child = popen(command.c_str(), "r")) {
-    long open = 0, peak = 0;
+    long open = 0, byName = 0, byDescription = 0, peak = 0;
     int rows = 0;
-    if (std::fscanf(child, "%ld %ld %d", &open, &peak, &rows) == 3 && rows > 0)
-      memory = {static_cast<double>(open) / 1024.0, static_cast<double>(peak) / 1024.0};
+    if (std::fscanf(child, "%ld %ld %ld %ld %d", &open, &byName, &byDescription, &peak, &rows) ==
+            5 &&
+        rows > 0)
+      memory = {static_cast<double>(open) / 1024.0, static_cast<double>(byName) / 1024.0,
+                static_cast<double>(byDescription) / 1024.0, static_cast<double>(peak) / 1024.0};
     pclose(child);
   }
   return memory;
@@ -315,12 +346,17 @@ int main(int argc, char** argv) {
     const Memory memory = MemoryOf(QCoreApplication::applicationFilePath().toStdString(), size);
     if (memory.peakMb < 0)
       continue;
-    std::printf("%-22s %10.1f MB open, %.1f MB peak", ("Memory/" + std::to_string(size)).c_str(),
-                memory.openMb, memory.peakMb);
+    std::printf(
+        "%-22s %10.1f MB open, %.1f MB peak in the first sort by name, %.1f MB by "
+        "description, %.1f MB peak of all",
+        ("Memory/" + std::to_string(size)).c_str(), memory.openMb, memory.nameSortMb,
+        memory.descriptionSortMb, memory.peakMb);
     auto goal = memoryGoalMb.find(size);
     if (goal != memoryGoalMb.end())
-      std::printf("; open/goal %.2f (goal <= %.0f MB with the browser open)",
-                  memory.openMb / goal->second, goal->second);
+      std::printf(
+          "; open/goal %.2f, first sort peak/goal %.2f (goal <= %.0f MB with the browser "
+          "open, its first sort included)",
+          memory.openMb / goal->second, memory.nameSortMb / goal->second, goal->second);
     std::printf("\n");
   }
   benchmark::Shutdown();

@@ -186,6 +186,43 @@ TEST(TokenRowList, OrdersByTextAsACaseInsensitiveStableSortWould) {
   EXPECT_EQ(alike.OrderBy(TokenText::Name).rows.back(), 1u);
 }
 
+// Lists large enough to be split in place and sorted on several threads,
+// which must still give equal texts in row order and one rank.
+TEST(TokenRowList, OrdersLargeListsOfAlikeTextsAsAStableSortWould) {
+  struct Case {
+    const char* what;
+    std::string (*text)(std::size_t row);
+  };
+  const Case cases[] = {
+      {"one text in two cases",
+       [](std::size_t row) -> std::string {
+         return row % 3 == 0 ? "Same for all" : "SAME for ALL";
+       }},
+      {"a few texts", [](std::size_t row) { return "Token " + std::to_string(row * 7 % 5); }},
+      {"beginnings of one another",
+       [](std::size_t row) { return std::string(row * 13 % 97, row % 2 == 0 ? 'a' : 'A'); }},
+      {"one long beginning",
+       [](std::size_t row) { return std::string(70, 'x') + std::to_string(row * 7919 % 3001); }},
+      {"every byte after a beginning",
+       [](std::size_t row) {
+         return std::string("Computes ") + static_cast<char>(row * 31 % 256) +
+                static_cast<char>(row % 256);
+       }},
+  };
+  constexpr std::size_t kRows = 60000;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    TokenRowList list({});
+    for (std::size_t i = 0; i < kRows; ++i) {
+      const auto id = static_cast<std::int32_t>(i + 1);
+      list.Append(Token(id, (id * 7) % 5, test.text(i).substr(0, kTokenNameCapacity),
+                        test.text(kRows - 1 - i)));
+    }
+    list.Finish();
+    ExpectOrdersOf(list);
+  }
+}
+
 // A library large enough to be read and sorted on several threads, written
 // into the file in one transaction; the list over the file must order as a
 // list of the same tokens kept in memory would.
