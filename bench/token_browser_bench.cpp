@@ -1,10 +1,10 @@
 // The token browser offscreen over generated libraries of 10,000, 100,000
 // and (with ZORV_BENCH_LARGE=1) 1,000,000 tokens: the first open to the list
-// painted, the first header sort after the library was opened afresh, the
-// category filter on and off, the three header sorts and a reopen; then the
-// memory with the browser open, measured in a process of its own so that
-// nothing else counts. The summary gives min/median/max of the repetitions
-// and the ratio to each goal.
+// painted, the first header sort (by name, by description) after the library
+// was opened afresh, the category filter on and off, the three header sorts
+// and a reopen; then the memory with the browser open and the peaks of its
+// first sorts, measured in a process of its own so that nothing else counts. The summary gives
+// min/median/max of the repetitions and the ratio to each goal.
 
 #include <QApplication>
 #include <QHeaderView>
@@ -134,14 +134,14 @@ void Open(benchmark::State& state) {
 
 // The first header sort of a library opened afresh, with the browser open:
 // whatever the sort works out once per library counts here.
-void FirstSort(benchmark::State& state) {
+void FirstSort(benchmark::State& state, int column) {
   const std::string& directory = Library(static_cast<int>(state.range(0))).Directory();
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<Session>(directory);
     std::unique_ptr<TokenBrowser> browser = session->OpenBrowser();
     state.ResumeTiming();
-    ClickHeading(*browser, 0);
+    ClickHeading(*browser, column);
     state.PauseTiming();
     if (!Listed(state, *browser))
       break;
@@ -308,7 +308,12 @@ int main(int argc, char** argv) {
   };
   const Entry entries[] = {
       {"Open", Open, {{100000, 100}, {kLarge, 150}}},
-      {"FirstSort", FirstSort, {{100000, 15}, {kLarge, 100}}},
+      {"FirstSort",
+       [](benchmark::State& state) { FirstSort(state, 0); },
+       {{100000, 15}, {kLarge, 100}}},
+      {"FirstSortDescription",
+       [](benchmark::State& state) { FirstSort(state, 1); },
+       {{100000, 15}, {kLarge, 100}}},
       {"FilterOn", FilterOn, {{100000, 30}}},
       {"FilterOff", FilterOff, {{100000, 30}}},
       {"SortAscending", [](benchmark::State& state) { Sort(state, 0); }, {{100000, 30}}},
@@ -326,14 +331,14 @@ int main(int argc, char** argv) {
   zorv::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-22s %10s %10s %10s\n", "token browser", "min ms", "median ms", "max ms");
+  std::printf("\n%-30s %10s %10s %10s\n", "token browser", "min ms", "median ms", "max ms");
   for (const int size : sizes) {
     for (const Entry& entry : entries) {
       const std::string name = std::string(entry.name) + "/" + std::to_string(size);
       const zorv::bench::Spread times = reporter.Times(name);
       if (!times.Ran())
         continue;
-      std::printf("%-22s %10.1f %10.1f %10.1f", name.c_str(), times.min, times.median, times.max);
+      std::printf("%-30s %10.1f %10.1f %10.1f", name.c_str(), times.min, times.median, times.max);
       auto goal = entry.goalMs.find(size);
       if (goal != entry.goalMs.end())
         std::printf("  median/goal %.2f (goal <= %.0f ms)", times.median / goal->second,
@@ -347,7 +352,7 @@ int main(int argc, char** argv) {
     if (memory.peakMb < 0)
       continue;
     std::printf(
-        "%-22s %10.1f MB open, %.1f MB peak in the first sort by name, %.1f MB by "
+        "%-30s %10.1f MB open, %.1f MB peak in the first sort by name, %.1f MB by "
         "description, %.1f MB peak of all",
         ("Memory/" + std::to_string(size)).c_str(), memory.openMb, memory.nameSortMb,
         memory.descriptionSortMb, memory.peakMb);

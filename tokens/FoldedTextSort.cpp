@@ -37,14 +37,17 @@ namespace {
 
 // A most-significant-first radix sort of row indices by their texts, which
 // first skips what a group of rows has in common. A large group is split by
-// one byte in place; a group of up to kKeyedRows is sorted by keys of seven
-// bytes at a time in scratch space of its own size. The splits do not keep
-// the rows of equal texts in index order, so the ranking puts them back.
+// one byte, through the room the ranks take later, the largest on several
+// threads; a group of up to kKeyedRows is sorted by keys of seven bytes at a
+// time in scratch space of its own size. The ranking puts the rows of equal
+// texts in index order, which the splits do not keep.
 class TextSort {
  public:
-  explicit TextSort(const RowTexts& texts) : texts_(texts) {}
+  // Sorts `rows`; `spare` has room for as many rows.
+  TextSort(const RowTexts& texts, std::uint32_t* rows, std::uint32_t* spare, std::size_t count)
+      : texts_(texts), rows_(rows), spare_(spare), count_(count) {}
 
-  void Sort(std::uint32_t* rows, std::size_t count) const;
+  void Sort() const;
   void Rank(std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& ranks) const;
 
  private:
@@ -55,6 +58,7 @@ class TextSort {
   // bytes after it.
   static constexpr std::size_t kEnded = 0;
   static constexpr std::size_t kBuckets = 257;
+  using Buckets = std::array<std::size_t, kBuckets>;
 
   struct Keyed {
     std::uint64_t first;
@@ -82,52 +86,65 @@ class TextSort {
     std::size_t depth;
   };
 
-  std::size_t lengthOf(std::uint32_t row) const { return texts_.Held(row)[0]; }
-  const unsigned char* textOf(std::uint32_t row) const { return texts_.Held(row) + 1; }
+  // How many bytes from `depth` on, up to `most`, two texts share.
+  static std::size_t sameBytes(const HeldText& a, const HeldText& b, std::size_t depth,
+                               std::size_t most) {
+    std::size_t same = 0;
+    while (same < most) {
+      const auto [bytesA, leftA] = a.From(depth + same);
+      const auto [bytesB, leftB] = b.From(depth + same);
+      const std::size_t n = std::min({leftA, leftB, most - same});
+      std::size_t i = 0;
+      while (i < n && bytesA[i] == bytesB[i])
+        ++i;
+      same += i;
+      if (i < n)
+        break;
+    }
+    return same;
+  }
 
   // Three-way comparison of two rows' texts from `depth` on.
   int compare(std::uint32_t a, std::uint32_t b, std::size_t depth = 0) const {
-    const unsigned char* heldA = texts_.Held(a);
-    const unsigned char* heldB = texts_.Held(b);
-    const std::size_t la = heldA[0] - depth;
-    const std::size_t lb = heldB[0] - depth;
-    const int bytes = std::memcmp(heldA + 1 + depth, heldB + 1 + depth, std::min(la, lb));
-    if (bytes != 0)
-      return bytes;
-    return la == lb ? 0 : la < lb ? -1 : 1;
+    const HeldText textA = texts_.Held(a);
+    const HeldText textB = texts_.Held(b);
+    const std::size_t both = std::min(textA.Size(), textB.Size());
+    const std::size_t same = depth + sameBytes(textA, textB, depth, both - depth);
+    if (same < both)
+      return textA[same] < textB[same] ? -1 : 1;
+    return textA.Size() == textB.Size() ? 0 : textA.Size() < textB.Size() ? -1 : 1;
   }
 
   std::size_t bucketOf(std::uint32_t row, std::size_t depth) const {
-    const unsigned char* held = texts_.Held(row);
-    return held[0] > depth ? held[1 + depth] + std::size_t{1} : kEnded;
+    const HeldText text = texts_.Held(row);
+    return text.Size() > depth ? text[depth] + std::size_t{1} : kEnded;
   }
 
   // `width` bytes from `depth` (zeros past the end), then how many bytes are
   // left from `depth`, counted up to width + 1: equal keys below that are
   // equal texts.
   std::uint64_t key(std::uint32_t row, std::size_t depth, std::size_t width) const {
-    const std::size_t left = lengthOf(row) - depth;
-    const unsigned char* text = textOf(row) + depth;
-    std::uint64_t key = 0;
+    const HeldText text = texts_.Held(row);
+    const std::size_t left = text.Size() - depth;
     const std::size_t take = std::min(left, width);
+    std::uint64_t key = 0;
     for (std::size_t i = 0; i < width; ++i)
-      key = (key << 8) | (i < take ? text[i] : 0u);
+      key = (key << 8) | (i < take ? text[depth + i] : 0u);
     return (key << 8) | std::min<std::size_t>(left, width + 1);
   }
 
-  // How many bytes from `depth` all the rows share.
-  std::size_t commonPrefix(const std::uint32_t* rows, std::size_t count, std::size_t depth) const {
-    std::size_t common = lengthOf(rows[0]) - depth;
-    const unsigned char* first = textOf(rows[0]) + depth;
-    for (std::size_t i = 1; i < count && common > 0; ++i) {
-      const unsigned char* other = textOf(rows[i]) + depth;
-      const std::size_t n = std::min<std::size_t>(common, lengthOf(rows[i]) - depth);
-      std::size_t same = 0;
-      while (same < n && first[same] == other[same])
-        ++same;
-      common = same;
+  // How many bytes from `depth` on the rows share with `first`, up to `most`.
+  std::size_t commonPrefix(const HeldText& first, const std::uint32_t* rows, std::size_t count,
+                           std::size_t depth, std::size_t most) const {
+    for (std::size_t i = 0; i < count && most > 0; ++i) {
+      const HeldText other = texts_.Held(rows[i]);
+      most = sameBytes(first, other, depth, std::min(most, other.Size() - depth));
     }
-    return common;
+    return most;
+  }
+  std::size_t commonPrefix(const std::uint32_t* rows, std::size_t count, std::size_t depth) const {
+    const HeldText first = texts_.Held(rows[0]);
+    return commonPrefix(first, rows + 1, count - 1, depth, first.Size() - depth);
   }
 
   void insertionSort(std::uint32_t* rows, std::size_t count, std::size_t depth) const {
@@ -165,32 +182,48 @@ class TextSort {
       std::copy(from, from + count, keyed);
   }
 
-  // Splits a group by the byte after what its rows share, in place, and
-  // leaves the parts that need more sorting in `later`.
-  void split(const Group& group, std::vector<Group>& later) const {
+  // Splits a group by the byte after what its rows share, in `parts` parts
+  // on as many threads, and leaves the groups that need more sorting in
+  // `later`. The rows go to the group's stretch of the spare room and back.
+  void split(const Group& group, unsigned parts, std::vector<Group>& later) const {
     std::uint32_t* rows = group.rows;
-    const std::size_t depth = group.depth + commonPrefix(rows, group.count, group.depth);
-    std::array<std::size_t, kBuckets> next{};
-    for (std::size_t i = 0; i < group.count; ++i)
-      ++next[bucketOf(rows[i], depth)];
-    std::array<std::size_t, kBuckets> end{};
+    std::uint32_t* spare = spare_ + (rows - rows_);
+    auto part = [&](unsigned n) {
+      return std::pair(group.count * n / parts, group.count * (n + 1) / parts);
+    };
+    const HeldText first = texts_.Held(rows[0]);
+    std::vector<std::size_t> common(parts);
+    std::vector<Buckets> counts(parts, Buckets{});
+    RunInParts(parts, [&](unsigned n) {
+      const auto [from, to] = part(n);
+      common[n] =
+          commonPrefix(first, rows + from, to - from, group.depth, first.Size() - group.depth);
+    });
+    const std::size_t depth = group.depth + *std::min_element(common.begin(), common.end());
+    RunInParts(parts, [&](unsigned n) {
+      const auto [from, to] = part(n);
+      for (std::size_t i = from; i < to; ++i)
+        ++counts[n][bucketOf(rows[i], depth)];
+    });
+    // Each part's rows of a bucket follow those of the parts before it.
+    Buckets ends{};
     std::size_t at = 0;
     for (std::size_t b = 0; b < kBuckets; ++b) {
-      at += std::exchange(next[b], at);
-      end[b] = at;
+      for (Buckets& count : counts)
+        at += std::exchange(count[b], at);
+      ends[b] = at;
     }
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-      while (next[b] < end[b]) {
-        std::uint32_t row = rows[next[b]];
-        for (std::size_t c = bucketOf(row, depth); c != b; c = bucketOf(row, depth))
-          std::swap(row, rows[next[c]++]);
-        rows[next[b]++] = row;
-      }
-    }
+    RunInParts(parts, [&](unsigned n) {
+      const auto [from, to] = part(n);
+      for (std::size_t i = from; i < to; ++i)
+        spare[counts[n][bucketOf(rows[i], depth)]++] = rows[i];
+    });
+    std::copy(spare, spare + group.count, rows);
     // The texts that end here are all equal.
-    for (std::size_t b = kEnded + 1, first = end[kEnded]; b < kBuckets; first = end[b++]) {
-      if (end[b] - first > 1)
-        later.push_back(Group{rows + first, end[b] - first, depth + 1});
+    for (std::size_t b = kEnded + 1; b < kBuckets; ++b) {
+      const std::size_t begin = ends[b - 1];
+      if (ends[b] - begin > 1)
+        later.push_back(Group{rows + begin, ends[b] - begin, depth + 1});
     }
   }
 
@@ -229,26 +262,30 @@ class TextSort {
       return;
     }
     std::vector<Group> parts;
-    split(group, parts);
+    split(group, 1, parts);
     for (const Group& part : parts)
       sortGroup(part, scratch);
   }
 
   const RowTexts& texts_;
+  std::uint32_t* rows_;
+  std::uint32_t* spare_;
+  std::size_t count_;
 };
 
-// Splits the order here until no group holds more than a share of the rows,
-// then sorts the groups on several threads, largest first.
-void TextSort::Sort(std::uint32_t* rows, std::size_t count) const {
-  const unsigned threads = ThreadsFor(count);
+// Splits the order here, each group on as many threads as it is large,
+// until no group holds more than a share of the rows; then sorts the groups
+// on several threads, largest first.
+void TextSort::Sort() const {
+  const unsigned threads = ThreadsFor(count_);
   std::vector<Group> groups;
-  std::vector<Group> pending{Group{rows, count, 0}};
-  const std::size_t share = std::max(kKeyedRows, count / (std::size_t{2} * threads));
+  std::vector<Group> pending{Group{rows_, count_, 0}};
+  const std::size_t share = std::max(kKeyedRows, count_ / (std::size_t{2} * threads));
   while (!pending.empty()) {
     const Group group = pending.back();
     pending.pop_back();
     if (group.count > share && threads > 1)
-      split(group, pending);
+      split(group, ThreadsFor(group.count), pending);
     else
       groups.push_back(group);
   }
@@ -267,7 +304,6 @@ void TextSort::Sort(std::uint32_t* rows, std::size_t count) const {
 // the row's rank; then each stretch of equal texts is put in index order.
 void TextSort::Rank(std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& ranks) const {
   const std::size_t count = rows.size();
-  ranks.resize(count);
   const unsigned parts = ThreadsFor(count);
   RunInParts(parts, [&](unsigned part) {
     for (std::size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
@@ -297,8 +333,10 @@ void OrderByText(const RowTexts& texts, std::vector<std::uint32_t>& rows,
   const std::size_t count = texts.Size();
   rows.resize(count);
   std::iota(rows.begin(), rows.end(), 0u);
-  const TextSort sort(texts);
-  sort.Sort(rows.data(), count);
+  // The ranks' room serves the sort as its spare room first.
+  ranks.resize(count);
+  const TextSort sort(texts, rows.data(), ranks.data(), count);
+  sort.Sort();
   sort.Rank(rows, ranks);
 }
 

@@ -392,8 +392,9 @@ void TokenRowList::ForEachName(
   }
   RowTexts names(rows_.size());
   readTexts(TokenText::Name, nullptr, names);
+  std::string buffer;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    visit(i, names.Text(i));
+    visit(i, names.Text(i, buffer));
 }
 
 void TokenRowList::changed() {
