@@ -227,8 +227,8 @@ class TextSort {
     }
   }
 
-  // Sorts rows by keys of `width` bytes at a time; `keyed` and `spare` have
-  // room for `count`.
+  // Sorts rows by keys of kKeyBytes bytes at a time; `keyed` and `spare`
+  // have room for `count`.
   void sortKeyed(std::uint32_t* rows, std::size_t count, std::size_t depth, Keyed* keyed,
                  Keyed* spare) const {
     if (count < 2)
@@ -248,7 +248,7 @@ class TextSort {
       std::size_t last = first + 1;
       while (last < count && keyed[last].first == group)
         ++last;
-      // The keys of this stretch are read; its rows may take their room.
+      // The keys of this stretch are read: sorting it further may reuse them.
       if ((group & 0xFF) == kKeyBytes + 1 && last - first > 1)
         sortKeyed(rows + first, last - first, depth + kKeyBytes, keyed + first, spare + first);
       first = last;
