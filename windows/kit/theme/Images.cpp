@@ -270,8 +270,15 @@ bool IsVectorImage(std::string_view name) {
   return IsSvgFile(ResolveImage(name));
 }
 
+bool IsBuiltInImage(std::string_view name) {
+  return ResolveImage(name).startsWith(QLatin1Char(':'));
+}
+
 QIcon ProgramIcon() {
-  return LoadIcon("~CALC.ICO");
+  if (qApp == nullptr || QThread::currentThread() != qApp->thread())
+    return LoadIcon("~CALC.ICO");
+  static const QIcon icon = LoadIcon("~CALC.ICO");
+  return icon;
 }
 
 void KeepDrawingsIn(const QString& directory) {

@@ -32,7 +32,12 @@ QPixmap LoadPixmap(std::string_view name, QSize size = {});
 // which is drawn anew for every size.
 bool IsVectorImage(std::string_view name);
 
-// The program icon "~CALC.ICO", drawn once per size for every window.
+// True when `name` resolves to one of the program's own images, which are
+// all sound: the images test draws every one of them.
+bool IsBuiltInImage(std::string_view name);
+
+// The program icon "~CALC.ICO", drawn once per size for every window; the
+// same icon (one cache key) on every call of the window thread.
 QIcon ProgramIcon();
 
 // From now on, drawings of the built-in vector images at a window's size
