@@ -57,9 +57,11 @@ bool IsSvgFile(const QString& path) {
 // Drawings kept on disk: a header (a mark, the width, the height) and the
 // rows of premultiplied ARGB pixels, exactly as drawn.
 constexpr char kDrawingMark[] = "ZORVDRAW1";
-// Smaller drawings cost less to draw than to read.
-constexpr int kLeastKeptArea = 100 * 100;
-constexpr int kKeptDrawings = 24;
+// Smaller drawings cost less to draw than to read. The larger sizes of a
+// window's icon (64 and 128 pixels, sent to the display by every window
+// that opens) are kept too.
+constexpr int kLeastKeptArea = 64 * 64;
+constexpr int kKeptDrawings = 32;
 
 struct KeptDrawings {
   QString directory;  // empty: nothing kept
@@ -172,7 +174,7 @@ class SharedSvgIconEngine : public QIconEngine {
         QStringLiteral("zorv-icon:%1:%2x%3").arg(path_).arg(size.width()).arg(size.height());
     QPixmap normal;
     if (!QPixmapCache::find(key, &normal)) {
-      normal = RenderSvg(path_, size);
+      normal = DrawSvg(path_, size);
       QPixmapCache::insert(key, normal);
     }
     if (mode == QIcon::Normal || mode == QIcon::Active || qApp == nullptr)
