@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
       timeoutMs = std::atoll(argv[++first]);
   }
   if (first + 1 >= argc) {
-    std::fprintf(stderr, "usage: window_start_probe [--click-first] [--timeout MS] -- PROGRAM...\n");
+    std::fprintf(stderr,
+                 "usage: window_start_probe [--click-first] [--timeout MS] -- PROGRAM...\n");
     return 2;
   }
   Probe probe;
