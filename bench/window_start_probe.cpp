@@ -8,8 +8,8 @@
 //   FIRST_MAPPED FIRST_PAINTED [NEXT_MAPPED NEXT_PAINTED]
 // The probe watches the server's map events itself, so no polling tool's
 // start-up is counted as the program's. Painted: on a server whose root is
-// black (Xvfb -br) a window shows black until its program first paints it; a
-// few points spread over the window are read until one is not black. The
+// black (Xvfb -br) a window shows black until its program first paints it; its
+// middle row and column are read until a pixel of them is not black. The
 // program is ended when the probe is done. Exit status 1 on a timeout or when
 // the program ends first.
 
@@ -38,22 +38,31 @@ int IgnoreErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
-// True when one of a 5 x 5 grid of points of the window is not black.
+// True when a pixel of the window's middle row or middle column is not
+// black: two requests to the server, so that a check costs little more than
+// the pause between two checks.
 bool Painted(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
     return false;
-  for (int row = 1; row <= 5; ++row) {
-    for (int column = 1; column <= 5; ++column) {
-      XImage* image = XGetImage(display, window, attributes.width * column / 6,
-                                attributes.height * row / 6, 1, 1, AllPlanes, ZPixmap);
-      if (image == nullptr)
-        continue;
-      const unsigned long pixel = XGetPixel(image, 0, 0);
-      XDestroyImage(image);
-      if ((pixel & 0xFFFFFF) != 0)
-        return true;
+  const int width = attributes.width;
+  const int height = attributes.height;
+  const struct {
+    int x, y, width, height;
+  } lines[] = {{0, height / 2, width, 1}, {width / 2, 0, 1, height}};
+  for (const auto& line : lines) {
+    XImage* image =
+        XGetImage(display, window, line.x, line.y, line.width, line.height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+      continue;
+    bool painted = false;
+    for (int y = 0; y < line.height && !painted; ++y) {
+      for (int x = 0; x < line.width && !painted; ++x)
+        painted = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
     }
+    XDestroyImage(image);
+    if (painted)
+      return true;
   }
   return false;
 }
@@ -122,7 +131,7 @@ struct Probe {
         return NowNs();
       if (ProgramEnded())
         return -1;
-      const timespec pause{0, 200000};
+      const timespec pause{0, 100000};
       nanosleep(&pause, nullptr);
     }
     return -1;

@@ -470,6 +470,12 @@ QLayout* CalculatorWindow::formulaArea(const LayoutSteps& steps) {
 void CalculatorWindow::Open() {
   settings::SettingsContext& settings = settings_;
   settings::LoadSettings(settings, settings::SettingsFilePath(installDirectory_), messages_);
+  // A window placed for the first time shows at its own size: its wallpaper
+  // is drawn while the splash window shows (later starts read it back).
+  const settings::ThemeRecord& theme = settings.current;
+  if (!hasSavedPlace() && theme.id != 0 && theme.tileWallpaper == 0 &&
+      settings.defaults.lazyDisplay == 0)
+    PrepareDrawing(theme.wallpaper, size() * devicePixelRatioF());
 
   {
     SplashWindow splash(settings.defaults, nullptr, splashCloseAfter_);

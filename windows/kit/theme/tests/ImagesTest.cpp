@@ -77,6 +77,27 @@ class ImagesTest : public QObject {
     QVERIFY(!QFileInfo(kept).permissions().testFlag(QFileDevice::ReadOther));
   }
 
+  // A drawing prepared ahead gives the window the pixels it would have drawn
+  // itself, and is kept once the window has shown it.
+  void preparedDrawingIsTheDrawingAndIsKept() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString kept = directory.filePath("drawings");
+    const QSize size(250, 180);
+    const QImage drawn = LoadPixmap("~Green.bmp", size).toImage();
+    KeepDrawingsIn(kept);
+    PrepareDrawing("~Green.bmp", size);
+    QCOMPARE(LoadPixmap("~Green.bmp", size).toImage(), drawn);
+    QCOMPARE(QDir(kept).entryList(QDir::Files).size(), 0);
+    QTRY_COMPARE(QDir(kept).entryList(QDir::Files).size(), 1);
+    QPixmapCache::clear();
+    QCOMPARE(LoadPixmap("~Green.bmp", size).toImage(), drawn);
+    // Nothing is prepared from a file, or when drawings are not kept.
+    KeepDrawingsIn({});
+    PrepareDrawing("~Green.bmp", QSize(251, 180));
+    QCOMPARE(LoadPixmap("~Green.bmp", QSize(251, 180)).size(), QSize(251, 180));
+  }
+
   void builtInNamesIgnoreCaseAndExtension() {
     QCOMPARE(BuiltInImagePath("~calc.ico"), QString(":/images/calc.svg"));
     QCOMPARE(BuiltInImagePath("~CALC"), QString(":/images/calc.svg"));
