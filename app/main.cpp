@@ -4,12 +4,15 @@
 #include <QStandardPaths>
 #include <clocale>
 
+#include "app/FontConfigWarmUp.h"
 #include "app/Program.h"
 #include "windows/kit/theme/Images.h"
 
 int main(int argc, char** argv) {
   zorv::app::IgnoreFileSizeSignal();
+  zorv::app::FontConfigWarmUp fontConfig;
   QApplication application(argc, argv);
+  fontConfig.Wait();
   QApplication::setApplicationName(QStringLiteral("Zorv"));
   // Docks and Wayland compositors find the icon and name through the
   // installed desktop entry.

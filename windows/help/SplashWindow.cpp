@@ -9,6 +9,7 @@
 #include "windows/kit/services/WindowPlacement.h"
 #include "windows/kit/theme/DialogUnits.h"
 #include "windows/kit/theme/FrameBox.h"
+#include "windows/kit/theme/Images.h"
 #include "windows/kit/theme/Theme.h"
 
 namespace zorv::windows {
@@ -61,6 +62,8 @@ SplashWindow::SplashWindow(const settings::SystemDefaults& defaults, QWidget* pa
   setLazyDisplay(defaults.lazyDisplay != 0);
   setWallpaper("~toolbar.bmp");
   setFixedSize(SizeFromDialogUnits(font(), 224, 110));
+  if (defaults.lazyDisplay == 0)
+    PrepareDrawing("~toolbar.bmp", size() * devicePixelRatioF());
 
   const BuiltControls built = BuildControls(*this, kControls);
   auto* box = built.Get<FrameBox>("BOX1");
@@ -78,6 +81,14 @@ void SplashWindow::Open() {
   showPlaced();
   if (closeAfter_.count() > 0) {
     closeTimer_.start(closeAfter_);
+  }
+}
+
+void SplashWindow::paintEvent(QPaintEvent* event) {
+  ThemedWindow::paintEvent(event);
+  if (!painted_) {
+    painted_ = true;
+    emit painted();
   }
 }
 

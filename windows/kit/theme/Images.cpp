@@ -17,6 +17,10 @@
 #include <QSvgRenderer>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
+
+#include <future>
+#include <vector>
 
 #include "resources/ImagePrefix.h"
 #include "windows/kit/services/Latin1Text.h"
@@ -35,7 +39,8 @@ QString BuiltInKey(std::string_view name) {
   return key;
 }
 
-QPixmap RenderSvg(const QString& path, QSize size) {
+// Draws into an image, which any thread may do.
+QImage RenderSvgImage(const QString& path, QSize size) {
   QSvgRenderer renderer(path);
   if (!renderer.isValid()) {
     return {};
@@ -43,11 +48,15 @@ QPixmap RenderSvg(const QString& path, QSize size) {
   if (size.isEmpty()) {
     size = renderer.defaultSize();
   }
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
   renderer.render(&painter);
-  return pixmap;
+  return image;
+}
+
+QPixmap RenderSvg(const QString& path, QSize size) {
+  return QPixmap::fromImage(RenderSvgImage(path, size), Qt::NoOpaqueDetection);
 }
 
 bool IsSvgFile(const QString& path) {
@@ -57,9 +66,11 @@ bool IsSvgFile(const QString& path) {
 // Drawings kept on disk: a header (a mark, the width, the height) and the
 // rows of premultiplied ARGB pixels, exactly as drawn.
 constexpr char kDrawingMark[] = "ZORVDRAW1";
-// Smaller drawings cost less to draw than to read.
-constexpr int kLeastKeptArea = 100 * 100;
-constexpr int kKeptDrawings = 24;
+// Smaller drawings cost less to draw than to read. The larger sizes of a
+// window's icon (64 and 128 pixels, sent to the display by every window
+// that opens) are kept too.
+constexpr int kLeastKeptArea = 64 * 64;
+constexpr int kKeptDrawings = 32;
 
 struct KeptDrawings {
   QString directory;  // empty: nothing kept
@@ -139,13 +150,46 @@ void KeepDrawing(const QString& file, const QPixmap& drawing) {
     QFile::remove(drawings.takeLast().filePath());
 }
 
+// Drawings started ahead on threads of their own (PrepareDrawing), until a
+// window takes them. Only the GUI thread prepares and takes them.
+struct PreparedDrawing {
+  QString path;
+  QSize size;
+  std::future<QImage> image;
+};
+
+std::vector<PreparedDrawing>& PreparedDrawings() {
+  static std::vector<PreparedDrawing> prepared;
+  return prepared;
+}
+
+// The prepared drawing of `path` at `size`, waited for; null when none was
+// prepared.
+QPixmap TakePreparedDrawing(const QString& path, QSize size) {
+  std::vector<PreparedDrawing>& prepared = PreparedDrawings();
+  for (auto entry = prepared.begin(); entry != prepared.end(); ++entry) {
+    if (entry->path == path && entry->size == size) {
+      QImage image = entry->image.get();
+      prepared.erase(entry);
+      return QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
+    }
+  }
+  return {};
+}
+
 // A vector image drawn at `size`, read from the kept drawings when it is
 // there.
 QPixmap DrawSvg(const QString& path, QSize size) {
   const QString file = KeptDrawingFile(path, size);
   if (file.isEmpty())
     return RenderSvg(path, size);
-  QPixmap drawing = ReadKeptDrawing(file, size);
+  QPixmap drawing = TakePreparedDrawing(path, size);
+  if (!drawing.isNull()) {
+    // Kept once the window has shown it.
+    QTimer::singleShot(0, qApp, [file, drawing] { KeepDrawing(file, drawing); });
+    return drawing;
+  }
+  drawing = ReadKeptDrawing(file, size);
   if (drawing.isNull()) {
     drawing = RenderSvg(path, size);
     if (!drawing.isNull())
@@ -172,7 +216,7 @@ class SharedSvgIconEngine : public QIconEngine {
         QStringLiteral("zorv-icon:%1:%2x%3").arg(path_).arg(size.width()).arg(size.height());
     QPixmap normal;
     if (!QPixmapCache::find(key, &normal)) {
-      normal = RenderSvg(path_, size);
+      normal = DrawSvg(path_, size);
       QPixmapCache::insert(key, normal);
     }
     if (mode == QIcon::Normal || mode == QIcon::Active || qApp == nullptr)
@@ -270,8 +314,41 @@ bool IsVectorImage(std::string_view name) {
   return IsSvgFile(ResolveImage(name));
 }
 
+void PrepareDrawing(std::string_view name, QSize size) {
+  const QString path = ResolveImage(name);
+  if (!IsSvgFile(path) || !path.startsWith(QLatin1Char(':')))
+    return;
+  const QString file = KeptDrawingFile(path, size);
+  if (file.isEmpty() || QFileInfo::exists(file))
+    return;
+  std::vector<PreparedDrawing>& prepared = PreparedDrawings();
+  for (const PreparedDrawing& entry : prepared) {
+    if (entry.path == path && entry.size == size)
+      return;
+  }
+  // A drawing nobody took is waited for before the application's end, while
+  // the resources it reads still exist.
+  static const bool cleared = [] {
+    qAddPostRoutine([] { PreparedDrawings().clear(); });
+    return true;
+  }();
+  (void)cleared;
+  try {
+    prepared.push_back({path, size, std::async(std::launch::async, RenderSvgImage, path, size)});
+  } catch (const std::system_error&) {
+    // No thread to spare: the window draws it when it shows.
+  }
+}
+
+bool IsBuiltInImage(std::string_view name) {
+  return ResolveImage(name).startsWith(QLatin1Char(':'));
+}
+
 QIcon ProgramIcon() {
-  return LoadIcon("~CALC.ICO");
+  if (qApp == nullptr || QThread::currentThread() != qApp->thread())
+    return LoadIcon("~CALC.ICO");
+  static const QIcon icon = LoadIcon("~CALC.ICO");
+  return icon;
 }
 
 void KeepDrawingsIn(const QString& directory) {

@@ -32,7 +32,19 @@ QPixmap LoadPixmap(std::string_view name, QSize size = {});
 // which is drawn anew for every size.
 bool IsVectorImage(std::string_view name);
 
-// The program icon "~CALC.ICO", drawn once per size for every window.
+// Starts drawing the built-in vector image `name` at `size` pixels on a
+// thread of its own when drawings are kept and none of it at that size is:
+// the next LoadPixmap of it at that size takes this drawing, waiting for it
+// if it is not done yet, and keeps it. For a window that knows the size of
+// its wallpaper well before it shows, at a first start.
+void PrepareDrawing(std::string_view name, QSize size);
+
+// True when `name` resolves to one of the program's own images, which are
+// all sound: the images test draws every one of them.
+bool IsBuiltInImage(std::string_view name);
+
+// The program icon "~CALC.ICO", drawn once per size for every window; the
+// same icon (one cache key) on every call of the window thread.
 QIcon ProgramIcon();
 
 // From now on, drawings of the built-in vector images at a window's size

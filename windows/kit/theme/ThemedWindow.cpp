@@ -245,13 +245,17 @@ int ThemedWindow::exec() {
 }
 
 void ThemedWindow::ShowThemed() {
-  show();
-  KeepEmptyTitleEmpty(*this);
+  // Both icons are set before the window exists on the display, and the
+  // program-wide one only when it changes: setting it sends the icon of
+  // every window to the display again.
   const QIcon programIcon = ProgramIcon();
-  QApplication::setWindowIcon(programIcon);
+  if (QApplication::windowIcon().cacheKey() != programIcon.cacheKey())
+    QApplication::setWindowIcon(programIcon);
   if (!hasOwnIcon_) {
     setWindowIcon(programIcon);
   }
+  show();
+  KeepEmptyTitleEmpty(*this);
 }
 
 bool ThemedWindow::setWallpaper(const std::string& name) {
@@ -260,10 +264,12 @@ bool ThemedWindow::setWallpaper(const std::string& name) {
   }
   wallpaper_ = name;
   wallpaperIsVector_ = IsVectorImage(name);
-  // A one-pixel drawing tells a sound vector image from a broken one.
+  // A one-pixel drawing tells a sound vector image file from a broken one;
+  // the built-in images need no drawing for it.
   wallpaperImage_ = name.empty() || wallpaperIsVector_ ? QPixmap() : LoadPixmap(name);
-  wallpaperFound_ =
-      wallpaperIsVector_ ? !LoadPixmap(name, QSize(1, 1)).isNull() : !wallpaperImage_.isNull();
+  wallpaperFound_ = wallpaperIsVector_
+                        ? IsBuiltInImage(name) || !LoadPixmap(name, QSize(1, 1)).isNull()
+                        : !wallpaperImage_.isNull();
   scaledWallpaper_ = QPixmap();
   update();
   return true;

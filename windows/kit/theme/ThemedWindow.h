@@ -89,6 +89,8 @@ class ThemedWindow : public QDialog {
   // window is made.
   void setPlacement(const PlacementRules& rules, platform::IniFile* file = nullptr);
   platform::IniFile* placementFile() const { return placement_.file(); }
+  // True when the placement file holds a place of this window.
+  bool hasSavedPlace() const { return placement_.HasSavedPlace(); }
   // The last steps of opening, after the window's own theming. The saved
   // placement goes on while the window is still hidden: a window manager
   // takes a move made before it has framed the window as the inside's

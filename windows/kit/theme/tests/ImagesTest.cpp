@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,12 +63,39 @@ class ImagesTest : public QObject {
                         QDir(kept).filePath(QString(files.front()).replace("300x200", "301x200"))));
     QCOMPARE(LoadPixmap("~Red.bmp", QSize(301, 200)).size(), QSize(301, 200));
     LoadPixmap("~CALC.ICO", QSize(32, 32));
-    for (int width = 200; width < 230; ++width)
+    // The large sizes of an icon, which every window sends to the display.
+    QPixmapCache::clear();
+    const QImage icon = LoadIcon("~NotePin.ico").pixmap(QSize(128, 128)).toImage();
+    QCOMPARE(QDir(kept).entryList({"*-128x128.argb"}, QDir::Files).size(), 1);
+    QPixmapCache::clear();
+    QCOMPARE(LoadIcon("~NotePin.ico").pixmap(QSize(128, 128)).toImage(), icon);
+    for (int width = 200; width < 240; ++width)
       LoadPixmap("~Blue.bmp", QSize(width, 120));
-    QCOMPARE(QDir(kept).entryList(QDir::Files).size(), 24);
+    QCOMPARE(QDir(kept).entryList(QDir::Files).size(), 32);
     KeepDrawingsIn({});
     QVERIFY(QFileInfo(kept).permissions().testFlag(QFileDevice::ReadOwner));
     QVERIFY(!QFileInfo(kept).permissions().testFlag(QFileDevice::ReadOther));
+  }
+
+  // A drawing prepared ahead gives the window the pixels it would have drawn
+  // itself, and is kept once the window has shown it.
+  void preparedDrawingIsTheDrawingAndIsKept() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString kept = directory.filePath("drawings");
+    const QSize size(250, 180);
+    const QImage drawn = LoadPixmap("~Green.bmp", size).toImage();
+    KeepDrawingsIn(kept);
+    PrepareDrawing("~Green.bmp", size);
+    QCOMPARE(LoadPixmap("~Green.bmp", size).toImage(), drawn);
+    QCOMPARE(QDir(kept).entryList(QDir::Files).size(), 0);
+    QTRY_COMPARE(QDir(kept).entryList(QDir::Files).size(), 1);
+    QPixmapCache::clear();
+    QCOMPARE(LoadPixmap("~Green.bmp", size).toImage(), drawn);
+    // Nothing is prepared from a file, or when drawings are not kept.
+    KeepDrawingsIn({});
+    PrepareDrawing("~Green.bmp", QSize(251, 180));
+    QCOMPARE(LoadPixmap("~Green.bmp", QSize(251, 180)).size(), QSize(251, 180));
   }
 
   void builtInNamesIgnoreCaseAndExtension() {
