@@ -24,8 +24,7 @@ TEST(RowTexts, GivesBackEveryTextAsPut) {
       case 2:
         return "Short " + std::to_string(row);
       default:
-        return std::string(60 + row % 5, static_cast<char>('a' + row / 5000)) +
-               std::to_string(row);
+        return std::string(60 + row % 5, static_cast<char>('a' + row / 5000)) + std::to_string(row);
     }
   };
   RowTexts texts(kRows + 1);
