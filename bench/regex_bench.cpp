@@ -49,8 +49,10 @@ BENCHMARK(LongText);
 // Every call with a pattern not used just before: more patterns in turn than
 // any cache of recent ones keeps, so each search compiles its pattern.
 void FreshPatterns(benchmark::State& state) {
+  constexpr int kPatterns = 64;
   std::vector<std::string> patterns;
-  for (int i = 0; i < 64; ++i)
+  patterns.reserve(kPatterns);
+  for (int i = 0; i < kPatterns; ++i)
     patterns.push_back("(cat|dog)s?" + std::to_string(i));
   std::size_t next = 0;
   for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -310,8 +311,10 @@ void TextSort::Rank(std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>
       ranks[rows[i]] = i > 0 && compare(rows[i - 1], rows[i]) != 0;
   });
   auto inIndexOrder = [&rows](std::size_t first, std::size_t last) {
-    if (!std::is_sorted(rows.begin() + first, rows.begin() + last))
-      std::sort(rows.begin() + first, rows.begin() + last);
+    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(last);
+    if (!std::is_sorted(begin, end))
+      std::sort(begin, end);
   };
   std::uint32_t rank = 0;
   std::size_t sameFrom = 0;
