@@ -280,21 +280,9 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
   setFont(QFont(QString::fromLatin1(kWindowFontName), kWindowFontSize));
-}
-
-void CalculatorWindow::ensureBuilt() {
-  if (built_)
-    return;
-  built_ = true;
   buildControls();
   buildLayout();
   resize(SizeFromDialogUnits(font(), kDefinitionWidth, 0).expandedTo(minimumSizeHint()));
-  // A window placed for the first time shows at this size: its wallpaper
-  // is drawn meanwhile (later starts read it back).
-  const settings::ThemeRecord& theme = settings_.current;
-  if (!hasSavedPlace() && theme.id != 0 && theme.tileWallpaper == 0 &&
-      settings_.defaults.lazyDisplay == 0)
-    PrepareDrawing(theme.wallpaper, size() * devicePixelRatioF());
 }
 
 CalculatorWindow::~CalculatorWindow() {
@@ -482,12 +470,15 @@ QLayout* CalculatorWindow::formulaArea(const LayoutSteps& steps) {
 void CalculatorWindow::Open() {
   settings::SettingsContext& settings = settings_;
   settings::LoadSettings(settings, settings::SettingsFilePath(installDirectory_), messages_);
+  // A window placed for the first time shows at its own size: its wallpaper
+  // is drawn while the splash window shows (later starts read it back).
+  const settings::ThemeRecord& theme = settings.current;
+  if (!hasSavedPlace() && theme.id != 0 && theme.tileWallpaper == 0 &&
+      settings.defaults.lazyDisplay == 0)
+    PrepareDrawing(theme.wallpaper, size() * devicePixelRatioF());
+
   {
-    // The hidden window's controls are made once the splash window is on
-    // the screen, while it waits for its click.
     SplashWindow splash(settings.defaults, nullptr, splashCloseAfter_);
-    connect(&splash, &SplashWindow::painted, this, &CalculatorWindow::ensureBuilt,
-            Qt::QueuedConnection);
     splash.Run();
   }
 
@@ -502,7 +493,6 @@ void CalculatorWindow::Open() {
 }
 
 void CalculatorWindow::openWindow() {
-  ensureBuilt();
   // The window is still hidden: it never shows half themed.
   applyTheme();
   showPlaced();

@@ -114,9 +114,6 @@ class CalculatorWindow : public ThemedWindow {
 
  private:
   // The controls of the table, then what they do.
-  // The controls and their layout, made once, while the splash window shows
-  // or at the latest as the window opens.
-  void ensureBuilt();
   void buildControls();
   void connectControls();
   struct LayoutSteps;
@@ -183,7 +180,6 @@ class CalculatorWindow : public ThemedWindow {
   bool fixedFont_ = false;
   bool noCalcPrompts_ = false;
   bool namesBound_ = false;
-  bool built_ = false;
   bool closed_ = false;
   bool showingFields_ = false;
 

@@ -84,14 +84,6 @@ void SplashWindow::Open() {
   }
 }
 
-void SplashWindow::paintEvent(QPaintEvent* event) {
-  ThemedWindow::paintEvent(event);
-  if (!painted_) {
-    painted_ = true;
-    emit painted();
-  }
-}
-
 void SplashWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
     close();

@@ -30,13 +30,7 @@ class SplashWindow : public ThemedWindow {
 
   std::chrono::milliseconds closeAfter() const { return closeAfter_; }
 
- signals:
-  // The window has been painted for the first time: what opens behind it
-  // can use the time until it closes.
-  void painted();
-
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -45,7 +39,6 @@ class SplashWindow : public ThemedWindow {
   std::chrono::milliseconds closeAfter_;
   QTimer closeTimer_;
   bool wasActive_ = false;
-  bool painted_ = false;
 };
 
 }  // namespace zorv::windows
